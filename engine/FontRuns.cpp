@@ -1,0 +1,153 @@
+// Font runs and the font list of a text section: link looks, whole-link hover, metrics measured on
+// the screen, and the look-ups by character position that layout and painting use.
+#include "engine/FontRuns.h"
+
+#include <algorithm>
+
+#include "platform/Graphics.h"
+
+void TUrlTarget::CopyLink(const TUrlTarget& other) {
+  Url = other.Url;
+  Target = other.Target;
+  ID = other.ID;
+}
+
+void TUrlTarget::Clear() {
+  Url.clear();
+  Target.clear();
+  ID = 0;
+}
+
+TFontObj::TFontObj(TSection* section, std::unique_ptr<TMyFont> font, int pos)
+    : Section(section), Pos(pos), RunFont(font ? std::move(font) : std::make_unique<TMyFont>()) {
+  UpdateMetrics();
+}
+
+TFontObj::TFontObj(TSection* section, const TFontObj& source)
+    : Section(section), Pos(source.Pos), RunFont(std::make_unique<TMyFont>()), ScriptKind(source.ScriptKind) {
+  if (source.LinkStateFonts) {
+    // The copy is printed: it shows the plain link look whatever the source shows now.
+    RunFont->Assign(*source.RunFont);
+    const ThtFontInfo& link = (*source.LinkStateFonts)[TFontInfoArray::LinkFont];
+    RunFont->SetName(link.Name);
+    RunFont->SetSize(link.Size);
+    RunFont->SetStyle(link.Style);
+    RunFont->TextBackground = link.TextBackground;
+    RunFont->SetColor(link.Color);
+  } else {
+    RunFont->Assign(*source.RunFont);
+  }
+  UrlTarget.CopyLink(source.UrlTarget);
+  UpdateMetrics();
+}
+
+TFontObj::~TFontObj() = default;
+
+void TFontObj::EnsureLinkFonts() {
+  if (LinkStateFonts) return;
+  LinkStateFonts = std::make_unique<TFontInfoArray>();
+  for (ThtFontInfo& info : LinkStateFonts->Ar) {
+    info.Name = RunFont->Name();
+    info.Size = RunFont->Size();
+    info.Style = RunFont->Style();
+    info.Color = RunFont->Color();
+    info.TextBackground = RunFont->TextBackground;
+    info.Charset = RunFont->Charset();
+  }
+}
+
+void TFontObj::ReplaceFont(std::unique_ptr<TMyFont> font) {
+  if (!font) return;
+  RunFont = std::move(font);
+  UpdateMetrics();
+}
+
+void TFontObj::ApplyFontInfo(const ThtFontInfo& info) {
+  RunFont->SetName(info.Name);
+  RunFont->SetSize(info.Size);
+  RunFont->SetStyle(info.Style);
+  RunFont->TextBackground = info.TextBackground;
+  RunFont->SetColor(info.Color);
+  UpdateMetrics();
+}
+
+void TFontObj::ApplyLinkLook() {
+  if (!LinkStateFonts) return;
+  int entry = Visited ? (Hover ? TFontInfoArray::VisitedHoverFont : TFontInfoArray::VisitedFont)
+                      : (Hover ? TFontInfoArray::HoverFont : TFontInfoArray::LinkFont);
+  ApplyFontInfo((*LinkStateFonts)[entry]);
+}
+
+void TFontObj::SetVisited(bool value) {
+  if (value == Visited) return;
+  Visited = value;
+  ApplyLinkLook();
+}
+
+void TFontObj::SetHover(bool value) {
+  if (value == Hover) return;
+  Hover = value;
+  ApplyLinkLook();
+}
+
+void TFontObj::SetLinkHover(const TList<TFontObj>* linkFonts, bool value) {
+  SetHover(value);
+  if (!linkFonts) return;
+  int index = linkFonts->IndexOf(this);
+  if (index < 0) return;
+  for (int i = index + 1; i < linkFonts->Count() && linkFonts->Items(i)->UrlTarget.ID == UrlTarget.ID; ++i)
+    linkFonts->Items(i)->SetHover(value);
+  for (int i = index - 1; i >= 0 && linkFonts->Items(i)->UrlTarget.ID == UrlTarget.ID; --i)
+    linkFonts->Items(i)->SetHover(value);
+}
+
+std::string TFontObj::LinkUrl() const { return UrlTarget.Url; }
+
+void TFontObj::UpdateMetrics() {
+  HDC dc = GetScreenDC();
+  HFONT previous = SelectObject(dc, RunFont->Handle());
+  TEXTMETRIC tm;
+  bool measured = GetTextMetrics(dc, tm);
+  SelectObject(dc, previous);
+  if (!measured) tm = TEXTMETRIC{};
+  tmHeight = tm.tmHeight;
+  tmMaxCharWidth = tm.tmMaxCharWidth;
+  FontHeight = tm.tmHeight + tm.tmExternalLeading;
+  Descent = tm.tmDescent;
+  Overhang = tm.tmOverhang;
+}
+
+int TFontObj::GetHeight(int& descent) const {
+  descent = Descent;
+  return FontHeight;
+}
+
+TFontList::TFontList(TSection* section, const TFontList& source) {
+  for (const TFontObj* run : source) Add(new TFontObj(section, *run));
+}
+
+TFontObj* TFontList::FontObjAt(int pos, int& index) const {
+  if (Empty()) {
+    index = -1;
+    return nullptr;
+  }
+  // The runs are in increasing order of Pos: the run in force is the one before the first run
+  // that starts after the position (the first run for a position before every start).
+  auto after = std::upper_bound(FItems.begin(), FItems.end(), pos,
+                                [](int p, const TFontObj* run) { return p < run->Pos; });
+  index = after == FItems.begin() ? 0 : static_cast<int>(after - FItems.begin()) - 1;
+  return FItems[static_cast<size_t>(index)];
+}
+
+TMyFont* TFontList::FontAt(int pos, int& overhang) const {
+  TFontObj* run = FontObjAt(pos);
+  overhang = run ? run->Overhang : 0;
+  return run ? run->RunFont.get() : nullptr;
+}
+
+int TFontList::RunLength(int pos, int sectionLength) const {
+  auto next = std::upper_bound(FItems.begin(), FItems.end(), pos,
+                               [](int p, const TFontObj* run) { return p < run->Pos; });
+  if (next == FItems.end()) return sectionLength - pos;
+  return (*next)->Pos - pos;
+}

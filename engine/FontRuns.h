@@ -1,0 +1,100 @@
+// Font runs: the stretches of a text section that are drawn in one font and belong to one link or
+// none, with the metrics of their font cached for line breaking and painting; a section's runs form its font list.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/HtmlUtils.h"
+#include "engine/StyleBase.h"
+#include "platform/Classes.h"
+
+class TSection;
+
+// A link: its address, the frame it targets and its link number. Runs, images and map areas keep
+// copies of the link being read by the parser.
+class TUrlTarget : public TObject {
+ public:
+  std::string Url;
+  std::string Target;
+  int32_t ID = 0;  // link number; every run of one link carries the same number
+
+  // Copies address, target and number.
+  void CopyLink(const TUrlTarget& other);
+  // Empties address and target; number 0.
+  void Clear();
+};
+
+// From this character of a section on, until the next run starts, the text is drawn in RunFont and
+// belongs to UrlTarget's link (no link when its URL is empty).
+class TFontObj {
+ public:
+  // A run of a new section: takes the font, no link; measures it.
+  TFontObj(TSection* section, std::unique_ptr<TMyFont> font, int pos);
+  // The copy made for a printing copy of a section: a link run shows its plain link look, without
+  // link-state fonts of its own and neither visited nor hovered.
+  TFontObj(TSection* section, const TFontObj& source);
+  TFontObj(const TFontObj&) = delete;
+  TFontObj& operator=(const TFontObj&) = delete;
+  ~TFontObj();
+
+  // Creates the four link-state descriptions when there are none, each starting as the run's
+  // current font so that a look never left unset cannot blank the font.
+  void EnsureLinkFonts();
+  // Takes the new font in place of the current one; measures.
+  void ReplaceFont(std::unique_ptr<TMyFont> font);
+  // Name, size, style, text background and colour of the description (not its charset); measures.
+  void ApplyFontInfo(const ThtFontInfo& info);
+  // The visited and hover looks of a link run; nothing happens when the flag does not change.
+  void SetVisited(bool value);
+  void SetHover(bool value);
+  // Hover on or off for this run and for the runs of the same link next to it in the document's
+  // list of link runs (a link split by font changes or over sections changes as a whole).
+  void SetLinkHover(const TList<TFontObj>* linkFonts, bool value);
+  // The URL of the run's link; empty when it has none.
+  std::string LinkUrl() const;
+  // Reads the font's metrics on the screen's device context, whatever the target canvas.
+  void UpdateMetrics();
+  // The height of a text line in this font, and its descent.
+  int GetHeight(int& descent) const;
+
+  TSection* Section;  // not owned
+  bool Visited = false;
+  bool Hover = false;
+  int Pos;  // the run's first character in its section's text
+  std::unique_ptr<TMyFont> RunFont;
+  std::unique_ptr<TFontInfoArray> LinkStateFonts;  // 0 link, 1 visited, 2 hover, 3 visited and hovered
+  int FontHeight = 0;  // tmHeight + tmExternalLeading
+  int tmHeight = 0;
+  int tmMaxCharWidth = 0;
+  int Overhang = 0;
+  int Descent = 0;
+  uint8_t ScriptKind = 0;  // 0 normal, 1 subscript, 2 superscript
+  TUrlTarget UrlTarget;
+
+ private:
+  void ApplyLinkLook();
+};
+
+// The runs of one section in increasing order of Pos, owned. The first run starts at 0 and no two
+// runs start at the same position.
+class TFontList : public TFreeList<TFontObj> {
+ public:
+  TFontList() = default;
+  // A copy of every run of the source, for a printing copy of a section.
+  TFontList(TSection* section, const TFontList& source);
+
+  // The font of the run in force at the position, and that run's overhang.
+  TMyFont* FontAt(int pos, int& overhang) const;
+  // Characters from the position to the start of the next run; without a next run, the rest of
+  // the section.
+  int RunLength(int pos, int sectionLength) const;
+  // The run in force at the position (the last run starting at or before it; the last run for
+  // any position past every start), and its index; nullptr and -1 for an empty list.
+  TFontObj* FontObjAt(int pos, int& index) const;
+  TFontObj* FontObjAt(int pos) const {
+    int index;
+    return FontObjAt(pos, index);
+  }
+};

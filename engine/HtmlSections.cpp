@@ -1,0 +1,351 @@
+// The section base's default answers and the cells: ordered sections laid out one under another,
+// painted, and asked in order for links, objects, carets, text, positions and widths.
+#include "engine/HtmlSections.h"
+
+#include <cstdio>
+
+// ---- TSectionBase ---------------------------------------------------------------------------
+
+TSectionBase::TSectionBase(TSectionList* owner) : OwnerList(owner) {}
+
+TSectionBase::TSectionBase(TSectionList* owner, const TSectionBase& source)
+    : OwnerList(owner), SectionHeight(source.SectionHeight), ZOrder(source.ZOrder) {}
+
+int TSectionBase::TopY() { return YValue; }
+
+std::unique_ptr<TSectionBase> TSectionBase::Clone(TSectionList* owner) const {
+  return std::make_unique<TSectionBase>(owner, *this);
+}
+
+void TSectionBase::CopySelection() {}
+
+// Sections of a fixed height (page breaks) take their height and no document positions.
+int TSectionBase::LayOut(TCanvas&, int, int y, int, int, int, int, IndentManager& imgr, int& maxWidth,
+                         int& curs) {
+  StartCurs = curs;
+  DrawHeight = SectionHeight;
+  maxWidth = imgr.Width;
+  YValue = y;
+  DrawTop = y;
+  StartY = y;
+  SectionBottom = Saturate(0LL + y + SectionHeight);
+  DrawBot = Saturate(0LL + y + DrawHeight);
+  return SectionHeight;
+}
+
+int TSectionBase::PaintSection(TCanvas&, const TRect&, IndentManager&, int, int, int) {
+  return Saturate(0LL + StartY + SectionHeight);
+}
+
+bool TSectionBase::LinkAt(TCanvas&, int, int, TUrlTarget*&, TImageFormControlObj*&) { return false; }
+
+bool TSectionBase::ObjectAt(int, int, TImageObj*&, int&, int&) { return false; }
+
+int TSectionBase::CaretAt(TCanvas&, int, int, int&, int&, int&, bool&) { return -1; }
+
+int TSectionBase::SearchText(int, const std::string&, bool) { return -1; }
+
+int TSectionBase::ToSourcePos(int) { return -1; }
+
+int TSectionBase::FromSourcePos(int, bool) { return -1; }
+
+bool TSectionBase::CaretToPoint(TCanvas*, int, int&, int&) { return false; }
+
+bool TSectionBase::CharAt(int, char&, TSectionBase*&) { return false; }
+
+void TSectionBase::WidthRange(TCanvas&, int& minWidth, int& maxWidth) {
+  minWidth = 0;
+  maxWidth = 0;
+}
+
+void TSectionBase::RegisterPosition() {
+  if (OwnerList != nullptr) OwnerList->PositionList.Add(this);
+}
+
+// ---- TCellBasic -----------------------------------------------------------------------------
+
+TCellBasic::TCellBasic(TSectionList* owner) : OwnerList(owner) {}
+
+TCellBasic::TCellBasic(TSectionList* owner, const TCellBasic& source)
+    : OwnerList(owner), OwnersTag(source.OwnersTag) {
+  for (TSectionBase* section : source) AddSection(section->Clone(owner));
+}
+
+TCellBasic::~TCellBasic() { FreeDropped(); }
+
+void TCellBasic::FreeDropped() { FDropped.clear(); }
+
+void TCellBasic::Clear() {
+  FreeDropped();
+  TFreeList<TSectionBase>::Clear();
+}
+
+void TCellBasic::AddSection(std::unique_ptr<TSectionBase> section) {
+  if (!section) return;
+  section->PackSourceIndex();
+  if (section->Len == 0 && !section->KeepWhenEmpty()) {
+    section->UnlinkFonts();
+    return;  // freed here
+  }
+  section->OwnerList = OwnerList;
+  Add(section.get());
+  section.release();
+}
+
+void TCellBasic::ZeroLastBottomMargin() {
+  for (int i = Count() - 1; i >= 0; --i) {
+    TSectionBase* section = Items(i);
+    if (!section->IsBlockBox() || section->IsAbsolutelyPositioned()) continue;
+    section->ZeroAutoBottomMargin();
+    return;
+  }
+}
+
+namespace {
+
+// Takes the records that a failed section left in the indent lists back out, down to the counts
+// they had before it started.
+void TrimIndents(TFreeList<IndentRec>& list, int count) {
+  while (list.Count() > count) {
+    IndentRec* rec = list.Last();
+    list.Delete(list.Count() - 1);
+    delete rec;
+  }
+}
+
+}  // namespace
+
+int TCellBasic::LayOutAll(TCanvas& canvas, int y, int width, int availHeight, int& maxWidth, int& curs) {
+  if (IMgr == nullptr) throw EInvalidOperation("Cell has no indent manager");
+  YValue = y;
+  StartCurs = curs;
+  long long total = 0;
+  maxWidth = 0;
+  int i = 0;
+  while (i < Count()) {
+    TSectionBase* section = Items(i);
+    // What the section may leave behind when its layout fails part way.
+    const int savedCurs = curs;
+    const TIndentOwner savedOwner = IMgr->CurrentOwner;
+    const int leftCount = IMgr->LeftIndents.Count();
+    const int rightCount = IMgr->RightIndents.Count();
+    int sectionMax = 0;
+    try {
+      total += section->LayOut(canvas, 0, Saturate(y + total), CellContainerX, CellContainerY, width,
+                               availHeight, *IMgr, sectionMax, curs);
+    } catch (const EProcessError& error) {
+      // The failed section is dropped from the flow; its position, indents and owner are undone
+      // so that the sections after it lay out as if it had never been there.
+      curs = savedCurs;
+      IMgr->CurrentOwner = savedOwner;
+      TrimIndents(IMgr->LeftIndents, leftCount);
+      TrimIndents(IMgr->RightIndents, rightCount);
+      Delete(i);
+      FDropped.emplace_back(section);
+      if (OwnerList != nullptr) OwnerList->ShowErrorBox(error.Message());
+      continue;
+    }
+    maxWidth = MaxOfTwo(maxWidth, sectionMax);
+    ++i;
+  }
+  Len = curs - StartCurs;
+  return Saturate(total);
+}
+
+void TCellBasic::WidthRangeAll(TCanvas& canvas, int& minWidth, int& maxWidth) {
+  minWidth = 0;
+  maxWidth = 0;
+  for (TSectionBase* section : *this) {
+    int sectionMin = 0;
+    int sectionMax = 0;
+    section->WidthRange(canvas, sectionMin, sectionMax);
+    minWidth = MaxOfTwo(minWidth, sectionMin);
+    maxWidth = MaxOfTwo(maxWidth, sectionMax);
+  }
+}
+
+int TCellBasic::PaintAll(TCanvas& canvas, const TRect& clip, int clipWidth, int x, int y, int cbx, int cby) {
+  int result = y;
+  if (IMgr == nullptr) return result;
+  for (TSectionBase* section : *this) result = section->PaintSection(canvas, clip, *IMgr, x, cbx, cby);
+  return result;
+}
+
+namespace {
+
+bool InDrawRange(const TSectionBase* section, int y) { return section->DrawTop <= y && y < section->DrawBot; }
+
+}  // namespace
+
+bool TCellBasic::LinkAt(TCanvas& canvas, int x, int y, TUrlTarget*& link, TImageFormControlObj*& formControl) {
+  link = nullptr;
+  formControl = nullptr;
+  for (TSectionBase* section : *this)
+    if (InDrawRange(section, y) && section->LinkAt(canvas, x, y, link, formControl)) return true;
+  return false;
+}
+
+bool TCellBasic::ObjectAt(int x, int y, TImageObj*& object, int& xInside, int& yInside) {
+  object = nullptr;
+  for (TSectionBase* section : *this)
+    if (InDrawRange(section, y) && section->ObjectAt(x, y, object, xInside, yInside)) return true;
+  return false;
+}
+
+int TCellBasic::CaretAt(TCanvas& canvas, int x, int y, int& caretX, int& lineTop, int& lineHeight, bool& onText) {
+  for (TSectionBase* section : *this) {
+    if (!InDrawRange(section, y)) continue;
+    int pos = section->CaretAt(canvas, x, y, caretX, lineTop, lineHeight, onText);
+    if (pos >= 0) return pos;
+  }
+  return -1;
+}
+
+int TCellBasic::SearchText(int start, const std::string& pattern, bool matchCase) {
+  for (TSectionBase* section : *this) {
+    int pos = section->SearchText(start, pattern, matchCase);
+    if (pos >= 0) return pos;
+  }
+  return -1;
+}
+
+int TCellBasic::ToSourcePos(int pos) {
+  for (TSectionBase* section : *this) {
+    int result = section->ToSourcePos(pos);
+    if (result >= 0) return result;
+  }
+  return -1;
+}
+
+int TCellBasic::FromSourcePos(int sourcePos, bool lookBack) {
+  if (lookBack) {
+    for (int i = Count() - 1; i >= 0; --i) {
+      int result = Items(i)->FromSourcePos(sourcePos, lookBack);
+      if (result >= 0) return result;
+    }
+  } else {
+    for (TSectionBase* section : *this) {
+      int result = section->FromSourcePos(sourcePos, lookBack);
+      if (result >= 0) return result;
+    }
+  }
+  return -1;
+}
+
+bool TCellBasic::CaretToPoint(TCanvas* canvas, int pos, int& x, int& y) {
+  for (TSectionBase* section : *this)
+    if (section->CaretToPoint(canvas, pos, x, y)) return true;
+  return false;
+}
+
+bool TCellBasic::CharAt(int pos, char& ch, TSectionBase*& section) {
+  // The end position is included: the character one past the last still asks the sections.
+  if (pos < StartCurs || pos > StartCurs + Len) return false;
+  for (TSectionBase* s : *this)
+    if (s->CharAt(pos, ch, section)) return true;
+  return false;
+}
+
+void TCellBasic::RegisterPosition() {
+  for (TSectionBase* section : *this) section->RegisterPosition();
+}
+
+void TCellBasic::CopySelection() {
+  if (OwnerList == nullptr || OwnerList->SelB >= OwnerList->SelE) return;
+  for (TSectionBase* section : *this) {
+    if (section->StartCurs + section->Len <= OwnerList->SelB) continue;
+    if (section->StartCurs >= OwnerList->SelE) break;
+    section->CopySelection();
+  }
+}
+
+// ---- TCell ----------------------------------------------------------------------------------
+
+TCell::TCell(TSectionList* owner) : TCellBasic(owner), FIndents(std::make_unique<IndentManager>()) {
+  IMgr = FIndents.get();
+}
+
+TCell::TCell(TSectionList* owner, const TCell& source)
+    : TCellBasic(owner, source), FIndents(std::make_unique<IndentManager>()) {
+  IMgr = FIndents.get();
+}
+
+TCell::~TCell() = default;
+
+int TCell::LayOutAll(TCanvas& canvas, int y, int width, int availHeight, int& maxWidth, int& curs) {
+  IMgr->Clear();
+  IMgr->ResetEdges(0, width);
+  IMgr->Width = width;
+  const TIndentOwner savedOwner = IMgr->CurrentOwner;
+  IMgr->CurrentOwner = this;
+  const int left = IMgr->AddLeftIndent(0, y);
+  const int right = IMgr->AddRightIndent(width, y);
+  const int height = TCellBasic::LayOutAll(canvas, y, width, availHeight, maxWidth, curs);
+  IMgr->RemoveLeftIndent(left);
+  IMgr->RemoveRightIndent(right);
+  const int floatBottom = IMgr->LowestFloatBottom();
+  IMgr->CurrentOwner = savedOwner;
+  return MaxOfTwo(height, Saturate(0LL + floatBottom - YValue));
+}
+
+int TCell::PaintAll(TCanvas& canvas, const TRect& clip, int clipWidth, int x, int y, int cbx, int cby) {
+  IMgr->ResetEdges(x, Saturate(0LL + x + IMgr->Width));
+  IMgr->ClipWidth = clipWidth;
+  CellTop = y;
+  return TCellBasic::PaintAll(canvas, clip, clipWidth, x, y, cbx, cby);
+}
+
+// ---- TBlockCell -----------------------------------------------------------------------------
+
+void TBlockCell::LayOutBlockCell(TCanvas& canvas, int x, int y, int cbx, int cby, int width, int availHeight,
+                                 int& maxWidth, int& curs) {
+  if (IMgr == nullptr) throw EInvalidOperation("Cell has no indent manager");
+  YValue = y;
+  StartCurs = curs;
+  long long total = 0;
+  maxWidth = 0;
+  InFlowBottom = 0;
+  DrawTop = DrawTopStart;
+  DrawBot = 0;
+  for (TSectionBase* child : *this) {
+    int childMax = 0;
+    total += child->LayOut(canvas, x, Saturate(y + total), cbx, cby, width, availHeight, *IMgr, childMax, curs);
+    maxWidth = MaxOfTwo(maxWidth, childMax);
+    if (!child->IsAbsolutelyPositioned()) InFlowBottom = MaxOfTwo(InFlowBottom, child->SectionBottom);
+    DrawTop = MinOfTwo(DrawTop, child->DrawTop);
+    DrawBot = MaxOfTwo(DrawBot, child->DrawBot);
+  }
+  Len = curs - StartCurs;
+  CellHeight = Saturate(total);
+}
+
+// ---- TDrawList ------------------------------------------------------------------------------
+
+void TDrawList::QueueImage(TImageObj* image, TCanvas& canvas, int x, int y, int yBaseLine, TFontObj* fontObj) {
+  auto rec = std::make_unique<TImageRec>();
+  rec->Image = image;
+  rec->Canvas = &canvas;
+  rec->X = x;
+  rec->Y = y;
+  rec->YBaseLine = yBaseLine;
+  rec->FontObj = fontObj;
+  Add(rec.get());
+  rec.release();
+}
+
+void TDrawList::PaintQueuedImages() {
+  for (TImageRec* rec : *this)
+    if (rec->Image != nullptr) rec->Image->PaintImage(*rec->Canvas, rec->X, rec->Y, rec->YBaseLine, rec->FontObj);
+}
+
+// ---- Later classes, least form --------------------------------------------------------------
+
+void TImageObj::PaintImage(TCanvas&, int, int, int, TFontObj*) {}
+
+TSectionList::TSectionList() : TCell(this) {}
+
+TSectionList::~TSectionList() = default;
+
+void TSectionList::ShowErrorBox(const std::string& message) {
+  std::fprintf(stderr, "Error: %s\n", message.c_str());
+}

@@ -1,0 +1,255 @@
+// The section contract every kind of section answers (TSectionBase), the cells that hold ordered
+// sections (TCellBasic, TCell, TBlockCell) and the queue of floating images drawn after the text.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/HtmlBase.h"
+#include "engine/HtmlUtils.h"
+#include "engine/IndentManager.h"
+#include "platform/Classes.h"
+#include "platform/Graphics.h"
+#include "platform/Types.h"
+
+class TSectionList;
+class TCellBasic;
+class TUrlTarget;
+class TImageFormControlObj;
+class TImageObj;
+class TFontObj;
+
+// A layout error of one section (a table with too many columns). The nearest cell that lays the
+// section out shows the message and drops the section; the rest of the document is laid out.
+class EProcessError : public Exception {
+  using Exception::Exception;
+};
+
+// Origin of the containing box that a cell passes to its sections for absolutely positioned blocks.
+constexpr int CellContainerX = 1000;
+constexpr int CellContainerY = 1000;
+// Start value of a block cell's DrawTop search (above any real Y).
+constexpr int DrawTopStart = 990000;
+
+// The abstract section. Coordinates are document pixels, Y growing downwards; a document position
+// is an index into the document's text in which every image, panel and form control counts one
+// character; a source position is an index into the HTML source.
+class TSectionBase : public TIDObject {
+ public:
+  explicit TSectionBase(TSectionList* owner);
+  // The copy made for printing: SectionHeight and ZOrder of the source, owned by the given root.
+  TSectionBase(TSectionList* owner, const TSectionBase& source);
+  TSectionBase(const TSectionBase&) = delete;
+  TSectionBase& operator=(const TSectionBase&) = delete;
+  ~TSectionBase() override = default;
+
+  // Y of the section's content top.
+  int TopY() override;
+  // A new copy of the section for the given document root.
+  virtual std::unique_ptr<TSectionBase> Clone(TSectionList* owner) const;
+  // Appends the part of the section inside the document's selection to the clip collector.
+  virtual void CopySelection();
+  // Lays the section out at X, Y; answers the height it takes in the flow. CBX, CBY: origin of the
+  // containing box for absolutely positioned blocks; width: of the containing line; availHeight:
+  // the viewer's window height; maxWidth receives the widest line; curs is the running document
+  // position, recorded as StartCurs and advanced by the section's length.
+  virtual int LayOut(TCanvas& canvas, int x, int y, int cbx, int cby, int width, int availHeight,
+                     IndentManager& imgr, int& maxWidth, int& curs);
+  // Paints where the section meets the clip rectangle (window coordinates, less the root's scroll
+  // offset); X is the horizontal paint origin. Answers the Y below the section.
+  virtual int PaintSection(TCanvas& canvas, const TRect& clip, IndentManager& imgr, int x, int cbx, int cby);
+  // True when a link or an image form control lies at the point. The link, when given, is a new
+  // object that the caller takes over; the form control is not the caller's.
+  virtual bool LinkAt(TCanvas& canvas, int x, int y, TUrlTarget*& link, TImageFormControlObj*& formControl);
+  // True when an image lies at the point; the inner X and Y are relative to its top-left corner.
+  virtual bool ObjectAt(int x, int y, TImageObj*& object, int& xInside, int& yInside);
+  // The document position at the point, or -1, with the caret X and the line's top and height;
+  // onText is false when the point lies left of the line's first character.
+  virtual int CaretAt(TCanvas& canvas, int x, int y, int& caretX, int& lineTop, int& lineHeight, bool& onText);
+  // Position of the next match at or after start, or -1.
+  virtual int SearchText(int start, const std::string& pattern, bool matchCase);
+  // Source position of the document position, or -1.
+  virtual int ToSourcePos(int pos);
+  // Document position of the source position (with lookBack the nearest at or before it, else the
+  // nearest at or after it), or -1.
+  virtual int FromSourcePos(int sourcePos, bool lookBack);
+  // X and Y of the position's character; with no canvas X is the start of its line. True when the
+  // position lies in the section.
+  virtual bool CaretToPoint(TCanvas* canvas, int pos, int& x, int& y);
+  // The character stored at the position and the section that holds it.
+  virtual bool CharAt(int pos, char& ch, TSectionBase*& section);
+  virtual void WidthRange(TCanvas& canvas, int& minWidth, int& maxWidth);
+  // Adds the section (a block: its children) to the document's position list.
+  virtual void RegisterPosition();
+
+  // What a cell asks of a section it is handed (AddSection). Text sections pack their per-character
+  // source positions, and an ordinary text section that stayed empty, without CLEAR and without a
+  // named anchor, is not kept: it first takes its font runs out of the document's link-font list.
+  virtual void PackSourceIndex() {}
+  virtual bool KeepWhenEmpty() const { return true; }
+  virtual void UnlinkFonts() {}
+  // What a cell asks of block boxes: whether the section is one, whether it is absolutely
+  // positioned, and (ZeroLastBottomMargin) to zero a bottom margin that is the automatic paragraph
+  // spacing, a list item doing the same inside its content cell.
+  virtual bool IsBlockBox() const { return false; }
+  virtual bool IsAbsolutelyPositioned() const { return false; }
+  virtual void ZeroAutoBottomMargin() {}
+
+  TSectionList* OwnerList = nullptr;
+  int SectionHeight = 0;  // height taken in the flow
+  int DrawHeight = 0;     // height painting may cover below the section's top
+  int StartCurs = 0;      // first document position
+  int Len = 0;            // number of document positions
+  int ZOrder = 0;         // stacking key for the paint order of a block's children
+  int YValue = 0;         // Y of the content top
+  int SectionBottom = 0;  // Y at which the following section starts
+  int ContentLeft = 0;    // X of a block box's content
+  int DrawTop = 0;        // highest Y painting may touch
+  int DrawBot = 0;        // lowest Y (exclusive) painting may touch
+  int StartY = 0;         // Y given to the latest LayOut
+};
+
+// An ordered list of sections, owned, laid out one under another.
+class TCellBasic : public TFreeList<TSectionBase> {
+ public:
+  explicit TCellBasic(TSectionList* owner);
+  // Copies OwnersTag and every section (through its class's Clone) for the given root.
+  TCellBasic(TSectionList* owner, const TCellBasic& source);
+  ~TCellBasic() override;
+
+  // Frees the sections, and those dropped by layout errors.
+  void Clear() override;
+
+  // Takes over the section, or frees it when it is an empty text section not worth keeping.
+  void AddSection(std::unique_ptr<TSectionBase> section);
+  // Zeroes the automatic bottom margin of the last in-flow block box.
+  void ZeroLastBottomMargin();
+
+  // Lays the sections out from Y; answers the total height. A section whose layout raises
+  // EProcessError is reported and dropped, and layout goes on with the next.
+  virtual int LayOutAll(TCanvas& canvas, int y, int width, int availHeight, int& maxWidth, int& curs);
+  // The largest minimum and the largest maximum width over the sections.
+  virtual void WidthRangeAll(TCanvas& canvas, int& minWidth, int& maxWidth);
+  // Paints every section; answers the Y below the last one, or Y when the cell is empty.
+  virtual int PaintAll(TCanvas& canvas, const TRect& clip, int clipWidth, int x, int y, int cbx, int cby);
+  virtual bool LinkAt(TCanvas& canvas, int x, int y, TUrlTarget*& link, TImageFormControlObj*& formControl);
+
+  bool ObjectAt(int x, int y, TImageObj*& object, int& xInside, int& yInside);
+  int CaretAt(TCanvas& canvas, int x, int y, int& caretX, int& lineTop, int& lineHeight, bool& onText);
+  int SearchText(int start, const std::string& pattern, bool matchCase);
+  int ToSourcePos(int pos);
+  int FromSourcePos(int sourcePos, bool lookBack);
+  bool CaretToPoint(TCanvas* canvas, int pos, int& x, int& y);
+  bool CharAt(int pos, char& ch, TSectionBase*& section);
+  void RegisterPosition();
+  void CopySelection();
+
+  TSectionList* OwnerList = nullptr;
+  int YValue = 0;                 // the Y the cell was last laid out at
+  IndentManager* IMgr = nullptr;  // a TCell's own; a TBlockCell's is its block's
+  int StartCurs = 0;
+  int Len = 0;
+  bool BkGnd = false;
+  TColor BkColor = clNone;
+  int InFlowBottom = 0;  // lowest bottom of the in-flow children (LayOutBlockCell)
+  int DrawTop = 0;
+  int DrawBot = 0;
+  std::string OwnersTag;  // tag of the element whose box holds the content; empty for the root
+
+ private:
+  void FreeDropped();
+  // Sections dropped by a layout error. Other lists of the document may still refer to what they
+  // hold (link runs, images, panels, anchors), so they live on, out of the flow, until the cell is
+  // cleared with the rest of the document.
+  std::vector<std::unique_ptr<TSectionBase>> FDropped;
+};
+
+// A cell with its own indent manager: the document root and every table cell.
+class TCell : public TCellBasic {
+ public:
+  explicit TCell(TSectionList* owner);
+  TCell(TSectionList* owner, const TCell& source);
+  ~TCell() override;
+
+  int LayOutAll(TCanvas& canvas, int y, int width, int availHeight, int& maxWidth, int& curs) override;
+  int PaintAll(TCanvas& canvas, const TRect& clip, int clipWidth, int x, int y, int cbx, int cby) override;
+
+  int CellTop = 0;  // document Y at which the cell was last painted
+
+ private:
+  std::unique_ptr<IndentManager> FIndents;
+};
+
+// The children of a block box, laid out inside the block's indent manager.
+class TBlockCell : public TCellBasic {
+ public:
+  using TCellBasic::TCellBasic;
+
+  // Lays the children out from X, Y; no layout error is caught here.
+  void LayOutBlockCell(TCanvas& canvas, int x, int y, int cbx, int cby, int width, int availHeight,
+                       int& maxWidth, int& curs);
+
+  int CellHeight = 0;  // sum of the children's heights from the latest LayOutBlockCell
+};
+
+// A floating image met while painting text, drawn after it.
+struct TImageRec {
+  TImageObj* Image = nullptr;
+  TCanvas* Canvas = nullptr;
+  int X = 0;
+  int Y = 0;
+  int YBaseLine = 0;
+  TFontObj* FontObj = nullptr;
+};
+
+class TDrawList : public TFreeList<TImageRec> {
+ public:
+  void QueueImage(TImageObj* image, TCanvas& canvas, int x, int y, int yBaseLine, TFontObj* fontObj);
+  // Draws every queued image in the order queued.
+  void PaintQueuedImages();
+};
+
+// ---------------------------------------------------------------------------------------------
+// The least of the later classes that the section base and cells stand on. Each is filled, and
+// may move to its own header, when its own code is written.
+
+// Base of images and panels placed in text: position, size, alignment, spacing and float X.
+class TFloatingObj : public TIDObject {
+ public:
+  int TopY() override { return DrawY; }
+
+  int Pos = 0;
+  int DisplayHeight = 0;
+  int DisplayWidth = 0;
+  int Align = 0;  // AlignmentKind: 5 float left, 6 float right
+  int FloatX = 0;
+  int HSpaceLeft = 0;
+  int HSpaceRight = 0;
+  int VSpaceTop = 0;
+  int VSpaceBottom = 0;
+  int DrawY = 0;
+};
+
+// An image in a document; here only the paint entry that the drawing queue calls.
+class TImageObj : public TFloatingObj {
+ public:
+  virtual void PaintImage(TCanvas& canvas, int x, int topY, int yBaseLine, TFontObj* fontObj);
+};
+
+// The document root: the top cell of the section tree. Here only what the section base, the
+// cells and the frame painters read.
+class TSectionList : public TCell {
+ public:
+  TSectionList();
+  ~TSectionList() override;
+
+  // Shows a layout error to the user in the error box (modal, OK button).
+  virtual void ShowErrorBox(const std::string& message);
+
+  bool Printing = false;
+  int SelB = 0;  // selection start (inclusive), a document position
+  int SelE = 0;  // selection end (exclusive)
+  TColor Background = clWindow;
+  TList<TSectionBase> PositionList;  // sections in document order; not owned
+};

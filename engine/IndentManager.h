@@ -1,0 +1,78 @@
+// The indent manager of a cell: where a line at a given Y may start and end, narrowed by the edges
+// of the block boxes being laid out and by left- and right-floating images, panels and blocks.
+#pragma once
+
+#include "engine/HtmlUtils.h"
+
+class TFloatingObj;
+
+// Identifies the block or cell that made an indent; only compared, never dereferenced.
+using TIndentOwner = const void*;
+
+// One indent. A left indent's X is where usable space begins to its right, a right indent's X where
+// it ends, both relative to the cell's left edge. It covers Y when Top <= Y < Bottom.
+struct IndentRec {
+  int X = 0;
+  int Top = 0;
+  int Bottom = 0;
+  TIndentOwner Owner = nullptr;  // nothing for a float, which counts for everybody
+};
+
+class IndentManagerBasic {
+ public:
+  // Bottom of an indent that stays open until it is removed.
+  static constexpr int OpenBottom = 9999999;
+  // Start values of the edge searches, meaning "no indent found".
+  static constexpr int NoLeftEdge = -99999;
+  static constexpr int NoRightEdge = 99999;
+
+  IndentManagerBasic() = default;
+  IndentManagerBasic(const IndentManagerBasic&) = delete;
+  IndentManagerBasic& operator=(const IndentManagerBasic&) = delete;
+  virtual ~IndentManagerBasic() = default;
+
+  // Frees every record of both lists; no current owner.
+  void Clear();
+  // Sets the cell's edges in the caller's coordinates; no current owner (records kept).
+  void ResetEdges(int leftOffset, int rightEdge);
+
+  // X where a line at Y may start (LeftOffset when no indent covers Y).
+  int LeftEdgeAt(int y) const;
+  // X where a line at Y must end (RightEdge when no indent covers Y).
+  int RightEdgeAt(int y) const;
+  // Lowest Bottom of all floats (owner-less indents), 0 when there are none.
+  int LowestFloatBottom() const;
+  // For each side the lowest float Bottom plus 1, 0 when that side has none (for CLEAR).
+  void FloatBottoms(int& leftBottom, int& rightBottom) const;
+  // The nearest float Bottom below Y, or Y itself when none lies below.
+  int NextIndentEndY(int y) const;
+
+  // New open indent from Y owned by the current owner; answers its index.
+  int AddLeftIndent(int x, int y);
+  int AddRightIndent(int x, int y);
+  // Frees and removes the record at the index.
+  void RemoveLeftIndent(int index);
+  void RemoveRightIndent(int index);
+
+  int Width = 0;      // layout width of the cell
+  int ClipWidth = 0;  // stored from the cell's paint call; no query reads it
+  TFreeList<IndentRec> LeftIndents;
+  TFreeList<IndentRec> RightIndents;
+  TIndentOwner CurrentOwner = nullptr;  // the block or cell now laying out its content
+  int LeftOffset = 0;                   // X of the cell's left edge in the caller's coordinates
+  int RightEdge = 0;                    // X of the cell's right edge in the same coordinates
+
+ private:
+  bool Counts(const IndentRec& rec, int y) const;
+};
+
+// The indent manager that cells create: adds the registration of floats.
+class IndentManager : public IndentManagerBasic {
+ public:
+  // Registers a left (align 5) or right (align 6) floating image or panel at Y and sets its FloatX;
+  // other align codes and no object register nothing. Called during layout (LeftOffset 0).
+  void AddImageFloat(int y, TFloatingObj* obj);
+  // Registers a floating block's rectangle: for align 5 Extent is the X of the box's right side,
+  // for align 6 the box's full width. Other align codes register nothing.
+  void AddBlockFloat(int y, int extent, int height, int align);
+};

@@ -1,0 +1,61 @@
+// The selected-text collectors: counting, filling a caller's buffer, and the clipboard collector
+// that a copy of the selection uses.
+#include "engine/SelText.h"
+
+#include <cstring>
+
+#include "platform/Clipboard.h"
+
+namespace {
+// Form controls (2, 6) and images or panels (4, 7) take one character each in section text.
+bool IsObjectMarker(unsigned char c) { return c == 2 || c == 4 || c == 6 || c == 7; }
+constexpr unsigned char LineBreakMarker = 8;
+constexpr unsigned char NoBreakBlank = 160;
+}  // namespace
+
+void SelTextCount::AddSelChars(const char* chars, int count) {
+  if (!chars) return;
+  for (int i = 0; i < count; ++i)
+    if (!IsObjectMarker(static_cast<unsigned char>(chars[i]))) ++Len;
+}
+
+int SelTextCount::Finish() { return Len; }
+
+void SelTextBuf::AddSelChars(const char* chars, int count) {
+  if (!chars) return;
+  for (int i = 0; i < count; ++i) {
+    auto c = static_cast<unsigned char>(chars[i]);
+    if (IsObjectMarker(c) || c == LineBreakMarker) continue;
+    if (!Buffer || Len >= BufferSize - 1) {
+      Overflowed = true;
+      continue;
+    }
+    Buffer[Len++] = c == NoBreakBlank ? ' ' : static_cast<char>(c);
+  }
+}
+
+int SelTextBuf::Finish() {
+  if (Buffer && Len < BufferSize) Buffer[Len] = '\0';
+  return Len + 1;
+}
+
+ClipBuffer::ClipBuffer() : SelTextBuf(nullptr, Size), FOwn(new char[Size]) {
+  Buffer = FOwn.get();
+  Buffer[0] = '\0';
+}
+
+ClipBuffer::~ClipBuffer() = default;
+
+int ClipBuffer::Finish() {
+  // Cutting the copy short would pass a partial text off as the selection.
+  if (Overflowed) throw EBufferTooSmall("Selected text exceeds buffer size");
+  Buffer[Len] = '\0';
+  ClipboardSetText(std::string(Buffer, std::strlen(Buffer)));
+  return Len + 1;
+}
+
+void AppendLine(SelTextCount* collector, const char* chars, int count) {
+  if (!collector) return;
+  collector->AddSelChars(chars, count);
+  collector->AddSelChars("\r\n", 2);
+}

@@ -1,0 +1,305 @@
+// The style property set: new sets, inheritance from the parent element, values from HTML
+// attributes and CSS text, the element's font and the link-state font descriptions.
+#include "engine/StyleBase.h"
+
+#include "engine/HtmlUtils.h"
+#include "platform/SysUtils.h"
+
+TPropStack ElementStack;
+
+void TPropStack::RemoveProps(int index) {
+  TProperties* props = Items(index);
+  Delete(index);
+  delete props;
+}
+
+void TFontInfoArray::CopyFontInfos(const TFontInfoArray& source) {
+  for (size_t i = 0; i < Ar.size(); ++i) {
+    const ThtFontInfo& s = source.Ar[i];
+    ThtFontInfo& d = Ar[i];
+    d.Name = s.Name;
+    d.Size = s.Size;
+    d.Style = s.Style;
+    d.Color = s.Color;
+    d.TextBackground = s.TextBackground;
+    d.Charset = s.Charset;
+  }
+}
+
+void TMyFont::Assign(const TFont& source) {
+  if (auto* mine = dynamic_cast<const TMyFont*>(&source)) TextBackground = mine->TextBackground;
+  TFont::Assign(source);
+}
+
+namespace {
+bool IsBoxIndex(int i) { return i >= static_cast<int>(PropertyIndex::MarginTop) && i <= static_cast<int>(PropertyIndex::Left); }
+
+// The properties a child element takes from its parent.
+bool IsInherited(int i) {
+  using P = PropertyIndex;
+  switch (static_cast<P>(i)) {
+    case P::FontFamily:
+    case P::FontSize:
+    case P::FontStyle:
+    case P::FontWeight:
+    case P::TextAlign:
+    case P::TextDecoration:
+    case P::Color:
+    case P::Visibility:
+    case P::LineHeight:
+    case P::ZIndex:
+    case P::ListStyleType:
+    case P::ListStyleImage:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// What a property holds in a new set.
+PropValue NewSetValue(int i) {
+  if (IsBoxIndex(i)) return PropValue(PropNotSet);
+  if (i == static_cast<int>(PropertyIndex::ZIndex)) return PropValue(0);
+  return PropValue();
+}
+
+// Selects a font into the screen context for as long as it lives.
+class ScreenFontSelection {
+ public:
+  explicit ScreenFontSelection(HFONT font) : FDC(GetScreenDC()), FOld(SelectObject(FDC, font)) {}
+  ~ScreenFontSelection() { SelectObject(FDC, FOld); }
+  ScreenFontSelection(const ScreenFontSelection&) = delete;
+  ScreenFontSelection& operator=(const ScreenFontSelection&) = delete;
+  HDC DC() const { return FDC; }
+
+ private:
+  HDC FDC;
+  HFONT FOld;
+};
+}  // namespace
+
+TProperties::TProperties() {
+  for (int i = 0; i < PropertyCount; ++i) Props[i] = NewSetValue(i);
+}
+
+TProperties::~TProperties() = default;
+
+void TProperties::CopyAllProps(const TProperties& source) { Props = source.Props; }
+
+void TProperties::InitDefaultProps(const TProperties& defaultRule) {
+  Props = defaultRule.Props;
+  Charset = defaultRule.Charset;
+  Tag = "default";
+}
+
+void TProperties::CopyInheritedProps(TProperties& parent) {
+  for (int i = 0; i < PropertyCount; ++i) {
+    if (IsInherited(i))
+      Props[i] = parent.Props[i];
+    else if (IsBoxIndex(i))
+      Props[i] = PropValue(PropNotSet);
+  }
+  TextBackground = parent.TextBackground;
+  Charset = parent.Charset;
+  IsLink = parent.IsLink;
+  if (parent.IsLink && parent.LinkStateFonts) {
+    if (!LinkStateFonts) LinkStateFonts = std::make_unique<TFontInfoArray>();
+    LinkStateFonts->CopyFontInfos(*parent.LinkStateFonts);
+  }
+  // The em size is measured on the parent's font, on the screen.
+  std::unique_ptr<TMyFont> font = parent.MakeFont();
+  ScreenFontSelection selection(font->Handle());
+  TEXTMETRIC tm;
+  if (GetTextMetrics(selection.DC(), tm)) {
+    EmSize = tm.tmHeight - tm.tmInternalLeading;
+    ExSize = EmSize / 2;
+  }
+}
+
+void TProperties::ReinheritProps(TProperties& parent, TStyleList& styles, int stackIndex) {
+  // Values not set on the element itself are taken again by the rules of a new child: inherited
+  // properties from the parent, box properties back to not set, the others back to empty, so that
+  // margins, borders, sizes and backgrounds are never doubled.
+  for (int i = 0; i < PropertyCount; ++i) {
+    if (SetHere[i]) continue;
+    Props[i] = IsInherited(i) ? parent.Props[i] : NewSetValue(i);
+  }
+  CachedFont.reset();
+  if (LinkStateFonts) {
+    if (parent.IsLink && parent.LinkStateFonts) {
+      LinkStateFonts->CopyFontInfos(*parent.LinkStateFonts);
+    } else if (Pseudo == "link") {
+      FillLinkFonts(*this, styles, stackIndex);
+    } else {
+      LinkStateFonts.reset();
+      IsLink = false;
+    }
+  }
+}
+
+void TProperties::SetPropFromAttribute(const PropValue& value, PropertyIndex index) {
+  if (SetHere[index]) return;  // a style rule or style attribute beats the HTML attribute
+  Props[index] = value;
+  SetHere[index] = true;
+  if (IsLink && LinkStateFonts) {
+    for (ThtFontInfo& info : LinkStateFonts->Ar) {
+      if (index == PropertyIndex::FontFamily)
+        info.Name = value.AsText();
+      else if (index == PropertyIndex::FontSize)
+        info.Size = value.AsInteger();
+      else if (index == PropertyIndex::Color)
+        info.Color = value.AsInteger();
+    }
+  }
+}
+
+void TProperties::SetPropertyByIndex(PropertyIndex index, const std::string& value) {
+  using P = PropertyIndex;
+  TColor color;
+  switch (index) {
+    case P::BorderStyle:
+      Props[P::BorderStyle] = value;
+      for (P side : {P::BorderTopStyle, P::BorderRightStyle, P::BorderBottomStyle, P::BorderLeftStyle})
+        Props[side] = value;
+      break;
+    case P::Color:
+      Props[index] = PropValue(ParseColor(value, false, color) ? color : 0);
+      break;
+    case P::BackgroundColor:
+    case P::BorderColor:
+      Props[index] = PropValue(ParseColor(value, false, color) ? color : clNone);
+      break;
+    case P::BorderTopStyle:
+    case P::BorderRightStyle:
+    case P::BorderBottomStyle:
+    case P::BorderLeftStyle:
+      Props[index] = value;
+      Props[P::BorderStyle] = value;
+      break;
+    case P::Visibility:
+      if (value == "visible")
+        Props[index] = PropValue(VisibilityVisible);
+      else if (value == "hidden")
+        Props[index] = PropValue(VisibilityHidden);
+      break;
+    default:
+      Props[index] = value;
+      break;
+  }
+}
+
+void TProperties::SetPropertyFromText(const std::string& name, const std::string& value) {
+  PropertyIndex index;
+  if (LookUpPropertyIndex(name, index)) SetPropertyByIndex(index, value);
+}
+
+void TProperties::SetCharsetByName(const std::string& name) {
+  static const struct {
+    const char* Name;
+    int Charset;
+  } charsets[] = {
+      {"ANSI_CHARSET", ANSI_CHARSET},       {"DEFAULT_CHARSET", DEFAULT_CHARSET},
+      {"SYMBOL_CHARSET", SYMBOL_CHARSET},   {"MAC_CHARSET", MAC_CHARSET},
+      {"SHIFTJIS_CHARSET", SHIFTJIS_CHARSET}, {"HANGEUL_CHARSET", HANGEUL_CHARSET},
+      {"JOHAB_CHARSET", JOHAB_CHARSET},     {"GB2312_CHARSET", GB2312_CHARSET},
+      {"CHINESEBIG5_CHARSET", CHINESEBIG5_CHARSET}, {"GREEK_CHARSET", GREEK_CHARSET},
+      {"TURKISH_CHARSET", TURKISH_CHARSET}, {"VIETNAMESE_CHARSET", VIETNAMESE_CHARSET},
+      {"HEBREW_CHARSET", HEBREW_CHARSET},   {"ARABIC_CHARSET", ARABIC_CHARSET},
+      {"BALTIC_CHARSET", BALTIC_CHARSET},   {"RUSSIAN_CHARSET", RUSSIAN_CHARSET},
+      {"THAI_CHARSET", THAI_CHARSET},       {"EASTEUROPE_CHARSET", EASTEUROPE_CHARSET},
+      {"OEM_CHARSET", OEM_CHARSET},
+  };
+  for (const auto& c : charsets)
+    if (AnsiSameText(name, c.Name)) {
+      Charset = static_cast<TFontCharset>(c.Charset);
+      return;
+    }
+}
+
+bool InstalledFontName(std::string families, std::string& name) {
+  for (;;) {
+    size_t comma = families.find(',');
+    std::string face = TrimBlanks(comma == std::string::npos ? families : families.substr(0, comma));
+    families = comma == std::string::npos ? std::string() : families.substr(comma + 1);
+    if (AnsiSameText(face, "serif"))
+      face = "Times New Roman";
+    else if (AnsiSameText(face, "monospace"))
+      face = "Courier New";
+    else if (AnsiSameText(face, "sans-serif"))
+      face = "Arial";
+    else if (AnsiSameText(face, "cursive"))
+      face = "Lucida Handwriting";
+    if (!face.empty() && (face.back() == '"' || face.back() == '\'')) face.pop_back();
+    if (!face.empty() && (face.front() == '"' || face.front() == '\'')) face.erase(0, 1);
+    if (face.empty()) return false;  // the end of the list, or an empty entry
+    if (ScreenFonts().IndexOf(face) >= 0) {
+      name = face;
+      return true;
+    }
+  }
+}
+
+void TProperties::FillFontInfo(ThtFontInfo& info) const {
+  using P = PropertyIndex;
+  info.TextBackground = TextBackground;
+  info.Color = Props[P::Color].AsInteger();
+  TFontStyles style = 0;
+  std::string weight = Props[P::FontWeight].AsText();
+  int32_t numericWeight = 0;
+  if (weight.find("bold") != std::string::npos ||
+      (ReadWholeNumber(weight, numericWeight) && numericWeight >= 600))
+    style |= fsBold;
+  const std::string& fontStyle = Props[P::FontStyle].Text();
+  if (fontStyle == "italic" || fontStyle == "oblique") style |= fsItalic;
+  const std::string& decoration = Props[P::TextDecoration].Text();
+  if (decoration == "underline")
+    style |= fsUnderline;
+  else if (decoration == "line-through")
+    style |= fsStrikeOut;
+  info.Style = style;
+  info.Size = Round(Props[P::FontSize].AsFloat());
+  info.Charset = Charset;
+  InstalledFontName(Props[P::FontFamily].AsText(), info.Name);
+}
+
+std::unique_ptr<TMyFont> TProperties::MakeFont() {
+  if (!CachedFont) {
+    ThtFontInfo info;
+    FillFontInfo(info);
+    auto font = std::make_unique<TMyFont>();
+    if (!info.Name.empty()) font->SetName(info.Name);  // an empty name keeps the default face
+    font->SetSize(info.Size);
+    font->SetStyle(info.Style);
+    font->TextBackground = info.TextBackground;
+    font->SetColor(info.Color);
+    font->SetCharset(info.Charset);
+    CachedFont = std::move(font);
+  }
+  auto copy = std::make_unique<TMyFont>();
+  copy->Assign(*CachedFont);
+  return copy;
+}
+
+void TProperties::CopyLinkFonts(TFontInfoArray& fonts) const {
+  if (LinkStateFonts) fonts.CopyFontInfos(*LinkStateFonts);
+}
+
+void TProperties::TakeTextBackground() {
+  const PropValue& v = Props[PropertyIndex::BackgroundColor];
+  if (v.IsInteger() && SetHere[PropertyIndex::BackgroundColor]) TextBackground = v.AsInteger();
+}
+
+TColor TProperties::OwnBackgroundColor() const {
+  const PropValue& v = Props[PropertyIndex::BackgroundColor];
+  return v.IsInteger() && SetHere[PropertyIndex::BackgroundColor] ? v.AsInteger() : clNone;
+}
+
+TColor TProperties::OwnFontColor() const {
+  const PropValue& v = Props[PropertyIndex::Color];
+  return v.IsInteger() && SetHere[PropertyIndex::Color] ? v.AsInteger() : clNone;
+}
+
+bool TProperties::HasVisibleBorder() const {
+  const PropValue& v = Props[PropertyIndex::BorderStyle];
+  return v.IsText() && v.Text() != "none";
+}

@@ -1,0 +1,135 @@
+// The style property set of one element or style rule, with inheritance, attribute and text setters,
+// the fonts it yields, and the parser's property stack; the conversions live in StyleTypes.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/HtmlUtils.h"
+#include "engine/StyleTypes.h"
+#include "platform/Charset.h"
+#include "platform/Classes.h"
+#include "platform/Graphics.h"
+#include "platform/Types.h"
+
+class TStyleList;
+
+// A plain font description.
+class ThtFontInfo : public TObject {
+ public:
+  std::string Name;
+  int Size = 0;  // points
+  TFontStyles Style = 0;
+  TColor Color = 0;
+  TColor TextBackground = 0;
+  TFontCharset Charset = 0;
+};
+
+// The four fonts of a link: 0 link, 1 visited, 2 hover, 3 visited and hovered.
+class TFontInfoArray : public TObject {
+ public:
+  static constexpr int LinkFont = 0;
+  static constexpr int VisitedFont = 1;
+  static constexpr int HoverFont = 2;
+  static constexpr int VisitedHoverFont = 3;
+
+  std::array<ThtFontInfo, 4> Ar;
+
+  ThtFontInfo& operator[](int i) { return Ar.at(static_cast<size_t>(i)); }
+  const ThtFontInfo& operator[](int i) const { return Ar.at(static_cast<size_t>(i)); }
+  // Copies all fields of the four descriptions.
+  void CopyFontInfos(const TFontInfoArray& source);
+};
+
+// A font with the colour drawn behind its text.
+class TMyFont : public TFont {
+ public:
+  TColor TextBackground = 0;
+  // A TMyFont source gives its text background too.
+  void Assign(const TFont& source) override;
+};
+
+// The style property set of one element (an entry of the property stack) or of one style rule.
+class TProperties : public TObject {
+ public:
+  TProperties();
+  ~TProperties() override;
+  TProperties(const TProperties&) = delete;
+  TProperties& operator=(const TProperties&) = delete;
+
+  std::unique_ptr<TMyFont> CachedFont;  // the element's font, built on the first MakeFont
+  bool IsLink = false;
+  std::string Tag;  // element: tag name in lower case; rule: its selector key
+  std::string Class, ID, Pseudo;
+  TProperties* StyleAttrProps = nullptr;  // not owned: the attribute list owns it
+  TColor TextBackground = clNone;
+  TFontCharset Charset = 0;
+  int EmSize = 0;
+  int ExSize = 0;
+  PropertyArray<PropValue> Props;
+  PropertyArray<bool> SetHere;
+  std::unique_ptr<TFontInfoArray> LinkStateFonts;
+
+  // Copies the 42 values.
+  void CopyAllProps(const TProperties& source);
+  // The bottom entry of the property stack, from the style sheet's "default" rule.
+  void InitDefaultProps(const TProperties& defaultRule);
+  // Fills a new child from its parent and measures the em size on the parent's font.
+  void CopyInheritedProps(TProperties& parent);
+  // Takes again from a new parent every value not set on the element itself.
+  void ReinheritProps(TProperties& parent, TStyleList& styles, int stackIndex);
+  // An HTML attribute's value, unless a style rule or style attribute already set it.
+  void SetPropFromAttribute(const PropValue& value, PropertyIndex index);
+  // Stores a value given as CSS text.
+  void SetPropertyByIndex(PropertyIndex index, const std::string& value);
+  // As SetPropertyByIndex for a CSS property name; unknown names are ignored.
+  void SetPropertyFromText(const std::string& name, const std::string& value);
+  // Sets Charset from a name such as "GREEK_CHARSET"; an unknown name leaves it.
+  void SetCharsetByName(const std::string& name);
+  // A new font for the element (the caller owns it).
+  std::unique_ptr<TMyFont> MakeFont();
+  void FillFontInfo(ThtFontInfo& info) const;
+  // Copies the four link-state fonts into fonts.
+  void CopyLinkFonts(TFontInfoArray& fonts) const;
+  void TakeTextBackground();
+  TColor OwnBackgroundColor() const;
+  TColor OwnFontColor() const;
+  bool HasVisibleBorder() const;
+
+  // Conversions of the properties (StyleTypes.cpp).
+  void CopyBoxProps(BoxProps& values) const;
+  bool VerticalAlignOf(AlignmentKind& kind) const;
+  bool FloatOf(AlignmentKind& kind) const;
+  bool ClearOf(ClearKind& kind) const;
+  PositionKind PositionOf() const;
+  uint8_t VisibilityOf() const;
+  int32_t ZIndexOf() const;
+  uint8_t ListStyleKind() const;
+  void ListImageUrl(std::string& address) const;
+  bool BackgroundImageUrl(std::string& address) const;
+  void BackgroundPlacement(int emSize, int exSize, PlacementPair& placement) const;
+  int LineHeightPixels(int fontHeight) const;
+};
+
+// True with the index when name is one of the 42 CSS names (byte for byte).
+bool LookUpPropertyIndex(const std::string& name, PropertyIndex& index);
+// Sets name to the first face of the comma list families that is installed (the generic families
+// map to Windows faces); true when one is, else name is left as it was.
+bool InstalledFontName(std::string families, std::string& name);
+
+// The parser's stack of property sets, one per open element; entry 0 holds the document defaults.
+class TPropStack : public TFreeList<TProperties> {
+ public:
+  TProperties* PropsAt(int index) const { return Items(index); }
+  TProperties* TopProps() const { return Last(); }
+  // Frees the entry and removes it.
+  void RemoveProps(int index);
+  int PropStackTopIndex() const { return Count() - 1; }
+};
+
+// The one property stack of the process.
+extern TPropStack ElementStack;
+
+#include "engine/StyleSheet.h"

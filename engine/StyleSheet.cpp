@@ -1,0 +1,547 @@
+// The document's style sheet with its built-in default rules, and the cascade: the rules that fit
+// an element by tag, class, id, pseudo-class and open ancestors, then its style attribute.
+#include "engine/StyleSheet.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "engine/HtmlSections.h"
+#include "engine/HtmlUtils.h"
+#include "platform/SysUtils.h"
+
+// ---------------------------------------------------------------------------------------------
+// Style sheet
+
+namespace {
+// Turns on the document root's hover looks, for roots that keep that switch.
+template <class Root>
+void TurnHoverOn(Root* root) {
+  if constexpr (requires { root->HoverActive = true; }) {
+    if (root) root->HoverActive = true;
+  }
+}
+}  // namespace
+
+TStyleList::TStyleList(TSectionList* sectionList) : SectionList(sectionList) {
+  SetSorted(true);
+  SetDuplicates(TDuplicates::dupAccept);
+}
+
+TStyleList::~TStyleList() { TStyleList::Clear(); }
+
+int TStyleList::AddObject(std::string key, TObject* rule) {
+  std::unique_ptr<TObject> owned(rule);
+  if (auto* props = dynamic_cast<TProperties*>(rule)) props->Tag = key;
+  int index = TStringList::AddObject(std::move(key), rule);
+  owned.release();
+  return index;
+}
+
+void TStyleList::Clear() {
+  for (const Item& item : FItems) delete item.Obj;
+  TStringList::Clear();
+  DescendantCounter = 10;
+  DefaultProps = nullptr;
+}
+
+void TStyleList::Delete(int index) {
+  TObject* rule = Objects(index);
+  if (rule == DefaultProps) DefaultProps = nullptr;
+  TStringList::Delete(index);
+  delete rule;
+}
+
+TProperties* TStyleList::RuleAt(int index) const { return dynamic_cast<TProperties*>(Objects(index)); }
+
+TProperties* TStyleList::NewRule(const std::string& key) {
+  auto* rule = new TProperties;
+  AddObject(key, rule);
+  return rule;
+}
+
+void TStyleList::AddRuleProperty(const std::string& key, const std::string& name, const std::string& value) {
+  using P = PropertyIndex;
+  PropertyIndex index;
+  if (!LookUpPropertyIndex(name, index)) return;
+  int at;
+  TProperties* rule = Find(key, at) ? RuleAt(at) : nullptr;
+  std::unique_ptr<TProperties> fresh;
+  if (!rule) {
+    fresh = std::make_unique<TProperties>();
+    rule = fresh.get();
+  }
+  TColor color;
+  switch (index) {
+    case P::BorderStyle:
+      rule->Props[P::BorderStyle] = value;
+      for (P side : {P::BorderTopStyle, P::BorderRightStyle, P::BorderBottomStyle, P::BorderLeftStyle})
+        rule->Props[side] = value;
+      break;
+    case P::Color:
+      if (ParseColor(value, false, color)) {
+        if (key == ":link") {
+          SetPseudoColor("hover", color);
+          SetPseudoColor("visited", color);
+        } else if (key == ":visited") {
+          SetPseudoColor("hover", color);
+        }
+        rule->Props[P::Color] = PropValue(color);
+      }
+      break;
+    case P::BackgroundColor:
+    case P::BorderColor:
+      rule->Props[index] = PropValue(ParseColor(value, false, color) ? color : clNone);
+      break;
+    case P::BorderTopStyle:
+    case P::BorderRightStyle:
+    case P::BorderBottomStyle:
+    case P::BorderLeftStyle:
+      rule->Props[P::BorderStyle] = value;
+      rule->Props[index] = value;
+      break;
+    case P::Visibility:
+      if (value == "visible")
+        rule->Props[index] = PropValue(VisibilityVisible);
+      else if (value == "hidden")
+        rule->Props[index] = PropValue(VisibilityHidden);
+      break;
+    default:
+      rule->Props[index] = value;
+      break;
+  }
+  if (fresh) AddObject(key, fresh.release());
+  if (key.find(":hover") != std::string::npos) TurnHoverOn(SectionList);
+}
+
+TProperties* TStyleList::AddRuleCopy(const std::string& key, const TProperties& rule) {
+  auto copy = std::make_unique<TProperties>();
+  copy->CopyAllProps(rule);
+  TProperties* result = copy.get();
+  AddObject(key, copy.release());
+  return result;
+}
+
+void TStyleList::SetPseudoColor(const std::string& pseudo, TColor color) {
+  int at;
+  if (Find("::" + pseudo, at))
+    if (TProperties* rule = RuleAt(at)) rule->Props[PropertyIndex::Color] = PropValue(color);
+}
+
+std::string TStyleList::NextDescendantNumber() { return IntToStr(DescendantCounter++); }
+
+void TStyleList::LoadDefaultStyleSheet(const std::string& fontName, const std::string& preFontName,
+                                       int pointSize, TColor fontColor, TColor linkColor,
+                                       TColor visitedColor, TColor hoverColor, bool underlineLinks,
+                                       TFontCharset charset, int marginHeight, int marginWidth) {
+  using P = PropertyIndex;
+  Clear();
+  DefaultPointSize = pointSize;
+
+  TProperties* r = NewRule("default");
+  r->Props[P::FontFamily] = fontName;
+  r->Props[P::FontSize] = PropValue(static_cast<double>(pointSize));
+  r->Props[P::FontStyle] = "none";
+  r->Props[P::FontWeight] = "normal";
+  r->Props[P::TextAlign] = "left";
+  r->Props[P::TextDecoration] = "none";
+  r->Props[P::Color] = PropValue(fontColor);
+  r->Props[P::MarginTop] = r->Props[P::MarginBottom] = PropValue(marginHeight);
+  r->Props[P::MarginLeft] = r->Props[P::MarginRight] = PropValue(marginWidth);
+  r->Props[P::Visibility] = PropValue(VisibilityVisible);
+  r->Charset = charset;
+  DefaultProps = r;
+
+  r = NewRule("::link");
+  r->Props[P::Color] = PropValue(linkColor | PaletteRelative);
+  r->Props[P::TextDecoration] = underlineLinks ? "underline" : "none";
+  NewRule("::visited")->Props[P::Color] = PropValue(visitedColor | PaletteRelative);
+  NewRule("::hover")->Props[P::Color] = PropValue(hoverColor | PaletteRelative);
+
+  r = NewRule("pre");
+  r->Props[P::FontFamily] = preFontName;
+  r->Props[P::FontSize] = PropValue(pointSize * 10.0 / 12);
+  r->Props[P::FontStyle] = "none";
+  r->Props[P::FontWeight] = "normal";
+  r->Props[P::TextAlign] = "left";
+  r->Props[P::TextDecoration] = "none";
+
+  r = NewRule("p");
+  r->Props[P::MarginTop] = r->Props[P::MarginBottom] = PropValue(PropAutoSpacing);
+  NewRule("p 11pre")->Props[P::MarginTop] = PropValue(0);
+
+  r = NewRule("ul");
+  r->Props[P::MarginLeft] = PropValue(35);
+  r->Props[P::MarginTop] = r->Props[P::MarginBottom] = PropValue(0);
+  r->Props[P::ListStyleType] = "blank";
+  for (const char* key : {"ol", "menu", "dir"}) AddRuleCopy(key, *r);
+
+  r = NewRule("dl");
+  r->Props[P::MarginLeft] = PropValue(0);
+  r->Props[P::MarginTop] = r->Props[P::MarginBottom] = PropValue(0);
+  r->Props[P::ListStyleType] = "none";
+
+  r = NewRule("dd");
+  r->Props[P::MarginLeft] = PropValue(40);
+  r->Props[P::MarginTop] = r->Props[P::MarginBottom] = PropValue(0);
+
+  r = NewRule("blockquote");
+  r->Props[P::MarginLeft] = PropValue(35);
+  r->Props[P::MarginTop] = PropValue(PropAutoSpacing);
+  r->Props[P::MarginBottom] = PropValue(14);
+
+  r = NewRule("code");
+  r->Props[P::FontFamily] = preFontName;
+  r->Props[P::FontSize] = "0.833em";
+  for (const char* key : {"tt", "kbd", "samp"}) AddRuleCopy(key, *r);
+
+  r = NewRule("b");
+  r->Props[P::FontWeight] = "bold";
+  for (const char* key : {"strong", "th"}) AddRuleCopy(key, *r);
+
+  r = NewRule("sup");
+  r->Props[P::FontSize] = "75%";
+  AddRuleCopy("sub", *r);
+
+  NewRule("big")->Props[P::FontSize] = "1.25em";
+  NewRule("small")->Props[P::FontSize] = "0.75em";
+  NewRule("table")->Props[P::TextAlign] = "none";
+
+  r = NewRule("i");
+  r->Props[P::FontStyle] = "italic";
+  for (const char* key : {"em", "cite", "var", "address"}) AddRuleCopy(key, *r);
+
+  NewRule("u")->Props[P::TextDecoration] = "underline";
+  r = NewRule("s");
+  r->Props[P::TextDecoration] = "line-through";
+  AddRuleCopy("strike", *r);
+
+  r = NewRule("center");
+  r->Props[P::TextAlign] = "center";
+  AddRuleCopy("caption", *r);
+
+  r = NewRule("input");
+  r->Props[P::FontFamily] = "MS sans serif, sans-serif";
+  r->Props[P::FontSize] = "10pt";
+  r->Props[P::FontStyle] = "none";
+  r->Props[P::FontWeight] = "normal";
+  r->Props[P::TextAlign] = "left";
+  r->Props[P::TextDecoration] = "none";
+  r->Props[P::Color] = PropValue(fontColor);
+  AddRuleCopy("select", *r);
+  AddRuleCopy("textarea", *r)->Props[P::FontFamily] = preFontName;
+
+  r = NewRule("hr");
+  r->Props[P::MarginLeft] = r->Props[P::MarginRight] = PropValue(0);
+  r->Props[P::MarginTop] = r->Props[P::MarginBottom] = PropValue(10);
+
+  static const int headingSizes[6] = {24, 18, 14, 12, 10, 8};
+  for (int h = 0; h < 6; ++h) {
+    r = NewRule("h" + IntToStr(h + 1));
+    r->Props[P::FontSize] = PropValue(headingSizes[h] * static_cast<double>(pointSize) / 12);
+    r->Props[P::MarginTop] = r->Props[P::MarginBottom] = PropValue(19);
+    r->Props[P::FontWeight] = "bold";
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Cascade
+
+namespace {
+constexpr size_t MaxDescendantWords = 10;
+
+bool StartsWith(const std::string& s, const std::string& prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
+
+// Every part the word gives equals the element's.
+bool WordFits(const DescendantWord& w, const std::string& tag, const std::string& cls, const std::string& id,
+              const std::string& pseudo) {
+  return (w.Tag.empty() || w.Tag == tag) && (w.Class.empty() || w.Class == cls) && (w.ID.empty() || w.ID == id) &&
+         (w.Pseudo.empty() || w.Pseudo == pseudo);
+}
+
+// A font size value in points: numbers as they are, text read against the parent size.
+double SizeInPoints(const PropValue& v, double parentSize) {
+  if (v.IsFloat() || v.IsInteger()) return v.AsFloat();
+  return FontSizeToPoints(v.Text(), parentSize);
+}
+
+// A link's four font descriptions follow a font value that a rule has just set on the element.
+void FollowLinkFonts(TProperties& props, PropertyIndex index) {
+  using P = PropertyIndex;
+  const PropValue& v = props.Props[index];
+  const std::string& text = v.Text();
+  for (ThtFontInfo& f : props.LinkStateFonts->Ar) {
+    switch (index) {
+      case P::FontFamily: {
+        std::string face;
+        if (InstalledFontName(props.Props[P::FontFamily].AsText(), face)) f.Name = face;
+        break;
+      }
+      case P::FontSize:
+        f.Size = Round(SizeInPoints(v, f.Size));
+        break;
+      case P::FontStyle:
+        if (text == "italic" || text == "oblique")
+          f.Style |= fsItalic;
+        else if (text == "normal")
+          f.Style &= ~fsItalic;
+        break;
+      case P::FontWeight: {
+        int32_t weight;
+        std::string w = v.AsText();
+        if (w.find("bold") != std::string::npos)
+          f.Style |= fsBold;
+        else if (w.find("normal") != std::string::npos)
+          f.Style &= ~fsBold;
+        else if (ReadWholeNumber(w, weight) && weight >= 600)
+          f.Style |= fsBold;
+        break;
+      }
+      case P::TextDecoration:
+        if (text == "underline")
+          f.Style |= fsUnderline;
+        else if (text == "line-through")
+          f.Style |= fsStrikeOut;
+        else if (text == "none")
+          f.Style &= ~(fsUnderline | fsStrikeOut);
+        break;
+      case P::Color:
+        if (v.IsInteger()) f.Color = v.AsInteger();
+        break;
+      case P::BackgroundColor:
+        if (v.IsInteger()) f.TextBackground = v.AsInteger();
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+// One element being styled: its selector parts and where its ancestors start on the stack.
+class Cascade {
+ public:
+  Cascade(TProperties& props, TStyleList& styles, const std::string& tag, const std::string& cls,
+          const std::string& id, const std::string& pseudo)
+      : FProps(props), FStyles(styles), T(tag), C(cls), I(id), P(pseudo) {
+    // The ancestors are the entries below the element on the property stack; a set that is not on
+    // the stack (yet) has every entry above the defaults as ancestors.
+    int self = ElementStack.IndexOf(&props);
+    FHighestAncestor = (self >= 0 ? self : ElementStack.Count()) - 1;
+  }
+
+  void ApplyRulesForKey(const std::string& key) {
+    int at;
+    if (!FStyles.Find(key, at)) return;
+    Merge(at);
+    for (int i = at + 1; i < FStyles.Count() && FStyles.Strings(i) == key; ++i) Merge(i);
+  }
+
+  void ScanDescendantRules(const std::string& prefix) {
+    int at;
+    FStyles.Find(prefix, at);
+    while (at < FStyles.Count() && StartsWith(FStyles.Strings(at), prefix) && MatchDescendantRule(at)) ++at;
+  }
+
+  // Whether the scan goes on; merges the rule when the key's ancestors are open around the element.
+  bool MatchDescendantRule(int index) {
+    std::vector<DescendantWord> words = SplitDescendantKey(FStyles.Strings(index));
+    const DescendantWord& self = words[0];
+    if (!(self.Tag == T || self.Class == C || self.Pseudo == P)) return false;
+    if (words.size() >= 2 && WordFits(self, T, C, I, P)) {
+      size_t next = 1;
+      for (int k = FHighestAncestor; k >= 1; --k) {
+        const TProperties* e = ElementStack.PropsAt(k);
+        if (!WordFits(words[next], e->Tag, e->Class, e->ID, e->Pseudo)) continue;
+        if (++next == words.size()) {
+          Merge(index);
+          break;
+        }
+      }
+    }
+    return true;
+  }
+
+ private:
+  void Merge(int index) {
+    if (const TProperties* rule = FStyles.RuleAt(index)) MergeRule(FProps, *rule);
+  }
+
+  TProperties& FProps;
+  TStyleList& FStyles;
+  const std::string &T, &C, &I, &P;
+  int FHighestAncestor;
+};
+
+// A temporary entry of the property stack, removed and freed when it goes.
+class TemporaryEntry {
+ public:
+  explicit TemporaryEntry(int index) {
+    auto props = std::make_unique<TProperties>();
+    ElementStack.Insert(std::clamp(index, 0, ElementStack.Count()), props.get());
+    FProps = props.release();
+  }
+  ~TemporaryEntry() {
+    int at = ElementStack.IndexOf(FProps);
+    if (at >= 0) ElementStack.Delete(at);
+    delete FProps;
+  }
+  TemporaryEntry(const TemporaryEntry&) = delete;
+  TemporaryEntry& operator=(const TemporaryEntry&) = delete;
+  TProperties& operator*() const { return *FProps; }
+  TProperties* operator->() const { return FProps; }
+  int Index() const { return ElementStack.IndexOf(FProps); }
+
+ private:
+  TProperties* FProps;
+};
+}  // namespace
+
+void MergeRule(TProperties& props, const TProperties& rule) {
+  using P = PropertyIndex;
+  for (int i = 0; i < PropertyCount; ++i) {
+    const PropValue& v = rule.Props[i];
+    if (v.IsEmpty()) continue;
+    auto index = static_cast<P>(i);
+    if (i >= static_cast<int>(P::MarginTop) && i <= static_cast<int>(P::Left)) {
+      if (v.IsInteger() && v.AsInteger() == PropNotSet) continue;
+      props.Props[i] = v;
+      props.SetHere[i] = true;
+      continue;
+    }
+    props.Props[i] = v;
+    props.SetHere[i] = true;
+    switch (index) {
+      case P::FontFamily:
+      case P::FontSize:
+      case P::FontStyle:
+      case P::FontWeight:
+      case P::TextDecoration:
+      case P::Color:
+      case P::BackgroundColor:
+        if (props.IsLink && props.LinkStateFonts) FollowLinkFonts(props, index);
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+std::vector<DescendantWord> SplitDescendantKey(const std::string& key) {
+  std::vector<std::string> texts;
+  std::string rest = key;
+  while (texts.size() < MaxDescendantWords - 1) {
+    size_t blank = rest.find(' ');
+    if (blank == std::string::npos) break;
+    texts.push_back(rest.substr(0, blank));
+    rest = TrimBlanks(rest.substr(blank + 1));
+  }
+  texts.push_back(rest);
+  if (texts.size() >= 2 && !texts[1].empty()) {
+    // The nearest ancestor word carries the ancestor count and the sequence number in front.
+    std::string& w = texts[1];
+    size_t digits = 1;
+    while (digits < w.size() && w[digits] >= '0' && w[digits] <= '9') ++digits;
+    w.erase(0, digits);
+  }
+  std::vector<DescendantWord> words;
+  words.reserve(texts.size());
+  for (const std::string& text : texts) {
+    DescendantWord w;
+    std::string before = text;
+    if (size_t colon = before.find(':'); colon != std::string::npos) {
+      w.Pseudo = before.substr(colon + 1);
+      before.erase(colon);
+    }
+    if (size_t hash = before.find('#'); hash != std::string::npos) {
+      w.ID = before.substr(hash + 1);
+      before.erase(hash);
+    }
+    if (size_t dot = before.find('.'); dot != std::string::npos) {
+      w.Class = before.substr(dot + 1);
+      before.erase(dot);
+    }
+    w.Tag = before;
+    words.push_back(std::move(w));
+  }
+  return words;
+}
+
+void CascadeStyles(TProperties& props, TStyleList& styles, const std::string& tag, const std::string& cls,
+                   const std::string& id, const std::string& pseudo, TProperties* styleAttr) {
+  const PropValue& size = props.Props[PropertyIndex::FontSize];
+  const double parentSize = size.IsFloat() && size.AsFloat() > 0 ? size.AsFloat() : DefaultPointSize;
+  const std::string &T = tag, &C = cls, &I = id, &P = pseudo;
+
+  // Later rules overwrite earlier ones: tag, pseudo-classes, classes, then ids.
+  Cascade c(props, styles, tag, cls, id, pseudo);
+  c.ApplyRulesForKey(T);
+  if (T == "a" && !P.empty()) c.ApplyRulesForKey("::" + P);
+  if (!P.empty()) c.ApplyRulesForKey(":" + P);
+  if (!C.empty()) {
+    c.ApplyRulesForKey("." + C);
+    c.ApplyRulesForKey(T + "." + C);
+  }
+  if (!P.empty()) c.ApplyRulesForKey(T + ":" + P);
+  if (!C.empty() && !P.empty()) {
+    c.ApplyRulesForKey("." + C + ":" + P);
+    c.ApplyRulesForKey(T + "." + C + ":" + P);
+  }
+  if (!I.empty()) {
+    c.ApplyRulesForKey("#" + I);
+    c.ApplyRulesForKey(T + "#" + I);
+    if (!C.empty()) c.ApplyRulesForKey("." + C + "#" + I);
+    if (!P.empty()) {
+      c.ApplyRulesForKey("#" + I + ":" + P);
+      c.ApplyRulesForKey(T + "#" + I + ":" + P);
+    }
+    if (!C.empty()) c.ApplyRulesForKey(T + "." + C + "#" + I);
+    c.ApplyRulesForKey("." + C + "#" + I + ":" + P);
+    c.ApplyRulesForKey(T + "." + C + "#" + I + ":" + P);
+  }
+
+  // Descendant rules whose last word names the tag, the class or the pseudo-class.
+  c.ScanDescendantRules(T);
+  c.ScanDescendantRules("." + C);
+  c.ScanDescendantRules(":" + P);
+
+  if (styleAttr) MergeRule(props, *styleAttr);
+
+  PropValue& fontSize = props.Props[PropertyIndex::FontSize];
+  if (!fontSize.IsFloat() && !fontSize.IsInteger()) fontSize = PropValue(FontSizeToPoints(fontSize.Text(), parentSize));
+
+  props.Tag = tag;
+  props.Class = cls;
+  props.ID = id;
+  props.Pseudo = pseudo;
+  props.StyleAttrProps = styleAttr;
+
+  if (P == "link") {
+    if (!props.LinkStateFonts) props.LinkStateFonts = std::make_unique<TFontInfoArray>();
+    int self = ElementStack.IndexOf(&props);
+    FillLinkFonts(props, styles, self >= 0 ? self : ElementStack.PropStackTopIndex());
+    props.IsLink = true;
+  }
+}
+
+void FillLinkFonts(TProperties& link, TStyleList& styles, int stackIndex) {
+  if (!link.LinkStateFonts) link.LinkStateFonts = std::make_unique<TFontInfoArray>();
+  TFontInfoArray& fonts = *link.LinkStateFonts;
+  link.FillFontInfo(fonts[TFontInfoArray::LinkFont]);
+  {
+    // Visited, then visited and hovered on top of it.
+    TemporaryEntry visited(stackIndex + 1);
+    visited->CopyInheritedProps(link);
+    CascadeStyles(*visited, styles, link.Tag, link.Class, link.ID, "visited", link.StyleAttrProps);
+    visited->TakeTextBackground();
+    visited->FillFontInfo(fonts[TFontInfoArray::VisitedFont]);
+    TemporaryEntry hovered(visited.Index() + 1);
+    hovered->CopyInheritedProps(*visited);
+    CascadeStyles(*hovered, styles, link.Tag, link.Class, link.ID, "hover", link.StyleAttrProps);
+    hovered->TakeTextBackground();
+    hovered->FillFontInfo(fonts[TFontInfoArray::VisitedHoverFont]);
+  }
+  TemporaryEntry hovered(stackIndex + 1);
+  hovered->CopyInheritedProps(link);
+  CascadeStyles(*hovered, styles, link.Tag, link.Class, link.ID, "hover", link.StyleAttrProps);
+  hovered->TakeTextBackground();
+  hovered->FillFontInfo(fonts[TFontInfoArray::HoverFont]);
+}

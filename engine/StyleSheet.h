@@ -1,0 +1,61 @@
+// The style sheet of one document (selector keys with their rules, the built-in default rules) and
+// the cascade that merges the fitting rules into an element's property set.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/StyleBase.h"
+#include "platform/Classes.h"
+
+class TSectionList;
+
+// Selector keys, sorted ignoring case with duplicates accepted, each owning its rule.
+class TStyleList : public TStringList {
+ public:
+  explicit TStyleList(TSectionList* sectionList);
+  ~TStyleList() override;
+  TStyleList(const TStyleList&) = delete;
+  TStyleList& operator=(const TStyleList&) = delete;
+
+  TSectionList* SectionList;  // not owned; a ":hover" rule turns its HoverActive on
+  int DescendantCounter = 10;
+  TProperties* DefaultProps = nullptr;  // the "default" rule, owned through the list
+
+  // Inserts the key with its rule (a TProperties, owned from now on) and gives the rule the key
+  // as its Tag.
+  int AddObject(std::string key, TObject* rule) override;
+  void Clear() override;
+  void Delete(int index) override;
+
+  TProperties* RuleAt(int index) const;
+  // Adds or changes one property of the rule for key.
+  void AddRuleProperty(const std::string& key, const std::string& name, const std::string& value);
+  // A new rule with the 42 values of rule, added under key.
+  TProperties* AddRuleCopy(const std::string& key, const TProperties& rule);
+  // Sets the colour of the built-in rule "::" + pseudo when it exists.
+  void SetPseudoColor(const std::string& pseudo, TColor color);
+  std::string NextDescendantNumber();
+  void LoadDefaultStyleSheet(const std::string& fontName, const std::string& preFontName, int pointSize,
+                             TColor fontColor, TColor linkColor, TColor visitedColor, TColor hoverColor,
+                             bool underlineLinks, TFontCharset charset, int marginHeight, int marginWidth);
+
+ private:
+  TProperties* NewRule(const std::string& key);
+};
+
+// One word of a descendant key.
+struct DescendantWord {
+  std::string Tag, Class, ID, Pseudo;
+};
+
+// Applies the style sheet and the style attribute to props (just filled from its parent), resolves
+// its font size and, for a link, builds the four link-state fonts.
+void CascadeStyles(TProperties& props, TStyleList& styles, const std::string& tag, const std::string& cls,
+                   const std::string& id, const std::string& pseudo, TProperties* styleAttr);
+// Copies every value that rule sets into props; a link's four fonts follow the font values.
+void MergeRule(TProperties& props, const TProperties& rule);
+// The words of a descendant key (at most 10): the element first, then its ancestors outwards.
+std::vector<DescendantWord> SplitDescendantKey(const std::string& key);
+// Fills the four link-state fonts of link, whose index on the property stack is stackIndex.
+void FillLinkFonts(TProperties& link, TStyleList& styles, int stackIndex);

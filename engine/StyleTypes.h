@@ -1,0 +1,175 @@
+// Style values and their conversions: the property value type, the property indexes and markers,
+// box arrays, keyword codes, and the module-level turning of CSS texts into pixels, points and colours.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <variant>
+
+#include "platform/Types.h"
+
+// The value of one style property: empty (never given), integer, float or text. Texts compare
+// byte for byte, numbers by value.
+class PropValue {
+ public:
+  PropValue() = default;
+  PropValue(int32_t value) : FValue(value) {}
+  PropValue(double value) : FValue(value) {}
+  PropValue(std::string value) : FValue(std::move(value)) {}
+  PropValue(const char* value) : FValue(std::string(value)) {}
+
+  bool IsEmpty() const { return std::holds_alternative<std::monostate>(FValue); }
+  bool IsInteger() const { return std::holds_alternative<int32_t>(FValue); }
+  bool IsFloat() const { return std::holds_alternative<double>(FValue); }
+  bool IsText() const { return std::holds_alternative<std::string>(FValue); }
+
+  // The integer; a float rounded (halves to even, saturated); 0 for text and empty.
+  int32_t AsInteger() const;
+  // The float; an integer widened; 0 for text and empty.
+  double AsFloat() const;
+  // The text; empty for the other kinds.
+  const std::string& Text() const;
+  // The text, or an integer in decimal; empty for floats and empty values.
+  std::string AsText() const;
+
+  friend bool operator==(const PropValue&, const PropValue&) = default;
+
+ private:
+  std::variant<std::monostate, int32_t, double, std::string> FValue;
+};
+
+// The 42 style properties, in their fixed order.
+enum class PropertyIndex : uint8_t {
+  FontFamily,          // 0 "font-family"
+  FontSize,            // 1 "font-size"
+  FontStyle,           // 2 "font-style"
+  FontWeight,          // 3 "font-weight"
+  TextAlign,           // 4 "text-align"
+  TextDecoration,      // 5 "text-decoration"
+  BorderStyle,         // 6 "border-style"
+  Color,               // 7 "color"
+  BackgroundColor,     // 8 "background-color"
+  BorderColor,         // 9 "border-color"
+  MarginTop,           // 10
+  MarginRight,         // 11
+  MarginBottom,        // 12
+  MarginLeft,          // 13
+  PaddingTop,          // 14
+  PaddingRight,        // 15
+  PaddingBottom,       // 16
+  PaddingLeft,         // 17
+  BorderTopWidth,      // 18
+  BorderRightWidth,    // 19
+  BorderBottomWidth,   // 20
+  BorderLeftWidth,     // 21
+  BorderTopStyle,      // 22
+  BorderRightStyle,    // 23
+  BorderBottomStyle,   // 24
+  BorderLeftStyle,     // 25
+  Width,               // 26
+  Height,              // 27
+  Top,                 // 28
+  Left,                // 29
+  Visibility,          // 30
+  LineHeight,          // 31
+  BackgroundImage,     // 32
+  BackgroundPosition,  // 33
+  BackgroundRepeat,    // 34
+  VerticalAlign,       // 35
+  Position,            // 36
+  ZIndex,              // 37
+  ListStyleType,       // 38
+  ListStyleImage,      // 39
+  Float,               // 40
+  Clear,               // 41
+};
+constexpr int PropertyCount = 42;
+
+// The CSS name of a property ("font-family", ...).
+const char* PropertyName(PropertyIndex index);
+
+// One entry per property, indexed by PropertyIndex or by its number.
+template <class T>
+struct PropertyArray {
+  std::array<T, PropertyCount> Items{};
+  T& operator[](PropertyIndex i) { return Items[static_cast<size_t>(i)]; }
+  const T& operator[](PropertyIndex i) const { return Items[static_cast<size_t>(i)]; }
+  T& operator[](int i) { return Items.at(static_cast<size_t>(i)); }
+  const T& operator[](int i) const { return Items.at(static_cast<size_t>(i)); }
+};
+
+// Integer markers held by box properties.
+constexpr int32_t PropNotSet = -12345678;       // a box property that was not given
+constexpr int32_t PropAuto = -12348765;         // a box value the layout works out ("auto")
+constexpr int32_t PropAutoSpacing = -12348766;  // the built-in paragraph spacing
+constexpr int AutoSpacingPixels = 14;           // what the paragraph spacing counts as
+constexpr int BorderThinPixels = 2;
+constexpr int BorderMediumPixels = 4;  // also the width of a border style given without a width
+constexpr int BorderThickPixels = 6;
+// z-index values are kept within this bound so that ten times one stays in 32 bits.
+constexpr int32_t MaxZIndex = 214748364;
+
+// Box arrays: properties background-color (8) to left (29), entry = property index - 8.
+constexpr int BoxEntryCount = 22;
+constexpr int BoxEntry(PropertyIndex i) { return static_cast<int>(i) - 8; }
+using BoxProps = std::array<PropValue, BoxEntryCount>;
+using BoxEdges = std::array<int32_t, BoxEntryCount>;
+
+// Codes of the keyword accessors.
+enum AlignmentKind : uint8_t { AlignNone, AlignTop, AlignMiddle, AlignBaseline, AlignBottom, AlignLeft, AlignRight };
+enum ClearKind : uint8_t { ClearNone, ClearLeft, ClearRight, ClearBoth };
+enum PositionKind : uint8_t { PosStatic, PosAbsolute, PosRelative };
+constexpr uint8_t VisibilityHidden = 1;
+constexpr uint8_t VisibilityVisible = 2;
+// The list-style-type names in the order ListStyleKind numbers them.
+enum ListStyleTypeKind : uint8_t {
+  ListBlank, ListCircle, ListDecimal, ListDisc, ListLowerAlpha, ListLowerRoman, ListNone, ListSquare,
+  ListUpperAlpha, ListUpperRoman
+};
+
+// Placement of a background picture along one axis; a pair is horizontal first, vertical second.
+enum PlacementKind : uint8_t { PlaceTop, PlaceCenter, PlaceBottom, PlaceLeft, PlaceRight, PlacePercent, PlaceLength };
+struct PlacementRec {
+  PlacementKind Kind = PlaceLength;
+  int32_t Value = 0;  // the percentage for PlacePercent, pixels for PlaceLength
+  bool Tiled = true;
+  friend bool operator==(const PlacementRec&, const PlacementRec&) = default;
+};
+using PlacementPair = std::array<PlacementRec, 2>;
+
+// The document's default font size in points, set when the default style sheet is loaded.
+extern double DefaultPointSize;
+
+// A length in pixels. Units in, cm, mm, pt, px, pc, em, ex and "%" (of percentBase); a bare number
+// is pixels, or times percentBase when relative is set; any other unit gives def unchanged.
+int LengthToPixels(const std::string& text, bool relative, int percentBase, int emSize, int exSize, int def);
+// A font size in points (not rounded): units, "smaller"/"larger" of parentSize, the size keywords
+// of DefaultPointSize; anything else gives DefaultPointSize.
+double FontSizeToPoints(const std::string& text, double parentSize);
+
+// Pixel entries 2 and 4 (top and bottom margins) of a block, with their automatic-spacing flags.
+void VerticalMargins(const BoxProps& values, int percentBase, int emSize, int exSize, BoxEdges& pixels,
+                     bool& topAuto, bool& bottomAuto);
+// The other pixel entries of a block or cell; autoCount counts the automatic width and side margins.
+void BoxEdgesInPixels(const BoxProps& values, int widthBase, int heightBase, int emSize, int exSize,
+                      int& autoCount, BoxEdges& pixels);
+// Pixel entries 6 to 9 of a table cell: a percentage comes back negative, an unset padding as -1.
+void PaddingInPixels(const BoxProps& values, int emSize, int exSize, BoxEdges& pixels);
+// Pixel entries 2 to 5, 18 and 19 of an image or form control; unset values stay PropNotSet.
+void FloatBoxInPixels(const BoxProps& values, int percentBase, int emSize, int exSize, BoxEdges& pixels);
+
+// The address inside a text value "url(...)", without its quotes; empty when there is none.
+void UrlFromValue(const PropValue& value, std::string& address);
+
+// Reads a colour name, "#" notation or "rgb(...)"; true with the colour when the text is one.
+// With hashRequired a bare word is never read as hexadecimal.
+bool ParseColor(const std::string& text, bool hashRequired, TColor& color);
+// The colour of the text after "rgb": "(r, g, b)" with numbers or percentages, clamped to 0..255.
+bool ParseRgbColor(const std::string& text, TColor& color);
+
+// The leading decimal number of a CSS value and the unit after it ("em" and "ex" start at their
+// "e"); a text without digits reads as 0.
+void SplitNumberAndUnit(const std::string& text, double& number, std::string& unit);
+// A whole number with optional blanks around it and a sign, saturated to 32 bits.
+bool ReadWholeNumber(const std::string& text, int32_t& value);

@@ -1,0 +1,1041 @@
+// Fonts with integer advance tables, the GDI-style device-context calls, the raster context over
+// RGB32 images, canvases and bitmaps, all on Qt. Text is measured and painted from the same table.
+#include "platform/Graphics.h"
+
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QGlyphRun>
+#include <QGuiApplication>
+#include <QList>
+#include <QPen>
+#include <QPointF>
+#include <QPolygon>
+#include <QScreen>
+#include <QVector>
+
+#include <algorithm>
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <map>
+#include <mutex>
+#include <tuple>
+
+#include "platform/GraphicsQt.h"
+#include "platform/SysUtils.h"
+
+// ---------------------------------------------------------------------------------------------
+// Application and screen
+
+void EnsureGuiApplication() {
+  static bool localeFixed = false;
+  if (!QCoreApplication::instance()) {
+    // Without a display the offscreen platform keeps fonts and images working.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+      qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char arg0[] = "vandrel";
+    static char* argv[] = {arg0, nullptr};
+    // Lives as long as the process, like the fonts made through it.
+    new QGuiApplication(argc, argv);
+    localeFixed = false;
+  }
+  if (!localeFixed) {
+    // Qt takes the user's locale at start-up; numbers are always read and written with ".".
+    std::setlocale(LC_NUMERIC, "C");
+    localeFixed = true;
+  }
+}
+
+namespace {
+int ForcedColorBits = 24;
+}
+
+int ScreenColorBits() { return ForcedColorBits; }
+
+void SetScreenColorBits(int bits) { ForcedColorBits = (bits == 8 || bits == 4) ? bits : 24; }
+
+const TStringList& ScreenFonts() {
+  static const TStringList* fonts = [] {
+    EnsureGuiApplication();
+    auto* list = new TStringList;
+    list->SetSorted(true);
+    list->SetDuplicates(TDuplicates::dupIgnore);
+    for (const QString& family : QFontDatabase::families())
+      list->Add(Utf8ToBytes(family.toUtf8().toStdString(), ANSI_CHARSET));
+    // Faces that the font configuration maps onto installed metric-compatible ones.
+    for (const char* alias : {"Times New Roman", "Arial", "Courier New", "MS Sans Serif", "Tahoma",
+                              "Lucida Handwriting"})
+      list->Add(alias);
+    return list;
+  }();
+  return *fonts;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Colours and text conversion
+
+int32_t DrawColor(TColor color) { return ColorToRGB(color) & 0xFFFFFF; }
+
+QColor ToQColor(TColor color) {
+  int32_t rgb = DrawColor(color);
+  return QColor(GetRValue(rgb), GetGValue(rgb), GetBValue(rgb));
+}
+
+QString BytesToQString(const char* s, int count, int charset) {
+  const auto& table = CharsetTable(charset);
+  QString out;
+  out.reserve(count);
+  for (int i = 0; i < count; ++i) {
+    char32_t c = table[static_cast<unsigned char>(s[i])];
+    if (c < 0x10000)
+      out += QChar(static_cast<char16_t>(c));
+    else
+      out += QString::fromUcs4(&c, 1);
+  }
+  return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Fonts
+
+TFontHandle::TFontHandle() : FImpl(std::make_unique<Impl>()) {}
+TFontHandle::~TFontHandle() = default;
+
+int TFontHandle::TextWidth(const char* s, int count) const {
+  long long w = 0;
+  for (int i = 0; i < count; ++i) w += FAdvances[static_cast<unsigned char>(s[i])];
+  return Saturate(w);
+}
+
+namespace {
+
+using FontKey = std::tuple<std::string, int, int, int>;
+
+struct FontTable {
+  std::mutex Lock;
+  std::map<FontKey, std::unique_ptr<TFontHandle>> Fonts;
+};
+
+FontTable& Fonts() {
+  static auto* table = new FontTable;  // never freed: handles stay valid to the end
+  return *table;
+}
+
+// Larger em sizes only cost memory in the glyph caches; nothing readable needs them.
+constexpr int MaxPixelSize = 2048;
+
+bool IsControl(char32_t c) { return c < 0x20 || c == 0x7F; }
+
+}  // namespace
+
+HFONT CreateFontHandle(const std::string& face, int pixelSize, TFontStyles style,
+                       TFontCharset charset) {
+  std::string name = face.empty() ? std::string("Arial") : face;
+  int px = std::clamp(pixelSize, 1, MaxPixelSize);
+  style &= fsBold | fsItalic | fsUnderline | fsStrikeOut;
+  FontKey key{AnsiLowerCase(name), px, style, charset};
+
+  FontTable& table = Fonts();
+  std::lock_guard<std::mutex> guard(table.Lock);
+  auto it = table.Fonts.find(key);
+  if (it != table.Fonts.end()) return it->second.get();
+
+  EnsureGuiApplication();
+  std::unique_ptr<TFontHandle> h(new TFontHandle);
+  h->FName = name;
+  h->FPixelSize = px;
+  h->FStyle = style;
+  h->FCharset = charset;
+
+  TFontHandle::Impl& impl = *h->FImpl;
+  QFont& f = impl.Font;
+  f.setFamily(BytesToQString(name.data(), static_cast<int>(name.size()), ANSI_CHARSET));
+  f.setPixelSize(px);
+  f.setWeight((style & fsBold) ? QFont::Bold : QFont::Normal);
+  f.setItalic((style & fsItalic) != 0);
+  f.setKerning(false);
+  f.setStyleStrategy(QFont::NoSubpixelAntialias);
+  impl.Raw = QRawFont::fromFont(f);
+
+  const auto& chars = CharsetTable(charset);
+  impl.Chars = chars;
+  QFontMetrics fm(f);
+  int maxWidth = 0;
+  for (int b = 0; b < 256; ++b) {
+    char32_t c = chars[b];
+    int advance = 0;
+    impl.Glyphs[b] = 0;
+    if (!IsControl(c)) {
+      QString text = QString::fromUcs4(&c, 1);
+      QList<quint32> glyphs = impl.Raw.isValid() ? impl.Raw.glyphIndexesForString(text)
+                                                 : QList<quint32>();
+      if (glyphs.size() == 1 && glyphs[0] != 0) {
+        // Drawn from the face itself: its advance, rounded as the metrics round it.
+        impl.Glyphs[b] = glyphs[0];
+        QList<QPointF> adv = impl.Raw.advancesForGlyphIndexes(glyphs);
+        advance = adv.isEmpty() ? fm.horizontalAdvance(text) : qRound(adv[0].x());
+      } else {
+        advance = fm.horizontalAdvance(text);  // drawn through the fallback face
+      }
+    }
+    h->FAdvances[b] = std::max(0, advance);
+    maxWidth = std::max(maxWidth, h->FAdvances[b]);
+  }
+  h->FAscent = fm.ascent();
+  h->FDescent = fm.descent();
+  h->FLeading = fm.leading();
+  h->FAveCharWidth = fm.averageCharWidth();
+  h->FMaxCharWidth = maxWidth;
+  h->FUnderlinePos = std::max(1, fm.underlinePos());
+  h->FStrikeOutPos = fm.strikeOutPos();
+  h->FLineWidth = std::max(1, fm.lineWidth());
+
+  HFONT result = h.get();
+  table.Fonts.emplace(std::move(key), std::move(h));
+  return result;
+}
+
+HFONT GetStockFont() {
+  static HFONT stock = CreateFontHandle("Arial", 16, 0, DEFAULT_CHARSET);
+  return stock;
+}
+
+void TFont::SetName(std::string name) {
+  FName = std::move(name);
+  FHandle = nullptr;
+}
+
+int TFont::Size() const { return -MulDiv(FHeight, 72, ScreenPixelsPerInch); }
+
+void TFont::SetSize(int points) { SetHeight(-MulDiv(points, ScreenPixelsPerInch, 72)); }
+
+void TFont::SetHeight(int height) {
+  FHeight = height;
+  FHandle = nullptr;
+}
+
+void TFont::SetStyle(TFontStyles style) {
+  FStyle = style;
+  FHandle = nullptr;
+}
+
+void TFont::SetCharset(TFontCharset charset) {
+  FCharset = charset;
+  FHandle = nullptr;
+}
+
+void TFont::Assign(const TFont& source) {
+  if (&source == this) return;
+  FName = source.FName;
+  FHeight = source.FHeight;
+  FStyle = source.FStyle;
+  FColor = source.FColor;
+  FCharset = source.FCharset;
+  FHandle = source.FHandle;
+}
+
+HFONT TFont::Handle() const {
+  if (FHandle) return FHandle;
+  int px;
+  if (FHeight < 0) {
+    px = FHeight == std::numeric_limits<int>::min() ? MaxPixelSize : -FHeight;
+  } else if (FHeight == 0) {
+    px = 16;  // the default size when none is given
+  } else {
+    // A positive height is the cell height: scale the em so that ascent + descent fits it.
+    HFONT probe = CreateFontHandle(FName, FHeight, FStyle, FCharset);
+    int cell = probe->Ascent() + probe->Descent();
+    px = cell > 0 ? MulDiv(FHeight, FHeight, cell) : FHeight;
+  }
+  FHandle = CreateFontHandle(FName, px, FStyle, FCharset);
+  return FHandle;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Device-context state
+
+HFONT TDC::CurrentFont() const { return FState.Font ? FState.Font : GetStockFont(); }
+
+int TDC::SaveState() {
+  FSaved.push_back(FState);
+  return static_cast<int>(FSaved.size());
+}
+
+bool TDC::RestoreState(int level) {
+  int count = static_cast<int>(FSaved.size());
+  if (level < 0) level = count + 1 + level;
+  if (level < 1 || level > count) return false;
+  FState = FSaved[static_cast<size_t>(level - 1)];
+  FSaved.resize(static_cast<size_t>(level - 1));
+  return true;
+}
+
+TRect TDC::DeviceClip() const {
+  if (FState.Clipped) return FState.Clip;
+  TSize size = DeviceSize();
+  return TRect{0, 0, size.cx, size.cy};
+}
+
+// ---------------------------------------------------------------------------------------------
+// GDI-style calls
+
+HFONT SelectObject(HDC dc, HFONT font) {
+  if (!dc) return nullptr;
+  HFONT previous = dc->CurrentFont();
+  if (font) dc->State().Font = font;
+  return previous;
+}
+
+HFONT GetCurrentFont(HDC dc) { return dc ? dc->CurrentFont() : nullptr; }
+
+bool GetTextMetrics(HDC dc, TEXTMETRIC& tm) {
+  if (!dc) return false;
+  HFONT f = dc->CurrentFont();
+  tm = TEXTMETRIC{};
+  tm.tmAscent = f->Ascent();
+  tm.tmDescent = f->Descent();
+  tm.tmHeight = f->Ascent() + f->Descent();
+  tm.tmInternalLeading = tm.tmHeight - f->PixelSize();
+  tm.tmExternalLeading = std::max(0, f->Leading());
+  tm.tmAveCharWidth = f->AverageCharWidth();
+  tm.tmMaxCharWidth = f->MaxCharWidth();
+  tm.tmOverhang = 0;
+  tm.tmWeight = (f->Style() & fsBold) ? 700 : 400;
+  tm.tmItalic = (f->Style() & fsItalic) ? 1 : 0;
+  tm.tmUnderlined = (f->Style() & fsUnderline) ? 1 : 0;
+  tm.tmStruckOut = (f->Style() & fsStrikeOut) ? 1 : 0;
+  tm.tmCharSet = f->Charset();
+  return true;
+}
+
+bool GetTextExtentExPoint(HDC dc, const char* s, int count, int maxExtent, int* fit, int* dx,
+                          TSize* size) {
+  if (!dc || count < 0 || (count > 0 && !s)) return false;
+  HFONT f = dc->CurrentFont();
+  long long total = 0;
+  int fitted = 0;
+  bool fitting = true;
+  for (int i = 0; i < count; ++i) {
+    total += f->Advance(static_cast<unsigned char>(s[i]));
+    if (fitting && total <= maxExtent)
+      ++fitted;
+    else
+      fitting = false;
+    if (dx) dx[i] = Saturate(total);
+  }
+  if (fit) *fit = fitted;
+  if (size) *size = TSize{Saturate(total), f->Ascent() + f->Descent()};
+  return true;
+}
+
+bool GetTextExtentPoint32(HDC dc, const char* s, int count, TSize* size) {
+  return GetTextExtentExPoint(dc, s, count, 0, nullptr, nullptr, size);
+}
+
+bool ExtTextOut(HDC dc, int x, int y, unsigned options, const TRect* rect, const char* s,
+                int count, const int* dx) {
+  if (!dc || count < 0 || (count > 0 && !s)) return false;
+  TDCState& st = dc->State();
+  HFONT f = dc->CurrentFont();
+
+  std::vector<int> offsets(static_cast<size_t>(count));
+  long long width = 0;
+  for (int i = 0; i < count; ++i) {
+    offsets[static_cast<size_t>(i)] = Saturate(width);
+    width += dx ? dx[i] : f->Advance(static_cast<unsigned char>(s[i]));
+  }
+  int w = Saturate(width);
+
+  bool updateCP = (st.TextAlign & TA_UPDATECP) != 0;
+  if (updateCP) {
+    x = st.CurrentPos.X;
+    y = st.CurrentPos.Y;
+  }
+  int left = x;
+  switch (st.TextAlign & TA_CENTER) {
+    case TA_RIGHT: left = x - w; break;
+    case TA_CENTER: left = x - w / 2; break;
+    default: break;
+  }
+  int baseline;
+  switch (st.TextAlign & TA_BASELINE) {
+    case TA_BASELINE: baseline = y; break;
+    case TA_BOTTOM: baseline = y - f->Descent(); break;
+    default: baseline = y + f->Ascent(); break;
+  }
+  int cellTop = baseline - f->Ascent();
+  int cellBottom = baseline + f->Descent();
+
+  if (rect && (options & ETO_OPAQUE)) dc->FillSolidRect(*rect, st.BkColor);
+
+  bool clipped = rect && (options & ETO_CLIPPED);
+  int level = 0;
+  if (clipped) {
+    level = dc->SaveState();
+    IntersectClipRect(dc, rect->Left, rect->Top, rect->Right, rect->Bottom);
+  }
+  if (st.BkMode == OPAQUE && w > 0)
+    dc->FillSolidRect(TRect{left, cellTop, left + w, cellBottom}, st.BkColor);
+  if (count > 0) dc->DrawGlyphs(f, left, baseline, s, count, offsets.data(), st.TextColor);
+  if (w > 0 && (f->Style() & fsUnderline)) {
+    int top = std::min(baseline + f->UnderlinePos(), cellBottom - f->LineWidth());
+    dc->FillSolidRect(TRect{left, top, left + w, top + f->LineWidth()}, st.TextColor);
+  }
+  if (w > 0 && (f->Style() & fsStrikeOut)) {
+    int top = baseline - f->StrikeOutPos();
+    dc->FillSolidRect(TRect{left, top, left + w, top + f->LineWidth()}, st.TextColor);
+  }
+  if (clipped) dc->RestoreState(level);
+
+  if (updateCP) {
+    TPoint& cp = dc->State().CurrentPos;
+    switch (st.TextAlign & TA_CENTER) {
+      case TA_RIGHT: cp.X = x - w; break;
+      case TA_CENTER: break;
+      default: cp.X = x + w; break;
+    }
+  }
+  return true;
+}
+
+bool TextOut(HDC dc, int x, int y, const char* s, int count) {
+  return ExtTextOut(dc, x, y, 0, nullptr, s, count, nullptr);
+}
+
+int SetTextAlign(HDC dc, int align) {
+  if (!dc) return 0;
+  int previous = dc->State().TextAlign;
+  dc->State().TextAlign = align;
+  return previous;
+}
+
+int GetTextAlign(HDC dc) { return dc ? dc->State().TextAlign : 0; }
+
+int SetBkMode(HDC dc, int mode) {
+  if (!dc || (mode != TRANSPARENT && mode != OPAQUE)) return 0;
+  int previous = dc->State().BkMode;
+  dc->State().BkMode = mode;
+  return previous;
+}
+
+int GetBkMode(HDC dc) { return dc ? dc->State().BkMode : 0; }
+
+TColor SetBkColor(HDC dc, TColor color) {
+  if (!dc) return CLR_INVALID;
+  TColor previous = dc->State().BkColor;
+  dc->State().BkColor = color;
+  return previous;
+}
+
+TColor GetBkColor(HDC dc) { return dc ? dc->State().BkColor : CLR_INVALID; }
+
+TColor SetTextColor(HDC dc, TColor color) {
+  if (!dc) return CLR_INVALID;
+  TColor previous = dc->State().TextColor;
+  dc->State().TextColor = color;
+  return previous;
+}
+
+TColor GetTextColor(HDC dc) { return dc ? dc->State().TextColor : CLR_INVALID; }
+
+int GetDeviceCaps(HDC dc, int index) { return dc ? dc->DeviceCaps(index) : 0; }
+
+bool MoveToEx(HDC dc, int x, int y, TPoint* previous) {
+  if (!dc) return false;
+  if (previous) *previous = dc->State().CurrentPos;
+  dc->State().CurrentPos = TPoint{x, y};
+  return true;
+}
+
+bool LineTo(HDC dc, int x, int y) {
+  if (!dc) return false;
+  TPoint from = dc->State().CurrentPos;
+  dc->DrawLine(from.X, from.Y, x, y);
+  dc->State().CurrentPos = TPoint{x, y};
+  return true;
+}
+
+bool GetCurrentPositionEx(HDC dc, TPoint* pos) {
+  if (!dc || !pos) return false;
+  *pos = dc->State().CurrentPos;
+  return true;
+}
+
+bool SetWindowOrgEx(HDC dc, int x, int y, TPoint* previous) {
+  if (!dc) return false;
+  if (previous) *previous = dc->State().WindowOrg;
+  dc->State().WindowOrg = TPoint{x, y};
+  return true;
+}
+
+bool GetWindowOrgEx(HDC dc, TPoint* origin) {
+  if (!dc || !origin) return false;
+  *origin = dc->State().WindowOrg;
+  return true;
+}
+
+int SaveDC(HDC dc) { return dc ? dc->SaveState() : 0; }
+
+bool RestoreDC(HDC dc, int level) { return dc && dc->RestoreState(level); }
+
+int IntersectClipRect(HDC dc, int left, int top, int right, int bottom) {
+  if (!dc) return RGN_ERROR;
+  TDCState& st = dc->State();
+  TRect r{std::min(left, right), std::min(top, bottom), std::max(left, right),
+          std::max(top, bottom)};
+  OffsetRect(r, -st.WindowOrg.X, -st.WindowOrg.Y);
+  TRect clip;
+  IntersectRect(clip, dc->DeviceClip(), r);
+  st.Clipped = true;
+  st.Clip = clip;
+  return clip.IsEmpty() ? NULLREGION : SIMPLEREGION;
+}
+
+int GetClipBox(HDC dc, TRect* rect) {
+  if (!dc || !rect) return RGN_ERROR;
+  TRect r = dc->DeviceClip();
+  if (r.IsEmpty()) {
+    *rect = TRect{};
+    return NULLREGION;
+  }
+  OffsetRect(r, dc->State().WindowOrg.X, dc->State().WindowOrg.Y);
+  *rect = r;
+  return SIMPLEREGION;
+}
+
+TColor GetPixel(HDC dc, int x, int y) {
+  if (!dc) return CLR_INVALID;
+  const TPoint& org = dc->State().WindowOrg;
+  return dc->ReadPixel(x - org.X, y - org.Y);
+}
+
+TColor SetPixel(HDC dc, int x, int y, TColor color) {
+  if (!dc) return CLR_INVALID;
+  const TPoint& org = dc->State().WindowOrg;
+  TPoint p{x - org.X, y - org.Y};
+  if (!PtInRect(dc->DeviceClip(), p)) return CLR_INVALID;
+  dc->WritePixel(p.X, p.Y, color);
+  return DrawColor(color);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The raster context
+
+namespace {
+
+QRect ToQRect(const TRect& r) { return QRect(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top); }
+
+TRect Normalized(const TRect& r) {
+  return TRect{std::min(r.Left, r.Right), std::min(r.Top, r.Bottom), std::max(r.Left, r.Right),
+               std::max(r.Top, r.Bottom)};
+}
+
+// A painter on the context's image for one drawing call: clipped to the DC's clip (device
+// coordinates), translated by the window origin, shapes aliased as GDI draws them.
+class Paint {
+ public:
+  explicit Paint(TRasterDC& dc) {
+    QImage& image = dc.Target().Internal().Image;
+    TRect clip = dc.DeviceClip();
+    if (image.isNull() || clip.IsEmpty() || !FPainter.begin(&image)) return;
+    FActive = true;
+    FPainter.setClipRect(ToQRect(clip));
+    const TPoint& org = dc.State().WindowOrg;
+    FPainter.translate(-org.X, -org.Y);
+    FPainter.setRenderHint(QPainter::Antialiasing, false);
+    FPainter.setRenderHint(QPainter::TextAntialiasing, true);
+  }
+  bool Active() const { return FActive; }
+  QPainter* operator->() { return &FPainter; }
+  QPainter& operator*() { return FPainter; }
+
+ private:
+  QPainter FPainter;
+  bool FActive = false;
+};
+
+QPolygon ToQPolygon(const TPoint* points, int count) {
+  QPolygon poly;
+  poly.reserve(count);
+  for (int i = 0; i < count; ++i) poly << QPoint(points[i].X, points[i].Y);
+  return poly;
+}
+
+// The on/off pixel counts of a cosmetic pen style; empty for a solid line.
+std::vector<int> DashPattern(TPenStyle style) {
+  switch (style) {
+    case psDash: return {18, 6};
+    case psDot: return {3, 3};
+    case psDashDot: return {9, 6, 3, 6};
+    case psDashDotDot: return {9, 3, 3, 3, 3, 3};
+    default: return {};
+  }
+}
+
+// The toolkit pen for wide lines and for the outlines of rectangles and ellipses.
+QPen MakePen(const TPenData& data) {
+  if (data.Style == psClear) return QPen(Qt::NoPen);
+  QPen pen(ToQColor(data.Color));
+  pen.setCapStyle(Qt::FlatCap);
+  pen.setJoinStyle(Qt::MiterJoin);
+  int width = std::max(1, data.Width);
+  pen.setWidth(width);
+  pen.setCosmetic(width == 1);
+  std::vector<int> pattern = DashPattern(data.Style);
+  if (!pattern.empty()) {
+    // The toolkit counts dashes in pen widths: keep them in pixels.
+    QVector<qreal> dashes;
+    for (int v : pattern) dashes << static_cast<qreal>(v) / width;
+    pen.setDashPattern(dashes);
+  }
+  return pen;
+}
+
+// The pixels of one-pixel lines through points, each segment leaving out its end pixel (the next
+// segment starts there), stepping along the major axis from the start as GDI does. The dash
+// pattern runs on from one segment to the next.
+QPolygon ThinLinePixels(const TPoint* points, int count, bool closed, TPenStyle style) {
+  std::vector<int> pattern = DashPattern(style);
+  int period = 0;
+  for (int v : pattern) period += v;
+  long long phase = 0;
+  QPolygon pixels;
+  auto plot = [&](int x, int y) {
+    bool on = true;
+    if (period > 0) {
+      int pos = static_cast<int>(phase % period);
+      for (size_t k = 0; k < pattern.size(); ++k) {
+        if (pos < pattern[k]) {
+          on = (k % 2) == 0;
+          break;
+        }
+        pos -= pattern[k];
+      }
+    }
+    ++phase;
+    if (on) pixels << QPoint(x, y);
+  };
+  int segments = closed ? count : count - 1;
+  for (int i = 0; i < segments; ++i) {
+    TPoint a = points[i];
+    TPoint b = points[(i + 1) % count];
+    long long dx = std::llabs(static_cast<long long>(b.X) - a.X);
+    long long dy = std::llabs(static_cast<long long>(b.Y) - a.Y);
+    int sx = b.X >= a.X ? 1 : -1;
+    int sy = b.Y >= a.Y ? 1 : -1;
+    int x = a.X, y = a.Y;
+    if (dx >= dy) {
+      long long err = dx / 2;
+      for (long long k = 0; k < dx; ++k) {
+        plot(x, y);
+        x += sx;
+        err -= dy;
+        if (err < 0) {
+          y += sy;
+          err += dx;
+        }
+      }
+    } else {
+      long long err = dy / 2;
+      for (long long k = 0; k < dy; ++k) {
+        plot(x, y);
+        y += sy;
+        err -= dx;
+        if (err < 0) {
+          x += sx;
+          err += dy;
+        }
+      }
+    }
+  }
+  return pixels;
+}
+
+// Strokes with the pen: one-pixel pens pixel by pixel (exact end-pixel rule), wider ones through
+// the toolkit with flat caps.
+void Stroke(QPainter& p, const TPenData& pen, const TPoint* points, int count, bool closed) {
+  if (pen.Style == psClear || count < 2) return;
+  if (pen.Width <= 1) {
+    QPen dot(ToQColor(pen.Color));
+    dot.setWidth(1);
+    dot.setCosmetic(true);
+    p.setPen(dot);
+    p.drawPoints(ThinLinePixels(points, count, closed, pen.Style));
+    return;
+  }
+  p.setPen(MakePen(pen));
+  p.setBrush(Qt::NoBrush);
+  QPolygon poly = ToQPolygon(points, count);
+  if (closed)
+    p.drawPolygon(poly);
+  else
+    p.drawPolyline(poly);
+}
+
+QBrush MakeBrush(const TBrushData& data) {
+  if (data.Style == bsClear) return QBrush(Qt::NoBrush);
+  return QBrush(ToQColor(data.Color));
+}
+
+// The pixel bands of a wide outline around [r): inside it for psInsideFrame, else centred on the
+// one-pixel outline.
+void FillFrame(QPainter& p, const TRect& r, int width, const QColor& color, bool inside) {
+  TRect outer = r;
+  if (!inside) {
+    int grow = width / 2;
+    outer = TRect{r.Left - grow, r.Top - grow, r.Right + (width - 1) / 2, r.Bottom + (width - 1) / 2};
+  }
+  int w = std::min(width, std::max(1, std::min(outer.Width(), outer.Height()) / 2 + 1));
+  p.fillRect(QRect(outer.Left, outer.Top, outer.Width(), w), color);
+  p.fillRect(QRect(outer.Left, outer.Bottom - w, outer.Width(), w), color);
+  p.fillRect(QRect(outer.Left, outer.Top, w, outer.Height()), color);
+  p.fillRect(QRect(outer.Right - w, outer.Top, w, outer.Height()), color);
+}
+
+}  // namespace
+
+TRasterDC::TRasterDC(TBitmap& target) : FTarget(target), FImpl(std::make_unique<Impl>()) {}
+TRasterDC::~TRasterDC() = default;
+
+TSize TRasterDC::DeviceSize() const { return TSize{FTarget.Width(), FTarget.Height()}; }
+
+int TRasterDC::DeviceCaps(int index) const {
+  switch (index) {
+    case HORZRES:
+    case VERTRES: {
+      if (FImpl->IsScreen) {
+        QScreen* screen = QGuiApplication::primaryScreen();
+        QSize size = screen ? screen->size() : QSize(1024, 768);
+        return index == HORZRES ? size.width() : size.height();
+      }
+      return index == HORZRES ? FTarget.Width() : FTarget.Height();
+    }
+    case BITSPIXEL: return ScreenColorBits();
+    case PLANES: return 1;
+    case NUMCOLORS: {
+      int bits = ScreenColorBits();
+      return bits > 8 ? -1 : (bits == 8 ? 20 : 16);
+    }
+    case LOGPIXELSX:
+    case LOGPIXELSY: return ScreenPixelsPerInch;
+    default: return 0;
+  }
+}
+
+void TRasterDC::DrawLine(int x1, int y1, int x2, int y2) {
+  if (State().Pen.Style == psClear || (x1 == x2 && y1 == y2)) return;
+  Paint p(*this);
+  if (!p.Active()) return;
+  TPoint points[2] = {{x1, y1}, {x2, y2}};
+  Stroke(*p, State().Pen, points, 2, false);
+}
+
+void TRasterDC::DrawPolyline(const TPoint* points, int count) {
+  if (!points || count < 2 || State().Pen.Style == psClear) return;
+  Paint p(*this);
+  if (!p.Active()) return;
+  Stroke(*p, State().Pen, points, count, false);
+}
+
+void TRasterDC::DrawPolygon(const TPoint* points, int count) {
+  if (!points || count < 2) return;
+  Paint p(*this);
+  if (!p.Active()) return;
+  if (State().Brush.Style != bsClear) {
+    p->setPen(Qt::NoPen);
+    p->setBrush(MakeBrush(State().Brush));
+    p->drawPolygon(ToQPolygon(points, count), Qt::OddEvenFill);
+  }
+  Stroke(*p, State().Pen, points, count, true);
+}
+
+void TRasterDC::DrawRectangle(const TRect& rect) {
+  TRect r = Normalized(rect);
+  if (r.IsEmpty()) return;
+  Paint p(*this);
+  if (!p.Active()) return;
+  const TDCState& st = State();
+  if (st.Brush.Style != bsClear) p->fillRect(ToQRect(r), ToQColor(st.Brush.Color));
+  if (st.Pen.Style == psClear) return;
+  if (st.Pen.Width <= 1) {
+    p->setPen(MakePen(st.Pen));
+    p->setBrush(Qt::NoBrush);
+    p->drawRect(QRect(r.Left, r.Top, r.Width() - 1, r.Height() - 1));
+  } else {
+    FillFrame(*p, r, st.Pen.Width, ToQColor(st.Pen.Color), st.Pen.Style == psInsideFrame);
+  }
+}
+
+void TRasterDC::DrawEllipse(const TRect& rect) {
+  TRect r = Normalized(rect);
+  if (r.IsEmpty()) return;
+  Paint p(*this);
+  if (!p.Active()) return;
+  const TDCState& st = State();
+  TPenData pen = st.Pen;
+  int inset = 0;
+  if (pen.Style == psInsideFrame && pen.Width > 1) inset = pen.Width / 2;
+  p->setPen(MakePen(pen));
+  p->setBrush(MakeBrush(st.Brush));
+  p->drawEllipse(QRect(r.Left + inset, r.Top + inset, r.Width() - 1 - 2 * inset,
+                       r.Height() - 1 - 2 * inset));
+}
+
+void TRasterDC::FillSolidRect(const TRect& rect, TColor color) {
+  TRect r = Normalized(rect);
+  if (r.IsEmpty()) return;
+  Paint p(*this);
+  if (!p.Active()) return;
+  p->fillRect(ToQRect(r), ToQColor(color));
+}
+
+void TRasterDC::DrawGlyphs(HFONT font, int x, int baseline, const char* s, int count,
+                           const int* offsets, TColor color) {
+  if (!font || !s || count <= 0) return;
+  Paint p(*this);
+  if (!p.Active()) return;
+  const TFontHandle::Impl& impl = font->Internal();
+  p->setPen(ToQColor(color));
+  QList<quint32> glyphs;
+  QList<QPointF> positions;
+  glyphs.reserve(count);
+  positions.reserve(count);
+  for (int i = 0; i < count; ++i) {
+    unsigned char b = static_cast<unsigned char>(s[i]);
+    char32_t c = impl.Chars[b];
+    if (c < 0x20 || c == 0x7F) continue;  // control characters show nothing
+    if (impl.Glyphs[b] != 0) {
+      glyphs << impl.Glyphs[b];
+      positions << QPointF(offsets[i], 0);
+    } else {
+      // A character the face lacks: drawn alone through the font's fallback, at its place.
+      p->setFont(impl.Font);
+      p->drawText(QPointF(x + offsets[i], baseline), QString::fromUcs4(&c, 1));
+    }
+  }
+  if (!glyphs.isEmpty()) {
+    QGlyphRun run;
+    run.setRawFont(impl.Raw);
+    run.setGlyphIndexes(glyphs);
+    run.setPositions(positions);
+    p->drawGlyphRun(QPointF(x, baseline), run);
+  }
+}
+
+TColor TRasterDC::ReadPixel(int x, int y) const {
+  const QImage& image = FTarget.Internal().Image;
+  if (image.isNull() || x < 0 || y < 0 || x >= image.width() || y >= image.height())
+    return CLR_INVALID;
+  QRgb c = image.pixel(x, y);
+  return RGB(qRed(c), qGreen(c), qBlue(c));
+}
+
+void TRasterDC::WritePixel(int x, int y, TColor color) {
+  QImage& image = FTarget.Internal().Image;
+  if (image.isNull() || x < 0 || y < 0 || x >= image.width() || y >= image.height()) return;
+  int32_t rgb = DrawColor(color);
+  image.setPixel(x, y, qRgb(GetRValue(rgb), GetGValue(rgb), GetBValue(rgb)));
+}
+
+HDC GetScreenDC() {
+  static TBitmap* screen = [] {
+    EnsureGuiApplication();
+    auto* bitmap = new TBitmap(1, 1);  // lives for the process
+    bitmap->DC().Internal().IsScreen = true;
+    return bitmap;
+  }();
+  return &screen->DC();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Canvas
+
+HDC TCanvas::Handle() { return FHandle; }
+
+HDC TCanvas::RequireState() {
+  HDC dc = Handle();
+  if (!dc) return nullptr;
+  // Only what changed since the last call is selected again, so that direct calls on the DC
+  // (a background mode, a text colour) stay in force until the canvas's own objects change.
+  if (dc != FAppliedDC) {
+    FAppliedDC = dc;
+    FFontApplied = FPenApplied = FBrushApplied = false;
+  }
+  HFONT font = FFont.Handle();
+  if (!FFontApplied || font != FAppliedFont || FFont.Color() != FAppliedFontColor) {
+    SelectObject(dc, font);
+    SetTextColor(dc, FFont.Color());
+    FAppliedFont = font;
+    FAppliedFontColor = FFont.Color();
+    FFontApplied = true;
+  }
+  if (!FPenApplied || !(FPen.Data() == FAppliedPen)) {
+    dc->State().Pen = FPen.Data();
+    FAppliedPen = FPen.Data();
+    FPenApplied = true;
+  }
+  if (!FBrushApplied || !(FBrush.Data() == FAppliedBrush)) {
+    dc->State().Brush = FBrush.Data();
+    SetBkColor(dc, FBrush.Color());
+    SetBkMode(dc, FBrush.Style() == bsClear ? TRANSPARENT : OPAQUE);
+    FAppliedBrush = FBrush.Data();
+    FBrushApplied = true;
+  }
+  return dc;
+}
+
+TPoint TCanvas::PenPos() {
+  TPoint p;
+  GetCurrentPositionEx(Handle(), &p);
+  return p;
+}
+
+void TCanvas::MoveTo(int x, int y) {
+  if (HDC dc = RequireState()) MoveToEx(dc, x, y, nullptr);
+}
+
+void TCanvas::LineTo(int x, int y) {
+  Changing();
+  if (HDC dc = RequireState()) ::LineTo(dc, x, y);
+}
+
+void TCanvas::Rectangle(int left, int top, int right, int bottom) {
+  Changing();
+  if (HDC dc = RequireState()) dc->DrawRectangle(TRect{left, top, right, bottom});
+}
+
+void TCanvas::FillRect(const TRect& r) {
+  Changing();
+  HDC dc = RequireState();
+  if (dc && FBrush.Style() != bsClear) dc->FillSolidRect(r, FBrush.Color());
+}
+
+void TCanvas::FrameRect(const TRect& rect) {
+  Changing();
+  HDC dc = RequireState();
+  TRect r = Normalized(rect);
+  if (!dc || FBrush.Style() == bsClear || r.IsEmpty()) return;
+  TColor c = FBrush.Color();
+  dc->FillSolidRect(TRect{r.Left, r.Top, r.Right, r.Top + 1}, c);
+  dc->FillSolidRect(TRect{r.Left, r.Bottom - 1, r.Right, r.Bottom}, c);
+  dc->FillSolidRect(TRect{r.Left, r.Top, r.Left + 1, r.Bottom}, c);
+  dc->FillSolidRect(TRect{r.Right - 1, r.Top, r.Right, r.Bottom}, c);
+}
+
+void TCanvas::Ellipse(int left, int top, int right, int bottom) {
+  Changing();
+  if (HDC dc = RequireState()) dc->DrawEllipse(TRect{left, top, right, bottom});
+}
+
+void TCanvas::Polyline(const TPoint* points, int count) {
+  Changing();
+  HDC dc = RequireState();
+  if (!dc || !points || count < 1) return;
+  dc->DrawPolyline(points, count);
+  dc->State().CurrentPos = points[count - 1];
+}
+
+void TCanvas::Polygon(const TPoint* points, int count) {
+  Changing();
+  if (HDC dc = RequireState()) dc->DrawPolygon(points, count);
+}
+
+void TCanvas::TextOut(int x, int y, const std::string& text) {
+  Changing();
+  HDC dc = RequireState();
+  if (!dc) return;
+  ::ExtTextOut(dc, x, y, 0, nullptr, text.data(), static_cast<int>(text.size()), nullptr);
+  MoveToEx(dc, x + TextWidth(text), y, nullptr);
+}
+
+void TCanvas::TextRect(const TRect& clip, int x, int y, const std::string& text) {
+  Changing();
+  HDC dc = RequireState();
+  if (!dc) return;
+  unsigned options = ETO_CLIPPED;
+  if (FBrush.Style() != bsClear) options |= ETO_OPAQUE;
+  ::ExtTextOut(dc, x, y, options, &clip, text.data(), static_cast<int>(text.size()), nullptr);
+}
+
+TSize TCanvas::TextExtent(const std::string& text) {
+  TSize size;
+  if (HDC dc = RequireState())
+    GetTextExtentPoint32(dc, text.data(), static_cast<int>(text.size()), &size);
+  return size;
+}
+
+int TCanvas::TextWidth(const std::string& text) { return TextExtent(text).cx; }
+
+int TCanvas::TextHeight(const std::string& text) { return TextExtent(text).cy; }
+
+TColor TCanvas::Pixels(int x, int y) {
+  HDC dc = Handle();
+  return dc ? GetPixel(dc, x, y) : CLR_INVALID;
+}
+
+void TCanvas::SetPixels(int x, int y, TColor color) {
+  Changing();
+  if (HDC dc = Handle()) SetPixel(dc, x, y, color);
+}
+
+TRect TCanvas::ClipRect() {
+  TRect r;
+  if (HDC dc = Handle()) GetClipBox(dc, &r);
+  return r;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Bitmap
+
+namespace {
+constexpr long long MaxImageBytes = 1LL << 31;
+}
+
+TBitmap::TBitmap() : FImpl(std::make_unique<Impl>()) {
+  FDC = std::make_unique<TRasterDC>(*this);
+  FCanvas = std::make_unique<TCanvas>(FDC.get());
+}
+
+TBitmap::TBitmap(int width, int height) : TBitmap() { SetSize(width, height); }
+
+TBitmap::~TBitmap() = default;
+
+int TBitmap::Width() const { return FImpl->Image.width(); }
+int TBitmap::Height() const { return FImpl->Image.height(); }
+
+void TBitmap::SetSize(int width, int height) {
+  width = std::max(0, width);
+  height = std::max(0, height);
+  if (width == Width() && height == Height()) return;
+  if (width == 0 || height == 0) {
+    FImpl->Image = QImage();
+    return;
+  }
+  // Images beyond 2 GiB are refused before any allocation is tried.
+  if (static_cast<long long>(width) * height * 4 > MaxImageBytes)
+    throw EOutOfResources("Out of Resources");
+  EnsureGuiApplication();
+  QImage image(width, height, QImage::Format_RGB32);
+  if (image.isNull()) throw EOutOfResources("Out of Resources");
+  image.fill(Qt::white);
+  const QImage& old = FImpl->Image;
+  if (!old.isNull()) {
+    int rows = std::min(height, old.height());
+    size_t bytes = static_cast<size_t>(std::min(width, old.width())) * 4;
+    for (int y = 0; y < rows; ++y) std::memcpy(image.scanLine(y), old.constScanLine(y), bytes);
+  }
+  FImpl->Image = std::move(image);
+}
+
+TCanvas& TBitmap::Canvas() { return *FCanvas; }
+
+TRasterDC& TBitmap::DC() { return *FDC; }
+
+bool TBitmap::SaveToPNG(const std::string& utf8path) const {
+  if (FImpl->Image.isNull()) return false;
+  return FImpl->Image.save(QString::fromUtf8(utf8path.data(), static_cast<int>(utf8path.size())),
+                           "PNG");
+}

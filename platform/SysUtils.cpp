@@ -1,0 +1,289 @@
+// cp1252 case folding, locale-free number reading and the file-system boundary, where document path
+// bytes become UTF-8 names and missing names are matched ignoring case, one component at a time.
+#include "platform/SysUtils.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <limits>
+#include <vector>
+
+#include "platform/Charset.h"
+#include "platform/Classes.h"
+#include "platform/Types.h"
+
+char AnsiUpperChar(char ch) {
+  auto c = static_cast<unsigned char>(ch);
+  if (c >= 'a' && c <= 'z') return static_cast<char>(c - 32);
+  if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return static_cast<char>(c - 32);
+  if (c == 0x9A || c == 0x9C || c == 0x9E) return static_cast<char>(c - 16);
+  if (c == 0xFF) return static_cast<char>(0x9F);
+  return ch;
+}
+
+char AnsiLowerChar(char ch) {
+  auto c = static_cast<unsigned char>(ch);
+  if (c >= 'A' && c <= 'Z') return static_cast<char>(c + 32);
+  if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return static_cast<char>(c + 32);
+  if (c == 0x8A || c == 0x8C || c == 0x8E) return static_cast<char>(c + 16);
+  if (c == 0x9F) return static_cast<char>(0xFF);
+  return ch;
+}
+
+std::string AnsiUpperCase(std::string_view s) {
+  std::string r(s);
+  for (char& c : r) c = AnsiUpperChar(c);
+  return r;
+}
+
+std::string AnsiLowerCase(std::string_view s) {
+  std::string r(s);
+  for (char& c : r) c = AnsiLowerChar(c);
+  return r;
+}
+
+int AnsiCompareText(std::string_view a, std::string_view b) {
+  size_t n = std::min(a.size(), b.size());
+  for (size_t i = 0; i < n; ++i) {
+    auto x = static_cast<unsigned char>(AnsiLowerChar(a[i]));
+    auto y = static_cast<unsigned char>(AnsiLowerChar(b[i]));
+    if (x != y) return x < y ? -1 : 1;
+  }
+  if (a.size() == b.size()) return 0;
+  return a.size() < b.size() ? -1 : 1;
+}
+
+std::string UpperCase(std::string_view s) {
+  std::string r(s);
+  for (char& c : r)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  return r;
+}
+
+std::string LowerCase(std::string_view s) {
+  std::string r(s);
+  for (char& c : r)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  return r;
+}
+
+std::string Trim(std::string_view s) {
+  size_t b = 0, e = s.size();
+  while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
+  while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
+  return std::string(s.substr(b, e - b));
+}
+
+std::string IntToStr(long long value) { return std::to_string(value); }
+
+bool TryStrToInt(std::string_view s, int& value) {
+  size_t i = 0;
+  while (i < s.size() && s[i] == ' ') ++i;
+  bool neg = false;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) neg = s[i++] == '-';
+  int base = 10;
+  if (i < s.size() && s[i] == '$') {
+    base = 16;
+    ++i;
+  } else if (i + 1 < s.size() && s[i] == '0' && (s[i + 1] == 'x' || s[i + 1] == 'X')) {
+    base = 16;
+    i += 2;
+  }
+  if (i >= s.size()) return false;
+  long long v = 0;
+  for (; i < s.size(); ++i) {
+    char c = s[i];
+    int d;
+    if (c >= '0' && c <= '9')
+      d = c - '0';
+    else if (base == 16 && c >= 'a' && c <= 'f')
+      d = c - 'a' + 10;
+    else if (base == 16 && c >= 'A' && c <= 'F')
+      d = c - 'A' + 10;
+    else
+      return false;
+    if (v < (1LL << 40)) v = v * base + d;
+  }
+  value = Saturate(neg ? -v : v);
+  return true;
+}
+
+int StrToIntDef(std::string_view s, int def) {
+  int v;
+  return TryStrToInt(s, v) ? v : def;
+}
+
+int StrToInt(std::string_view s) {
+  int v;
+  if (!TryStrToInt(s, v)) throw EConvertError("'" + std::string(s) + "' is not a valid integer value");
+  return v;
+}
+
+bool TryStrToFloat(std::string_view s, double& value) {
+  if (s.empty()) return false;
+  size_t i = 0;
+  bool neg = false;
+  if (s[0] == '+' || s[0] == '-') {
+    neg = s[0] == '-';
+    i = 1;
+  }
+  std::string_view body = s.substr(i);
+  // Require a digit before any exponent, and allow only the plain decimal syntax.
+  bool digit = false;
+  for (char c : body) {
+    if (c >= '0' && c <= '9') digit = true;
+    if (c == 'e' || c == 'E') break;
+  }
+  if (!digit) return false;
+  for (char c : body)
+    if (!((c >= '0' && c <= '9') || c == '.' || c == 'e' || c == 'E' || c == '+' || c == '-')) return false;
+  double v = 0;
+  auto res = std::from_chars(body.data(), body.data() + body.size(), v, std::chars_format::general);
+  if (res.ec == std::errc::result_out_of_range) {
+    // Overflow reads as a huge value (callers saturate), underflow as zero.
+    bool big = false;
+    for (char c : body) {
+      if (c == 'e' || c == 'E') break;
+      if (c >= '1' && c <= '9') big = true;
+    }
+    size_t e = body.find_first_of("eE");
+    bool negExp = e != std::string_view::npos && e + 1 < body.size() && body[e + 1] == '-';
+    v = (big && !negExp) ? std::numeric_limits<double>::max() : 0.0;
+  } else if (res.ec != std::errc() || res.ptr != body.data() + body.size()) {
+    return false;
+  }
+  if (!std::isfinite(v)) return false;
+  value = neg ? -v : v;
+  return true;
+}
+
+bool TryReadNumber(std::string_view s, double& value) { return TryStrToFloat(Trim(s), value); }
+
+std::string ExtractFilePath(std::string_view path) {
+  size_t p = path.rfind('/');
+  return p == std::string_view::npos ? std::string() : std::string(path.substr(0, p + 1));
+}
+
+std::string ExtractFileName(std::string_view path) {
+  size_t p = path.rfind('/');
+  return std::string(p == std::string_view::npos ? path : path.substr(p + 1));
+}
+
+std::string ExtractFileExt(std::string_view path) {
+  size_t slash = path.rfind('/');
+  size_t dot = path.rfind('.');
+  if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) return {};
+  return std::string(path.substr(dot));
+}
+
+std::string ChangeFileExt(std::string_view path, std::string_view ext) {
+  std::string old = ExtractFileExt(path);
+  return std::string(path.substr(0, path.size() - old.size())) + std::string(ext);
+}
+
+std::string ExpandFileName(std::string_view path) {
+  std::string full;
+  if (!path.empty() && path[0] == '/') {
+    full = std::string(path);
+  } else {
+    char buf[4096];
+    const char* cwd = getcwd(buf, sizeof buf);
+    full = std::string(cwd ? cwd : "/") + "/" + std::string(path);
+  }
+  std::vector<std::string> parts;
+  size_t i = 0;
+  while (i <= full.size()) {
+    size_t j = full.find('/', i);
+    if (j == std::string::npos) j = full.size();
+    std::string part = full.substr(i, j - i);
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
+    i = j + 1;
+  }
+  std::string r;
+  for (const auto& p : parts) r += "/" + p;
+  if (r.empty()) r = "/";
+  if (full.size() > 1 && full.back() == '/') r += '/';
+  return r;
+}
+
+namespace {
+bool Exists(const std::string& name, bool* isDir = nullptr) {
+  struct stat st;
+  if (stat(name.c_str(), &st) != 0) return false;
+  if (isDir) *isDir = S_ISDIR(st.st_mode);
+  return true;
+}
+
+// Finds the entry of folder dir whose name equals want ignoring ASCII case.
+bool MatchEntry(const std::string& dir, const std::string& want, std::string& found) {
+  DIR* d = opendir(dir.empty() ? "." : dir.c_str());
+  if (!d) return false;
+  bool ok = false;
+  std::string lw = LowerCase(want);
+  while (dirent* e = readdir(d)) {
+    if (LowerCase(e->d_name) == lw) {
+      found = e->d_name;
+      ok = true;
+      break;
+    }
+  }
+  closedir(d);
+  return ok;
+}
+}  // namespace
+
+std::string ResolveFileName(std::string_view path, int charset) {
+  std::string p(path);
+  for (char& c : p)
+    if (c == '\\') c = '/';
+  std::string name = BytesToUtf8(p, charset);
+  if (name.empty() || Exists(name)) return name;
+  // Walk the components, matching each missing one ignoring case.
+  std::string built = name[0] == '/' ? "/" : "";
+  size_t i = name[0] == '/' ? 1 : 0;
+  while (i <= name.size()) {
+    size_t j = name.find('/', i);
+    if (j == std::string::npos) j = name.size();
+    std::string part = name.substr(i, j - i);
+    if (!part.empty()) {
+      std::string candidate = built + part;
+      if (!Exists(candidate)) {
+        std::string found;
+        if (part == "." || part == ".." || !MatchEntry(built, part, found)) return name;
+        candidate = built + found;
+      }
+      built = candidate;
+      if (j < name.size()) built += '/';
+    }
+    i = j + 1;
+  }
+  return built;
+}
+
+bool FileExists(std::string_view path) {
+  bool dir = false;
+  return Exists(ResolveFileName(path), &dir) && !dir;
+}
+
+bool DirectoryExists(std::string_view path) {
+  bool dir = false;
+  return Exists(ResolveFileName(path), &dir) && dir;
+}
+
+bool ReadFileBytes(std::string_view path, std::string& bytes) {
+  std::string name = ResolveFileName(path);
+  bool dir = false;
+  if (!Exists(name, &dir) || dir) return false;
+  std::ifstream in(name, std::ios::binary);
+  if (!in) return false;
+  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad();
+}

@@ -1,0 +1,79 @@
+// Colour resolution and the integer arithmetic of layout: MulDiv, rounding and saturation.
+#include "platform/Types.h"
+
+#include <cmath>
+#include <limits>
+
+namespace {
+// The fixed system colours (RGB, 0x00BBGGRR) so that drawing does not depend on the desktop theme.
+constexpr int32_t SystemColors[25] = {
+    0xC8C8C8, 0x808000, 0xD1B499, 0xDBCDBF, 0xC0C0C0, 0xFFFFFF, 0x000000, 0x000000, 0x000000,
+    0xFFFFFF, 0xC0C0C0, 0xC0C0C0, 0x808080, 0x800000, 0xFFFFFF, 0xC0C0C0, 0x808080, 0x808080,
+    0x000000, 0x000000, 0xFFFFFF, 0x404040, 0xDFDFDF, 0x000000, 0xE1FFFF};
+}  // namespace
+
+int32_t GetSysColor(int index) {
+  if (index < 0 || index >= 25) return 0;
+  return SystemColors[index];
+}
+
+int32_t ColorToRGB(TColor color) {
+  if (color < 0) return GetSysColor(color & 0xFF);
+  return color & 0xFFFFFF;
+}
+
+bool IntersectRect(TRect& dest, const TRect& a, const TRect& b) {
+  TRect r{std::max(a.Left, b.Left), std::max(a.Top, b.Top), std::min(a.Right, b.Right),
+          std::min(a.Bottom, b.Bottom)};
+  if (r.IsEmpty()) {
+    dest = TRect{};
+    return false;
+  }
+  dest = r;
+  return true;
+}
+
+bool PtInRect(const TRect& r, TPoint p) {
+  return p.X >= r.Left && p.X < r.Right && p.Y >= r.Top && p.Y < r.Bottom;
+}
+
+void OffsetRect(TRect& r, int dx, int dy) {
+  r.Left += dx;
+  r.Right += dx;
+  r.Top += dy;
+  r.Bottom += dy;
+}
+
+int Saturate(long long value) {
+  if (value > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
+  if (value < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
+  return static_cast<int>(value);
+}
+
+int MulDiv(int a, int b, int c) {
+  if (c == 0) return -1;
+  long long p = static_cast<long long>(a) * b;
+  long long q = p / c;
+  long long r = p % c;
+  // Round halves away from zero: compare twice the remainder with the divisor.
+  if (r != 0) {
+    long long twice = 2 * (r < 0 ? -r : r);
+    long long den = c < 0 ? -static_cast<long long>(c) : c;
+    if (twice >= den) q += ((p < 0) != (c < 0)) ? -1 : 1;
+  }
+  return Saturate(q);
+}
+
+int Round(double value) {
+  if (std::isnan(value)) return 0;
+  if (value >= 2147483647.0) return std::numeric_limits<int>::max();
+  if (value <= -2147483648.0) return std::numeric_limits<int>::min();
+  return static_cast<int>(std::nearbyint(value));  // default rounding mode: halves to even
+}
+
+int Trunc(double value) {
+  if (std::isnan(value)) return 0;
+  if (value >= 2147483647.0) return std::numeric_limits<int>::max();
+  if (value <= -2147483648.0) return std::numeric_limits<int>::min();
+  return static_cast<int>(value);
+}

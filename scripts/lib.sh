@@ -1,0 +1,20 @@
+# Shared by the scripts: installs what the build needs through apt-get, once, and only when missing.
+# shellcheck shell=bash
+VANDREL_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+VANDREL_PACKAGES=(cmake ninja-build g++ qt6-base-dev libjpeg62-turbo-dev libgtest-dev libgmock-dev
+  libbenchmark-dev fonts-liberation2 fontconfig clang libclang-rt-14-dev)
+
+vandrel_ensure_packages() {
+  local missing=() p
+  for p in "${VANDREL_PACKAGES[@]}" "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}"
+  local sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+vandrel_jobs() { nproc 2>/dev/null || echo 4; }
