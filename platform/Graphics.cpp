@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <clocale>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -695,6 +696,62 @@ void FillFrame(QPainter& p, const TRect& r, int width, const QColor& color, bool
   p.fillRect(QRect(outer.Right - w, outer.Top, w, outer.Height()), color);
 }
 
+// The pixels of the ellipse inscribed in r (right and bottom edges excluded), as row runs: the
+// outline band of the given width (the pixels within that many steps of the outside) and the
+// inside. The toolkit's own ellipses reach a pixel beyond the box, so they are rasterised here.
+struct EllipseSpans {
+  std::vector<QRect> Outline, Inside;
+};
+
+EllipseSpans RasterEllipse(const TRect& r, int outline) {
+  const int w = r.Width(), h = r.Height();
+  // The ellipse fills the box as a continuous shape; a pixel belongs to it when its centre does.
+  const double a = w / 2.0, b = h / 2.0;
+  std::vector<int> left(static_cast<size_t>(h)), right(static_cast<size_t>(h));
+  for (int y = 0; y < h; ++y) {
+    double dy = (y + 0.5 - b) / b;
+    double half = a * std::sqrt(std::max(0.0, 1.0 - dy * dy));
+    left[y] = static_cast<int>(std::ceil(a - half - 0.5));
+    right[y] = static_cast<int>(std::floor(a + half - 0.5));
+    if (left[y] > right[y]) {  // a row the shape only grazes: keep its middle pixel
+      left[y] = right[y] = std::min(w - 1, static_cast<int>(a));
+    }
+  }
+  // A pixel is in the outline band when it lies within `outline` rows or columns of the edge of
+  // its own row's span or of a neighbouring row's span, or of the box's first or last row.
+  EllipseSpans spans;
+  for (int y = 0; y < h; ++y) {
+    int innerLeft = left[y], innerRight = right[y];
+    if (outline > 0) {
+      innerLeft = left[y] + outline;
+      innerRight = right[y] - outline;
+      for (int k = 1; k <= outline; ++k) {
+        int ny[2] = {y - k, y + k};
+        for (int n : ny) {
+          if (n < 0 || n >= h) {
+            innerLeft = w;  // within the band of the top or bottom edge
+            innerRight = -1;
+          } else {
+            innerLeft = std::max(innerLeft, left[n] + outline - k + 1);
+            innerRight = std::min(innerRight, right[n] - outline + k - 1);
+          }
+        }
+      }
+    }
+    int top = r.Top + y;
+    if (innerLeft > innerRight) {
+      spans.Outline.push_back(QRect(r.Left + left[y], top, right[y] - left[y] + 1, 1));
+      continue;
+    }
+    if (innerLeft > left[y])
+      spans.Outline.push_back(QRect(r.Left + left[y], top, innerLeft - left[y], 1));
+    spans.Inside.push_back(QRect(r.Left + innerLeft, top, innerRight - innerLeft + 1, 1));
+    if (innerRight < right[y])
+      spans.Outline.push_back(QRect(r.Left + innerRight + 1, top, right[y] - innerRight, 1));
+  }
+  return spans;
+}
+
 }  // namespace
 
 TRasterDC::TRasterDC(TBitmap& target) : FTarget(target), FImpl(std::make_unique<Impl>()) {}
@@ -775,13 +832,16 @@ void TRasterDC::DrawEllipse(const TRect& rect) {
   Paint p(*this);
   if (!p.Active()) return;
   const TDCState& st = State();
-  TPenData pen = st.Pen;
-  int inset = 0;
-  if (pen.Style == psInsideFrame && pen.Width > 1) inset = pen.Width / 2;
-  p->setPen(MakePen(pen));
-  p->setBrush(MakeBrush(st.Brush));
-  p->drawEllipse(QRect(r.Left + inset, r.Top + inset, r.Width() - 1 - 2 * inset,
-                       r.Height() - 1 - 2 * inset));
+  int outline = st.Pen.Style == psClear ? 0 : std::max(1, st.Pen.Width);
+  EllipseSpans spans = RasterEllipse(r, outline);
+  if (st.Brush.Style != bsClear) {
+    QColor brush = ToQColor(st.Brush.Color);
+    for (const QRect& q : spans.Inside) p->fillRect(q, brush);
+  }
+  if (outline > 0) {
+    QColor pen = ToQColor(st.Pen.Color);
+    for (const QRect& q : spans.Outline) p->fillRect(q, pen);
+  }
 }
 
 void TRasterDC::FillSolidRect(const TRect& rect, TColor color) {

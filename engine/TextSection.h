@@ -1,0 +1,212 @@
+// The text section: one stretch of inline content (characters with their font runs, the images,
+// panels and form controls placed in it), built from the scanner's tokens and broken into lines.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/FontRuns.h"
+#include "engine/HtmlScanner.h"
+#include "engine/HtmlSections.h"
+#include "engine/HtmlSymbols.h"
+#include "engine/HtmlUtils.h"
+#include "engine/IndentManager.h"
+#include "engine/StyleBase.h"
+
+// Marker characters in a section's text: every inline object takes exactly one character.
+constexpr char FormControlChar = 2;      // a form control
+constexpr char ImageChar = 4;            // an image or a panel; a floating image also inside NOBR
+constexpr char NobrBlankChar = 5;        // a collapsible blank inside NOBR, never kept in a section
+constexpr char NobrFormControlChar = 6;  // a form control inside NOBR
+constexpr char NobrImageChar = 7;        // an image that does not float, or any panel, inside NOBR
+constexpr char LineBreakChar = 8;        // BR
+constexpr char NbspChar = '\xA0';        // a blank that never breaks a line
+
+// Looked-up objects that are absent give this distance to the next one.
+constexpr int NoNextObject = 9999;
+
+// The parser's sub/superscript state that new font runs take: 0 normal, 1 inside SUB, 2 inside SUP.
+// Every new section resets it.
+extern int SubSupState;
+
+// ---------------------------------------------------------------------------------------------
+// The least of the objects that text sections place: panels, the section's list of images and
+// panels, form controls and the list of the controls a section places. Each is filled, and may
+// move to its own header, when its own code is written.
+
+// A native panel placed in text.
+class TPanelObj : public TFloatingObj {};
+
+// The images and panels of one section, owned, in character order.
+class TImageObjList : public TFreeList<TFloatingObj> {
+ public:
+  TImageObjList() = default;
+  // Copies of all images and panels, for a printing copy of a section.
+  TImageObjList(TSectionList* owner, const TImageObjList& source);
+
+  // The object at the position, or nullptr.
+  TFloatingObj* FindImage(int pos) const;
+  // Height plus top and bottom spacing of the object at the position, with its alignment; -1
+  // when there is none.
+  int ImageHeight(int pos, int& align, TFloatingObj*& obj) const;
+  // Width of the object at the position, with its alignment and horizontal spacing; -1 when none.
+  int ImageWidth(int pos, int& align, TFloatingObj*& obj, int& hspaceLeft, int& hspaceRight) const;
+  // Characters from the position to the next object at or after it (0 when one is there);
+  // NoNextObject when none follows.
+  int NextImagePos(int pos) const;
+};
+
+// A form control placed in text.
+class TFormControlObj : public TIDObject {
+ public:
+  int TopY() override { return DrawY; }
+  // The size of the native window control; false for a control without one.
+  virtual bool NativeControlSize(int& width, int& height) const { return false; }
+
+  int DrawY = 0;  // document Y of the control's top, set when its line is laid out
+  int Pos = 0;    // its marker character in the section's text
+  uint8_t VertAlign = 4;  // 1 top, 2 middle, 3 baseline, 4 bottom
+  int HSpaceLeft = 0;
+  int HSpaceRight = 0;
+};
+
+// The form controls placed in one section, in increasing Pos; not owned (their forms own them).
+class TFormControlList : public TList<TFormControlObj> {
+ public:
+  // The control at the position, or nullptr.
+  TFormControlObj* FindFormControl(int pos) const;
+  // Height of the native control at the position, with its vertical alignment; -1 when none.
+  int ControlHeight(int pos, int& align) const;
+  // Width of the native control at the position, with its spacing; -1 when none.
+  int ControlWidth(int pos, int& hspaceLeft, int& hspaceRight) const;
+  // Characters from the position to the next control at or after it; NoNextObject when none.
+  int NextControlPos(int pos) const;
+};
+
+// The classes of form-control objects that INPUT, SELECT and TEXTAREA make.
+enum class TFormControlClass { Edit, Button, RadioButton, CheckBox, Hidden, Image, ListBox, Combo, TextArea };
+
+// Makes the object of a form control at a position of a section; the current form takes it over.
+// typeText is INPUT's TYPE, lower-cased and cut to 20 characters. nullptr when none can be made.
+TFormControlObj* NewFormControlObj(TFormControlClass kind, TSectionList* root, TAttributeList* attributes,
+                                   int pos, const std::string& typeText);
+
+// ---------------------------------------------------------------------------------------------
+
+// Consecutive source positions: character Pos + k of the section came from source position Index + k.
+struct IndexObj {
+  int Pos = 0;
+  int Index = 0;
+};
+
+// One laid-out line of a section. Its full height is SpaceBefore + TextHeight + SpaceAfter; the
+// next line starts right below it. An empty line (waiting below floats) has CharCount 0 and only
+// its TextHeight, the gap.
+struct LineRec {
+  int LineStart = 0;      // first character of the line
+  int SpaceBefore = 0;    // extra space above the text (CSS line height, tall objects)
+  int SpaceAfter = 0;     // extra space below the text
+  int TextHeight = 0;     // the largest FontHeight of the runs on the line; 0 for objects only
+  int LineBoxHeight = 0;  // the full height, or down to the bottom of the floats placed with the line
+  int CharCount = 0;
+  int Descent = 0;        // the largest Descent of the runs on the line
+  int LineIndent = 0;     // X of the first character relative to the section's X
+  int PaintX = 0;         // absolute X of the first character at the latest paint
+  int LineWidth = 0;      // width between the left and right edges at the line's top
+  int PaintTop = 0;       // document Y of the top of the line's text at the latest paint
+};
+
+class TSection : public TSectionBase {
+ public:
+  // A new section for an element: its first font run from the style properties (with the link's
+  // looks when a link is given), its CLEAR, text alignment and CSS line height; a section whose
+  // element has an ID registers itself under it in the document's anchor list.
+  TSection(TSectionList* owner, TAttributeList* attributes, TProperties& props, const TUrlTarget* link,
+           TCellBasic* cell);
+  // The copy made for printing and the preview: text, runs and objects, but no lines and no
+  // source positions (a copy is only laid out and painted).
+  TSection(TSectionList* owner, const TSection& source);
+  ~TSection() override;
+
+  std::unique_ptr<TSectionBase> Clone(TSectionList* owner) const override;
+
+  // ---- building
+  // Appends one character, as a token of that one character, so that blank folding applies.
+  virtual void AddCodes(char code, int sourcePos);
+  // Appends the token's characters and source positions, folding blanks across token boundaries,
+  // at the start of the section and after line breaks.
+  virtual void AddToken(const TokenObj& token);
+  // Starts a font run at the current end, keeping the current link.
+  void ChangeFont(TProperties& props);
+  // Starts a font run at the current end with the given link (an empty one after a link ends);
+  // sy is HrefSy when a link starts.
+  void ChangeFontAndTarget(HtmlSymbol sy, TSectionList* root, const TUrlTarget& link, TProperties& props);
+  // Adds an image at the current end and its marker character.
+  TImageObj* AddImage(TAttributeList* attributes, TCellBasic* cell, int sourcePos);
+  // Adds a panel at the current end and its marker character.
+  TPanelObj* AddPanel(TSectionList* root, TAttributeList* attributes, TCellBasic* cell, int sourcePos);
+  // Makes the object of an INPUT, SELECT or TEXTAREA element and places it.
+  TFormControlObj* AddFormControl(HtmlSymbol which, TSectionList* root, TAttributeList* attributes,
+                                  TCellBasic* cell, int sourcePos, TProperties& props);
+  // Turns the per-character source positions into runs of consecutive positions and frees them.
+  void PackSourceIndex() override;
+  // Enlarges the per-character source positions to at least capacity entries.
+  void GrowIndexBuffer(int capacity);
+  bool KeepWhenEmpty() const override;
+  // Takes every run of the section out of the document's list of link runs.
+  void UnlinkFonts() override;
+
+  // ---- positions
+  int ToSourcePos(int pos) override;
+  int FromSourcePos(int sourcePos, bool lookBack) override;
+  bool CharAt(int pos, char& ch, TSectionBase*& section) override;
+
+  // ---- layout
+  int LayOut(TCanvas& canvas, int x, int y, int cbx, int cby, int width, int availHeight, IndentManager& imgr,
+             int& maxWidth, int& curs) override;
+  void WidthRange(TCanvas& canvas, int& minWidth, int& maxWidth) override;
+  // How many characters from start (count left) go on a line at Y. Floats met at the line's start
+  // are registered with the indent manager at once (floatHeight gets the tallest); floats met after
+  // other content are queued for the top of the next line.
+  int FitCount(TCanvas& canvas, int start, int count, int x, int y, IndentManager& imgr, int& floatHeight,
+               std::vector<TFloatingObj*>& queue);
+  // Width of count characters from start: text, inline objects and controls with their spacing,
+  // floats not counted; with dropTrailing, trailing blanks and line breaks are left out.
+  int TextRunWidth(TCanvas& canvas, int start, bool dropTrailing, int count);
+  // The distance down from Y that clears the floats of the given side (0 none, 1 left, 2 right, 3 both).
+  int ClearOffset(int clearKind, int y, IndentManager& imgr) const;
+
+  std::string Text;                   // the characters, markers included; Len is its length
+  std::vector<int32_t> SourceIndex;   // while building: the source position of every character
+  int SourceIndexCap = 0;             // entries SourceIndex can hold
+  TFontList Fonts;                    // never empty: the first run starts at 0
+  TImageObjList Images;               // the images and panels, owned, in character order
+  TFormControlList PlacedControls;    // the controls placed in the text, in character order
+  std::vector<IndexObj> SourceRuns;   // made by PackSourceIndex
+  std::vector<LineRec> Lines;         // rebuilt by every layout
+  uint8_t TextAlign = 1;              // 1 left, 2 centre, 3 right
+  uint8_t ClearKind = 0;              // 0 none, 1 left, 2 right, 3 both
+  bool AnchorHolder = false;          // the target of a named anchor: kept even when empty
+  int LineHeightPx = 0;               // CSS line height in pixels; 0 when none
+  int PaintX = 0;                     // the X given to the latest paint
+  int CachedMinWidth = 0;
+  int CachedMaxWidth = 0;
+
+ private:
+  struct LineLayout;
+  // Starts a run at the current end with the font of props, or gives the font to the last run
+  // when it starts there; answers the run.
+  TFontObj* NewRunAtEnd(TProperties& props);
+  // Gives a link run its link-state fonts and the plain link look, and lists it with the
+  // document's link runs.
+  void MakeLinkRun(TFontObj& run, TProperties& props);
+  void AppendChars(const char* chars, const int32_t* positions, int count);
+  // Closes the current line of count characters.
+  void FinishLine(LineLayout& layout, int count);
+  // Appends an empty line of the given height at the next character.
+  void AddEmptyLine(LineLayout& layout, int height);
+  // Selects the run's font into the canvas for measuring.
+  static void SelectRunFont(TCanvas& canvas, const TFontObj& run);
+};
