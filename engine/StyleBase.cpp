@@ -32,7 +32,9 @@ void TMyFont::Assign(const TFont& source) {
 }
 
 namespace {
-bool IsBoxIndex(int i) { return i >= static_cast<int>(PropertyIndex::MarginTop) && i <= static_cast<int>(PropertyIndex::Left); }
+bool IsBoxIndex(int i) {
+  return i >= static_cast<int>(PropertyIndex::MarginTop) && i <= static_cast<int>(PropertyIndex::Left);
+}
 
 // The properties a child element takes from its parent.
 bool IsInherited(int i) {
@@ -198,15 +200,24 @@ void TProperties::SetCharsetByName(const std::string& name) {
     const char* Name;
     int Charset;
   } charsets[] = {
-      {"ANSI_CHARSET", ANSI_CHARSET},       {"DEFAULT_CHARSET", DEFAULT_CHARSET},
-      {"SYMBOL_CHARSET", SYMBOL_CHARSET},   {"MAC_CHARSET", MAC_CHARSET},
-      {"SHIFTJIS_CHARSET", SHIFTJIS_CHARSET}, {"HANGEUL_CHARSET", HANGEUL_CHARSET},
-      {"JOHAB_CHARSET", JOHAB_CHARSET},     {"GB2312_CHARSET", GB2312_CHARSET},
-      {"CHINESEBIG5_CHARSET", CHINESEBIG5_CHARSET}, {"GREEK_CHARSET", GREEK_CHARSET},
-      {"TURKISH_CHARSET", TURKISH_CHARSET}, {"VIETNAMESE_CHARSET", VIETNAMESE_CHARSET},
-      {"HEBREW_CHARSET", HEBREW_CHARSET},   {"ARABIC_CHARSET", ARABIC_CHARSET},
-      {"BALTIC_CHARSET", BALTIC_CHARSET},   {"RUSSIAN_CHARSET", RUSSIAN_CHARSET},
-      {"THAI_CHARSET", THAI_CHARSET},       {"EASTEUROPE_CHARSET", EASTEUROPE_CHARSET},
+      {"ANSI_CHARSET", ANSI_CHARSET},
+      {"DEFAULT_CHARSET", DEFAULT_CHARSET},
+      {"SYMBOL_CHARSET", SYMBOL_CHARSET},
+      {"MAC_CHARSET", MAC_CHARSET},
+      {"SHIFTJIS_CHARSET", SHIFTJIS_CHARSET},
+      {"HANGEUL_CHARSET", HANGEUL_CHARSET},
+      {"JOHAB_CHARSET", JOHAB_CHARSET},
+      {"GB2312_CHARSET", GB2312_CHARSET},
+      {"CHINESEBIG5_CHARSET", CHINESEBIG5_CHARSET},
+      {"GREEK_CHARSET", GREEK_CHARSET},
+      {"TURKISH_CHARSET", TURKISH_CHARSET},
+      {"VIETNAMESE_CHARSET", VIETNAMESE_CHARSET},
+      {"HEBREW_CHARSET", HEBREW_CHARSET},
+      {"ARABIC_CHARSET", ARABIC_CHARSET},
+      {"BALTIC_CHARSET", BALTIC_CHARSET},
+      {"RUSSIAN_CHARSET", RUSSIAN_CHARSET},
+      {"THAI_CHARSET", THAI_CHARSET},
+      {"EASTEUROPE_CHARSET", EASTEUROPE_CHARSET},
       {"OEM_CHARSET", OEM_CHARSET},
   };
   for (const auto& c : charsets)
@@ -246,8 +257,7 @@ void TProperties::FillFontInfo(ThtFontInfo& info) const {
   TFontStyles style = 0;
   std::string weight = Props[P::FontWeight].AsText();
   int32_t numericWeight = 0;
-  if (weight.find("bold") != std::string::npos ||
-      (ReadWholeNumber(weight, numericWeight) && numericWeight >= 600))
+  if (weight.find("bold") != std::string::npos || (ReadWholeNumber(weight, numericWeight) && numericWeight >= 600))
     style |= fsBold;
   const std::string& fontStyle = Props[P::FontStyle].Text();
   if (fontStyle == "italic" || fontStyle == "oblique") style |= fsItalic;

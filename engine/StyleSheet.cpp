@@ -129,10 +129,10 @@ void TStyleList::SetPseudoColor(const std::string& pseudo, TColor color) {
 
 std::string TStyleList::NextDescendantNumber() { return IntToStr(DescendantCounter++); }
 
-void TStyleList::LoadDefaultStyleSheet(const std::string& fontName, const std::string& preFontName,
-                                       int pointSize, TColor fontColor, TColor linkColor,
-                                       TColor visitedColor, TColor hoverColor, bool underlineLinks,
-                                       TFontCharset charset, int marginHeight, int marginWidth) {
+void TStyleList::LoadDefaultStyleSheet(const std::string& fontName, const std::string& preFontName, int pointSize,
+                                       TColor fontColor, TColor linkColor, TColor visitedColor, TColor hoverColor,
+                                       bool underlineLinks, TFontCharset charset, int marginHeight,
+                                       int marginWidth) {
   using P = PropertyIndex;
   Clear();
   DefaultPointSize = pointSize;
@@ -249,7 +249,9 @@ void TStyleList::LoadDefaultStyleSheet(const std::string& fontName, const std::s
 namespace {
 constexpr size_t MaxDescendantWords = 10;
 
-bool StartsWith(const std::string& s, const std::string& prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
+bool StartsWith(const std::string& s, const std::string& prefix) {
+  return s.compare(0, prefix.size(), prefix) == 0;
+}
 
 // Every part the word gives equals the element's.
 bool WordFits(const DescendantWord& w, const std::string& tag, const std::string& cls, const std::string& id,
@@ -401,6 +403,9 @@ void MergeRule(TProperties& props, const TProperties& rule) {
     const PropValue& v = rule.Props[i];
     if (v.IsEmpty()) continue;
     auto index = static_cast<P>(i);
+    // Every set starts with the integer z-index 0, while a z-index from style text is text: the
+    // starting value is no given z-index and must not wipe one set by an earlier rule.
+    if (index == P::ZIndex && v.IsInteger() && v.AsInteger() == 0) continue;
     if (i >= static_cast<int>(P::MarginTop) && i <= static_cast<int>(P::Left)) {
       if (v.IsInteger() && v.AsInteger() == PropNotSet) continue;
       props.Props[i] = v;
@@ -506,7 +511,8 @@ void CascadeStyles(TProperties& props, TStyleList& styles, const std::string& ta
   if (styleAttr) MergeRule(props, *styleAttr);
 
   PropValue& fontSize = props.Props[PropertyIndex::FontSize];
-  if (!fontSize.IsFloat() && !fontSize.IsInteger()) fontSize = PropValue(FontSizeToPoints(fontSize.Text(), parentSize));
+  if (!fontSize.IsFloat() && !fontSize.IsInteger())
+    fontSize = PropValue(FontSizeToPoints(fontSize.Text(), parentSize));
 
   props.Tag = tag;
   props.Class = cls;

@@ -44,15 +44,48 @@ std::string PropValue::AsText() const {
 }
 
 namespace {
-constexpr const char* PropertyNames[PropertyCount] = {
-    "font-family", "font-size", "font-style", "font-weight", "text-align", "text-decoration",
-    "border-style", "color", "background-color", "border-color", "margin-top", "margin-right",
-    "margin-bottom", "margin-left", "padding-top", "padding-right", "padding-bottom", "padding-left",
-    "border-top-width", "border-right-width", "border-bottom-width", "border-left-width",
-    "border-top-style", "border-right-style", "border-bottom-style", "border-left-style", "width",
-    "height", "top", "left", "visibility", "line-height", "background-image", "background-position",
-    "background-repeat", "vertical-align", "position", "z-index", "list-style-type", "list-style-image",
-    "float", "clear"};
+constexpr const char* PropertyNames[PropertyCount] = {"font-family",
+                                                      "font-size",
+                                                      "font-style",
+                                                      "font-weight",
+                                                      "text-align",
+                                                      "text-decoration",
+                                                      "border-style",
+                                                      "color",
+                                                      "background-color",
+                                                      "border-color",
+                                                      "margin-top",
+                                                      "margin-right",
+                                                      "margin-bottom",
+                                                      "margin-left",
+                                                      "padding-top",
+                                                      "padding-right",
+                                                      "padding-bottom",
+                                                      "padding-left",
+                                                      "border-top-width",
+                                                      "border-right-width",
+                                                      "border-bottom-width",
+                                                      "border-left-width",
+                                                      "border-top-style",
+                                                      "border-right-style",
+                                                      "border-bottom-style",
+                                                      "border-left-style",
+                                                      "width",
+                                                      "height",
+                                                      "top",
+                                                      "left",
+                                                      "visibility",
+                                                      "line-height",
+                                                      "background-image",
+                                                      "background-position",
+                                                      "background-repeat",
+                                                      "vertical-align",
+                                                      "position",
+                                                      "z-index",
+                                                      "list-style-type",
+                                                      "list-style-image",
+                                                      "float",
+                                                      "clear"};
 }  // namespace
 
 const char* PropertyName(PropertyIndex index) { return PropertyNames[static_cast<size_t>(index)]; }
@@ -319,7 +352,9 @@ void BoxEdgesInPixels(const BoxProps& values, int widthBase, int heightBase, int
   }
   {
     const PropValue& v = values[BoxWidth];
-    pixels[BoxWidth] = v.IsText() ? length(v, widthBase, PropAuto) : v.IsEmpty() ? PropAuto : IntegerEntry(v, PropAuto);
+    pixels[BoxWidth] = v.IsText()    ? length(v, widthBase, PropAuto)
+                       : v.IsEmpty() ? PropAuto
+                                     : IntegerEntry(v, PropAuto);
     if (pixels[BoxWidth] == PropAuto) ++autoCount;
   }
   {
@@ -432,8 +467,8 @@ int32_t TProperties::ZIndexOf() const {
 }
 
 uint8_t TProperties::ListStyleKind() const {
-  static const char* const words[] = {"blank", "circle", "decimal", "disc", "lower-alpha",
-                                      "lower-roman", "none", "square", "upper-alpha", "upper-roman"};
+  static const char* const words[] = {"blank",       "circle", "decimal", "disc",        "lower-alpha",
+                                      "lower-roman", "none",   "square",  "upper-alpha", "upper-roman"};
   int i = KeywordIndex(Props[PropertyIndex::ListStyleType], words);
   return i < 0 ? static_cast<uint8_t>(ListBlank) : static_cast<uint8_t>(i);
 }
@@ -757,9 +792,7 @@ bool ParseRgbColor(const std::string& text, TColor& color) {
 
 bool ParseColor(const std::string& rawText, bool hashRequired, TColor& color) {
   std::string text = AnsiLowerCase(TrimBlanks(rawText));
-  auto noHashWord = [&] {
-    return text.find('#') == std::string::npos && text.find("rgb") == std::string::npos;
-  };
+  auto noHashWord = [&] { return text.find('#') == std::string::npos && text.find("rgb") == std::string::npos; };
   TColor value;
   if (ColorCacheFilled && text == LastColorText) {
     // The cache must not change the result: a bare hexadecimal word stays no colour when a "#" is

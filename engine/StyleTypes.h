@@ -117,19 +117,43 @@ using BoxProps = std::array<PropValue, BoxEntryCount>;
 using BoxEdges = std::array<int32_t, BoxEntryCount>;
 
 // Codes of the keyword accessors.
-enum AlignmentKind : uint8_t { AlignNone, AlignTop, AlignMiddle, AlignBaseline, AlignBottom, AlignLeft, AlignRight };
+enum AlignmentKind : uint8_t {
+  AlignNone,
+  AlignTop,
+  AlignMiddle,
+  AlignBaseline,
+  AlignBottom,
+  AlignLeft,
+  AlignRight
+};
 enum ClearKind : uint8_t { ClearNone, ClearLeft, ClearRight, ClearBoth };
 enum PositionKind : uint8_t { PosStatic, PosAbsolute, PosRelative };
 constexpr uint8_t VisibilityHidden = 1;
 constexpr uint8_t VisibilityVisible = 2;
 // The list-style-type names in the order ListStyleKind numbers them.
 enum ListStyleTypeKind : uint8_t {
-  ListBlank, ListCircle, ListDecimal, ListDisc, ListLowerAlpha, ListLowerRoman, ListNone, ListSquare,
-  ListUpperAlpha, ListUpperRoman
+  ListBlank,
+  ListCircle,
+  ListDecimal,
+  ListDisc,
+  ListLowerAlpha,
+  ListLowerRoman,
+  ListNone,
+  ListSquare,
+  ListUpperAlpha,
+  ListUpperRoman
 };
 
 // Placement of a background picture along one axis; a pair is horizontal first, vertical second.
-enum PlacementKind : uint8_t { PlaceTop, PlaceCenter, PlaceBottom, PlaceLeft, PlaceRight, PlacePercent, PlaceLength };
+enum PlacementKind : uint8_t {
+  PlaceTop,
+  PlaceCenter,
+  PlaceBottom,
+  PlaceLeft,
+  PlaceRight,
+  PlacePercent,
+  PlaceLength
+};
 struct PlacementRec {
   PlacementKind Kind = PlaceLength;
   int32_t Value = 0;  // the percentage for PlacePercent, pixels for PlaceLength

@@ -41,7 +41,6 @@ void EnsureGuiApplication() {
     static char* argv[] = {arg0, nullptr};
     // Lives as long as the process, like the fonts made through it.
     new QGuiApplication(argc, argv);
-    localeFixed = false;
   }
   if (!localeFixed) {
     // Qt takes the user's locale at start-up; numbers are always read and written with ".".
@@ -74,6 +73,14 @@ const TStringList& ScreenFonts() {
   }();
   return *fonts;
 }
+
+namespace {
+// a + b, saturated to the 32-bit range.
+int AddSat(int a, long long b) { return Saturate(a + b); }
+
+// Control characters (C0, DEL and C1) have no width and show nothing.
+bool IsControl(char32_t c) { return c < 0x20 || (c >= 0x7F && c < 0xA0); }
+}  // namespace
 
 // ---------------------------------------------------------------------------------------------
 // Colours and text conversion
@@ -127,8 +134,6 @@ FontTable& Fonts() {
 
 // Larger em sizes only cost memory in the glyph caches; nothing readable needs them.
 constexpr int MaxPixelSize = 2048;
-
-bool IsControl(char32_t c) { return c < 0x20 || c == 0x7F; }
 
 }  // namespace
 
@@ -357,18 +362,19 @@ bool ExtTextOut(HDC dc, int x, int y, unsigned options, const TRect* rect, const
   }
   int left = x;
   switch (st.TextAlign & TA_CENTER) {
-    case TA_RIGHT: left = x - w; break;
-    case TA_CENTER: left = x - w / 2; break;
+    case TA_RIGHT: left = Saturate(static_cast<long long>(x) - w); break;
+    case TA_CENTER: left = Saturate(static_cast<long long>(x) - w / 2); break;
     default: break;
   }
+  int right = Saturate(static_cast<long long>(left) + w);
   int baseline;
   switch (st.TextAlign & TA_BASELINE) {
     case TA_BASELINE: baseline = y; break;
-    case TA_BOTTOM: baseline = y - f->Descent(); break;
-    default: baseline = y + f->Ascent(); break;
+    case TA_BOTTOM: baseline = Saturate(static_cast<long long>(y) - f->Descent()); break;
+    default: baseline = Saturate(static_cast<long long>(y) + f->Ascent()); break;
   }
-  int cellTop = baseline - f->Ascent();
-  int cellBottom = baseline + f->Descent();
+  int cellTop = Saturate(static_cast<long long>(baseline) - f->Ascent());
+  int cellBottom = Saturate(static_cast<long long>(baseline) + f->Descent());
 
   if (rect && (options & ETO_OPAQUE)) dc->FillSolidRect(*rect, st.BkColor);
 
@@ -379,24 +385,24 @@ bool ExtTextOut(HDC dc, int x, int y, unsigned options, const TRect* rect, const
     IntersectClipRect(dc, rect->Left, rect->Top, rect->Right, rect->Bottom);
   }
   if (st.BkMode == OPAQUE && w > 0)
-    dc->FillSolidRect(TRect{left, cellTop, left + w, cellBottom}, st.BkColor);
+    dc->FillSolidRect(TRect{left, cellTop, right, cellBottom}, st.BkColor);
   if (count > 0) dc->DrawGlyphs(f, left, baseline, s, count, offsets.data(), st.TextColor);
   if (w > 0 && (f->Style() & fsUnderline)) {
-    int top = std::min(baseline + f->UnderlinePos(), cellBottom - f->LineWidth());
-    dc->FillSolidRect(TRect{left, top, left + w, top + f->LineWidth()}, st.TextColor);
+    int top = std::min(AddSat(baseline, f->UnderlinePos()), AddSat(cellBottom, -f->LineWidth()));
+    dc->FillSolidRect(TRect{left, top, right, AddSat(top, f->LineWidth())}, st.TextColor);
   }
   if (w > 0 && (f->Style() & fsStrikeOut)) {
-    int top = baseline - f->StrikeOutPos();
-    dc->FillSolidRect(TRect{left, top, left + w, top + f->LineWidth()}, st.TextColor);
+    int top = AddSat(baseline, -f->StrikeOutPos());
+    dc->FillSolidRect(TRect{left, top, right, AddSat(top, f->LineWidth())}, st.TextColor);
   }
   if (clipped) dc->RestoreState(level);
 
   if (updateCP) {
     TPoint& cp = dc->State().CurrentPos;
     switch (st.TextAlign & TA_CENTER) {
-      case TA_RIGHT: cp.X = x - w; break;
+      case TA_RIGHT: cp.X = left; break;
       case TA_CENTER: break;
-      default: cp.X = x + w; break;
+      default: cp.X = right; break;
     }
   }
   return true;
@@ -487,7 +493,10 @@ int IntersectClipRect(HDC dc, int left, int top, int right, int bottom) {
   TDCState& st = dc->State();
   TRect r{std::min(left, right), std::min(top, bottom), std::max(left, right),
           std::max(top, bottom)};
-  OffsetRect(r, -st.WindowOrg.X, -st.WindowOrg.Y);
+  r = TRect{AddSat(r.Left, -static_cast<long long>(st.WindowOrg.X)),
+            AddSat(r.Top, -static_cast<long long>(st.WindowOrg.Y)),
+            AddSat(r.Right, -static_cast<long long>(st.WindowOrg.X)),
+            AddSat(r.Bottom, -static_cast<long long>(st.WindowOrg.Y))};
   TRect clip;
   IntersectRect(clip, dc->DeviceClip(), r);
   st.Clipped = true;
@@ -502,21 +511,22 @@ int GetClipBox(HDC dc, TRect* rect) {
     *rect = TRect{};
     return NULLREGION;
   }
-  OffsetRect(r, dc->State().WindowOrg.X, dc->State().WindowOrg.Y);
-  *rect = r;
+  const TPoint& o = dc->State().WindowOrg;
+  *rect = TRect{AddSat(r.Left, o.X), AddSat(r.Top, o.Y), AddSat(r.Right, o.X), AddSat(r.Bottom, o.Y)};
   return SIMPLEREGION;
 }
 
 TColor GetPixel(HDC dc, int x, int y) {
   if (!dc) return CLR_INVALID;
   const TPoint& org = dc->State().WindowOrg;
-  return dc->ReadPixel(x - org.X, y - org.Y);
+  return dc->ReadPixel(AddSat(x, -static_cast<long long>(org.X)),
+                       AddSat(y, -static_cast<long long>(org.Y)));
 }
 
 TColor SetPixel(HDC dc, int x, int y, TColor color) {
   if (!dc) return CLR_INVALID;
   const TPoint& org = dc->State().WindowOrg;
-  TPoint p{x - org.X, y - org.Y};
+  TPoint p{AddSat(x, -static_cast<long long>(org.X)), AddSat(y, -static_cast<long long>(org.Y))};
   if (!PtInRect(dc->DeviceClip(), p)) return CLR_INVALID;
   dc->WritePixel(p.X, p.Y, color);
   return DrawColor(color);
@@ -524,15 +534,34 @@ TColor SetPixel(HDC dc, int x, int y, TColor color) {
 
 // ---------------------------------------------------------------------------------------------
 // The raster context
+//
+// Every primitive first cuts what it draws to the visible part of the surface (in logical
+// coordinates), so that shapes with coordinates far outside it cost nothing and nothing that
+// reaches the toolkit can overflow.
 
 namespace {
-
-QRect ToQRect(const TRect& r) { return QRect(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top); }
 
 TRect Normalized(const TRect& r) {
   return TRect{std::min(r.Left, r.Right), std::min(r.Top, r.Bottom), std::max(r.Left, r.Right),
                std::max(r.Top, r.Bottom)};
 }
+
+// The DC's clip in logical coordinates.
+TRect LogicalClip(const TDC& dc) {
+  TRect c = dc.DeviceClip();
+  const TPoint& o = dc.State().WindowOrg;
+  return TRect{AddSat(c.Left, o.X), AddSat(c.Top, o.Y), AddSat(c.Right, o.X),
+               AddSat(c.Bottom, o.Y)};
+}
+
+// The part of a normalised logical rectangle that can show; empty when none.
+TRect Visible(const TDC& dc, const TRect& r) {
+  TRect out;
+  IntersectRect(out, LogicalClip(dc), r);
+  return out;
+}
+
+QRect ToQRect(const TRect& r) { return QRect(r.Left, r.Top, r.Width(), r.Height()); }
 
 // A painter on the context's image for one drawing call: clipped to the DC's clip (device
 // coordinates), translated by the window origin, shapes aliased as GDI draws them.
@@ -545,7 +574,7 @@ class Paint {
     FActive = true;
     FPainter.setClipRect(ToQRect(clip));
     const TPoint& org = dc.State().WindowOrg;
-    FPainter.translate(-org.X, -org.Y);
+    FPainter.translate(-static_cast<qreal>(org.X), -static_cast<qreal>(org.Y));
     FPainter.setRenderHint(QPainter::Antialiasing, false);
     FPainter.setRenderHint(QPainter::TextAntialiasing, true);
   }
@@ -558,13 +587,6 @@ class Paint {
   bool FActive = false;
 };
 
-QPolygon ToQPolygon(const TPoint* points, int count) {
-  QPolygon poly;
-  poly.reserve(count);
-  for (int i = 0; i < count; ++i) poly << QPoint(points[i].X, points[i].Y);
-  return poly;
-}
-
 // The on/off pixel counts of a cosmetic pen style; empty for a solid line.
 std::vector<int> DashPattern(TPenStyle style) {
   switch (style) {
@@ -576,7 +598,7 @@ std::vector<int> DashPattern(TPenStyle style) {
   }
 }
 
-// The toolkit pen for wide lines and for the outlines of rectangles and ellipses.
+// The toolkit pen for wide lines.
 QPen MakePen(const TPenData& data) {
   if (data.Style == psClear) return QPen(Qt::NoPen);
   QPen pen(ToQColor(data.Color));
@@ -584,7 +606,6 @@ QPen MakePen(const TPenData& data) {
   pen.setJoinStyle(Qt::MiterJoin);
   int width = std::max(1, data.Width);
   pen.setWidth(width);
-  pen.setCosmetic(width == 1);
   std::vector<int> pattern = DashPattern(data.Style);
   if (!pattern.empty()) {
     // The toolkit counts dashes in pen widths: keep them in pixels.
@@ -595,161 +616,237 @@ QPen MakePen(const TPenData& data) {
   return pen;
 }
 
-// The pixels of one-pixel lines through points, each segment leaving out its end pixel (the next
-// segment starts there), stepping along the major axis from the start as GDI does. The dash
-// pattern runs on from one segment to the next.
-QPolygon ThinLinePixels(const TPoint* points, int count, bool closed, TPenStyle style) {
-  std::vector<int> pattern = DashPattern(style);
-  int period = 0;
-  for (int v : pattern) period += v;
-  long long phase = 0;
-  QPolygon pixels;
-  auto plot = [&](int x, int y) {
-    bool on = true;
-    if (period > 0) {
-      int pos = static_cast<int>(phase % period);
-      for (size_t k = 0; k < pattern.size(); ++k) {
-        if (pos < pattern[k]) {
-          on = (k % 2) == 0;
-          break;
-        }
-        pos -= pattern[k];
-      }
-    }
-    ++phase;
-    if (on) pixels << QPoint(x, y);
-  };
-  int segments = closed ? count : count - 1;
-  for (int i = 0; i < segments; ++i) {
-    TPoint a = points[i];
-    TPoint b = points[(i + 1) % count];
-    long long dx = std::llabs(static_cast<long long>(b.X) - a.X);
-    long long dy = std::llabs(static_cast<long long>(b.Y) - a.Y);
-    int sx = b.X >= a.X ? 1 : -1;
-    int sy = b.Y >= a.Y ? 1 : -1;
-    int x = a.X, y = a.Y;
-    if (dx >= dy) {
-      long long err = dx / 2;
-      for (long long k = 0; k < dx; ++k) {
-        plot(x, y);
-        x += sx;
-        err -= dy;
-        if (err < 0) {
-          y += sy;
-          err += dx;
-        }
-      }
-    } else {
-      long long err = dy / 2;
-      for (long long k = 0; k < dy; ++k) {
-        plot(x, y);
-        y += sy;
-        err -= dx;
-        if (err < 0) {
-          x += sx;
-          err += dy;
-        }
-      }
-    }
-  }
-  return pixels;
-}
-
-// Strokes with the pen: one-pixel pens pixel by pixel (exact end-pixel rule), wider ones through
-// the toolkit with flat caps.
-void Stroke(QPainter& p, const TPenData& pen, const TPoint* points, int count, bool closed) {
-  if (pen.Style == psClear || count < 2) return;
-  if (pen.Width <= 1) {
-    QPen dot(ToQColor(pen.Color));
-    dot.setWidth(1);
-    dot.setCosmetic(true);
-    p.setPen(dot);
-    p.drawPoints(ThinLinePixels(points, count, closed, pen.Style));
-    return;
-  }
-  p.setPen(MakePen(pen));
-  p.setBrush(Qt::NoBrush);
-  QPolygon poly = ToQPolygon(points, count);
-  if (closed)
-    p.drawPolygon(poly);
-  else
-    p.drawPolyline(poly);
-}
-
 QBrush MakeBrush(const TBrushData& data) {
   if (data.Style == bsClear) return QBrush(Qt::NoBrush);
   return QBrush(ToQColor(data.Color));
 }
 
-// The pixel bands of a wide outline around [r): inside it for psInsideFrame, else centred on the
-// one-pixel outline.
-void FillFrame(QPainter& p, const TRect& r, int width, const QColor& color, bool inside) {
-  TRect outer = r;
-  if (!inside) {
-    int grow = width / 2;
-    outer = TRect{r.Left - grow, r.Top - grow, r.Right + (width - 1) / 2, r.Bottom + (width - 1) / 2};
+// The visible pixels of one-pixel lines through points. Each segment leaves out its end pixel
+// (the next segment starts there) and steps along its major axis from the start as GDI does; the
+// dash pattern runs on from one segment to the next. Pixel k of a segment is computed directly,
+// so only the pixels inside clip are visited.
+QPolygon ThinLinePixels(const TPoint* points, int count, bool closed, TPenStyle style,
+                        const TRect& clip) {
+  std::vector<int> pattern = DashPattern(style);
+  long long period = 0;
+  for (int v : pattern) period += v;
+  auto on = [&](long long phase) {
+    if (period == 0) return true;
+    long long pos = phase % period;
+    for (size_t k = 0; k < pattern.size(); ++k) {
+      if (pos < pattern[k]) return (k % 2) == 0;
+      pos -= pattern[k];
+    }
+    return true;
+  };
+  QPolygon pixels;
+  long long phase = 0;
+  int segments = closed ? count : count - 1;
+  for (int i = 0; i < segments; ++i) {
+    const TPoint a = points[i];
+    const TPoint b = points[(i + 1) % count];
+    long long dx = std::llabs(static_cast<long long>(b.X) - a.X);
+    long long dy = std::llabs(static_cast<long long>(b.Y) - a.Y);
+    bool xMajor = dx >= dy;
+    long long n = xMajor ? dx : dy;      // pixels of the segment (the end left out)
+    long long minor = xMajor ? dy : dx;
+    long long e0 = n / 2;
+    int sMajor = (xMajor ? b.X >= a.X : b.Y >= a.Y) ? 1 : -1;
+    int sMinor = (xMajor ? b.Y >= a.Y : b.X >= a.X) ? 1 : -1;
+    long long start = xMajor ? a.X : a.Y;
+    long long startMinor = xMajor ? a.Y : a.X;
+    long long lo = xMajor ? clip.Left : clip.Top;
+    long long hi = (xMajor ? clip.Right : clip.Bottom) - 1;
+    long long loMinor = xMajor ? clip.Top : clip.Left;
+    long long hiMinor = (xMajor ? clip.Bottom : clip.Right) - 1;
+    // The steps whose major coordinate lies inside the clip.
+    long long kLo = sMajor > 0 ? lo - start : start - hi;
+    long long kHi = sMajor > 0 ? hi - start : start - lo;
+    kLo = std::max(kLo, 0LL);
+    kHi = std::min(kHi, n - 1);
+    for (long long k = kLo; k <= kHi; ++k) {
+      // Minor steps taken after k major steps: the least m >= 0 with e0 - k*minor + m*n >= 0.
+      __int128 num = static_cast<__int128>(k) * minor - e0;
+      long long m = num > 0 ? static_cast<long long>((num + n - 1) / n) : 0;
+      long long v = startMinor + sMinor * m;
+      if (v < loMinor || v > hiMinor || !on(phase + k)) continue;
+      long long u = start + sMajor * k;
+      pixels << (xMajor ? QPoint(static_cast<int>(u), static_cast<int>(v))
+                        : QPoint(static_cast<int>(v), static_cast<int>(u)));
+    }
+    phase += n;
   }
-  int w = std::min(width, std::max(1, std::min(outer.Width(), outer.Height()) / 2 + 1));
-  p.fillRect(QRect(outer.Left, outer.Top, outer.Width(), w), color);
-  p.fillRect(QRect(outer.Left, outer.Bottom - w, outer.Width(), w), color);
-  p.fillRect(QRect(outer.Left, outer.Top, w, outer.Height()), color);
-  p.fillRect(QRect(outer.Right - w, outer.Top, w, outer.Height()), color);
+  return pixels;
 }
 
-// The pixels of the ellipse inscribed in r (right and bottom edges excluded), as row runs: the
-// outline band of the given width (the pixels within that many steps of the outside) and the
-// inside. The toolkit's own ellipses reach a pixel beyond the box, so they are rasterised here.
-struct EllipseSpans {
-  std::vector<QRect> Outline, Inside;
-};
+// Cuts the segment a-b to r (Liang-Barsky); false when nothing of it is inside.
+bool ClipSegment(QPointF& a, QPointF& b, const QRectF& r) {
+  double t0 = 0, t1 = 1;
+  double dx = b.x() - a.x(), dy = b.y() - a.y();
+  const double p[4] = {-dx, dx, -dy, dy};
+  const double q[4] = {a.x() - r.left(), r.right() - a.x(), a.y() - r.top(), r.bottom() - a.y()};
+  for (int i = 0; i < 4; ++i) {
+    if (p[i] == 0) {
+      if (q[i] < 0) return false;
+      continue;
+    }
+    double t = q[i] / p[i];
+    if (p[i] < 0)
+      t0 = std::max(t0, t);
+    else
+      t1 = std::min(t1, t);
+    if (t0 > t1) return false;
+  }
+  QPointF a0 = a;
+  a = QPointF(a0.x() + t0 * dx, a0.y() + t0 * dy);
+  b = QPointF(a0.x() + t1 * dx, a0.y() + t1 * dy);
+  return true;
+}
 
-EllipseSpans RasterEllipse(const TRect& r, int outline) {
-  const int w = r.Width(), h = r.Height();
-  // The ellipse fills the box as a continuous shape; a pixel belongs to it when its centre does.
+QRectF Grown(const TRect& r, int by) {
+  return QRectF(static_cast<qreal>(r.Left) - by, static_cast<qreal>(r.Top) - by,
+                static_cast<qreal>(r.Width()) + 2.0 * by, static_cast<qreal>(r.Height()) + 2.0 * by);
+}
+
+// Strokes with the pen: one-pixel pens pixel by pixel (exact end-pixel rule), wider ones through
+// the toolkit with flat caps, each segment cut to the visible area first.
+void Stroke(QPainter& p, const TDC& dc, const TPoint* points, int count, bool closed) {
+  const TPenData& pen = dc.State().Pen;
+  if (pen.Style == psClear || count < 2) return;
+  TRect clip = LogicalClip(dc);
+  if (pen.Width <= 1) {
+    QPen dot(ToQColor(pen.Color));
+    dot.setWidth(1);
+    dot.setCosmetic(true);
+    p.setPen(dot);
+    p.drawPoints(ThinLinePixels(points, count, closed, pen.Style, clip));
+    return;
+  }
+  p.setPen(MakePen(pen));
+  p.setBrush(Qt::NoBrush);
+  QRectF area = Grown(clip, pen.Width + 2);
+  int segments = closed ? count : count - 1;
+  for (int i = 0; i < segments; ++i) {
+    QPointF a(points[i].X, points[i].Y), b(points[(i + 1) % count].X, points[(i + 1) % count].Y);
+    if (ClipSegment(a, b, area)) p.drawLine(a, b);
+  }
+}
+
+// Cuts a polygon to r (Sutherland-Hodgman, one edge of r at a time).
+QPolygonF ClipPolygon(const TPoint* points, int count, const QRectF& r) {
+  QPolygonF poly;
+  for (int i = 0; i < count; ++i) poly << QPointF(points[i].X, points[i].Y);
+  for (int edge = 0; edge < 4 && !poly.isEmpty(); ++edge) {
+    auto inside = [&](const QPointF& q) {
+      switch (edge) {
+        case 0: return q.x() >= r.left();
+        case 1: return q.x() <= r.right();
+        case 2: return q.y() >= r.top();
+        default: return q.y() <= r.bottom();
+      }
+    };
+    auto cross = [&](const QPointF& a, const QPointF& b) {
+      double t;
+      switch (edge) {
+        case 0: t = (r.left() - a.x()) / (b.x() - a.x()); break;
+        case 1: t = (r.right() - a.x()) / (b.x() - a.x()); break;
+        case 2: t = (r.top() - a.y()) / (b.y() - a.y()); break;
+        default: t = (r.bottom() - a.y()) / (b.y() - a.y()); break;
+      }
+      return QPointF(a.x() + t * (b.x() - a.x()), a.y() + t * (b.y() - a.y()));
+    };
+    QPolygonF out;
+    for (int i = 0; i < poly.size(); ++i) {
+      const QPointF& cur = poly[i];
+      const QPointF& prev = poly[(i + poly.size() - 1) % poly.size()];
+      bool ci = inside(cur), pi = inside(prev);
+      if (ci) {
+        if (!pi) out << cross(prev, cur);
+        out << cur;
+      } else if (pi) {
+        out << cross(prev, cur);
+      }
+    }
+    poly = out;
+  }
+  return poly;
+}
+
+// Fills the visible part of a logical rectangle given with 64-bit edges.
+void FillVisible(QPainter& p, const TDC& dc, long long l, long long t, long long r, long long b,
+                 const QColor& color) {
+  TRect v = Visible(dc, TRect{Saturate(l), Saturate(t), Saturate(r), Saturate(b)});
+  if (!v.IsEmpty()) p.fillRect(ToQRect(v), color);
+}
+
+// The outline of a rectangle as pixel bands of the pen's width: inside it for psInsideFrame and
+// for one-pixel pens, else centred on the one-pixel outline.
+void FillFrame(QPainter& p, const TDC& dc, const TRect& r, int width, const QColor& color,
+               bool inside) {
+  long long l = r.Left, t = r.Top, rr = r.Right, b = r.Bottom;
+  if (!inside) {
+    l -= width / 2;
+    t -= width / 2;
+    rr += (width - 1) / 2;
+    b += (width - 1) / 2;
+  }
+  long long w = std::min<long long>(width, std::max(rr - l, b - t));
+  FillVisible(p, dc, l, t, rr, std::min(b, t + w), color);
+  FillVisible(p, dc, l, std::max(t, b - w), rr, b, color);
+  FillVisible(p, dc, l, t, std::min(rr, l + w), b, color);
+  FillVisible(p, dc, std::max(l, rr - w), t, rr, b, color);
+}
+
+// The ellipse inscribed in r (right and bottom edges excluded), one visible row at a time: the
+// outline band of the given width (pixels within that many rows or columns of the outside) and
+// the inside. The toolkit's own aliased ellipses reach a pixel beyond the box, so the shape is
+// rasterised here: a pixel belongs to it when its centre lies inside the continuous ellipse.
+void PaintEllipse(QPainter& p, const TDC& dc, const TRect& r, int outline, const QColor* pen,
+                  const QColor* brush) {
+  const long long w = static_cast<long long>(r.Right) - r.Left;
+  const long long h = static_cast<long long>(r.Bottom) - r.Top;
   const double a = w / 2.0, b = h / 2.0;
-  std::vector<int> left(static_cast<size_t>(h)), right(static_cast<size_t>(h));
-  for (int y = 0; y < h; ++y) {
+  auto span = [&](long long y, long long& left, long long& right) {
     double dy = (y + 0.5 - b) / b;
     double half = a * std::sqrt(std::max(0.0, 1.0 - dy * dy));
-    left[y] = static_cast<int>(std::ceil(a - half - 0.5));
-    right[y] = static_cast<int>(std::floor(a + half - 0.5));
-    if (left[y] > right[y]) {  // a row the shape only grazes: keep its middle pixel
-      left[y] = right[y] = std::min(w - 1, static_cast<int>(a));
-    }
-  }
-  // A pixel is in the outline band when it lies within `outline` rows or columns of the edge of
-  // its own row's span or of a neighbouring row's span, or of the box's first or last row.
-  EllipseSpans spans;
-  for (int y = 0; y < h; ++y) {
-    int innerLeft = left[y], innerRight = right[y];
+    left = static_cast<long long>(std::ceil(a - half - 0.5));
+    right = static_cast<long long>(std::floor(a + half - 0.5));
+    if (left > right) left = right = std::min(w - 1, static_cast<long long>(a));
+  };
+  TRect clip = LogicalClip(dc);
+  long long yFrom = std::max<long long>(0, static_cast<long long>(clip.Top) - r.Top);
+  long long yTo = std::min<long long>(h, static_cast<long long>(clip.Bottom) - r.Top);
+  for (long long y = yFrom; y < yTo; ++y) {
+    long long left, right;
+    span(y, left, right);
+    long long innerLeft = left, innerRight = right;
     if (outline > 0) {
-      innerLeft = left[y] + outline;
-      innerRight = right[y] - outline;
+      innerLeft = left + outline;
+      innerRight = right - outline;
       for (int k = 1; k <= outline; ++k) {
-        int ny[2] = {y - k, y + k};
-        for (int n : ny) {
+        for (long long n : {y - k, y + k}) {
           if (n < 0 || n >= h) {
-            innerLeft = w;  // within the band of the top or bottom edge
+            innerLeft = w;  // within the band of the first or last row
             innerRight = -1;
           } else {
-            innerLeft = std::max(innerLeft, left[n] + outline - k + 1);
-            innerRight = std::min(innerRight, right[n] - outline + k - 1);
+            long long nl, nr;
+            span(n, nl, nr);
+            innerLeft = std::max(innerLeft, nl + outline - k + 1);
+            innerRight = std::min(innerRight, nr - outline + k - 1);
           }
         }
       }
     }
-    int top = r.Top + y;
+    long long top = r.Top + y, x0 = r.Left;
     if (innerLeft > innerRight) {
-      spans.Outline.push_back(QRect(r.Left + left[y], top, right[y] - left[y] + 1, 1));
+      if (pen) FillVisible(p, dc, x0 + left, top, x0 + right + 1, top + 1, *pen);
       continue;
     }
-    if (innerLeft > left[y])
-      spans.Outline.push_back(QRect(r.Left + left[y], top, innerLeft - left[y], 1));
-    spans.Inside.push_back(QRect(r.Left + innerLeft, top, innerRight - innerLeft + 1, 1));
-    if (innerRight < right[y])
-      spans.Outline.push_back(QRect(r.Left + innerRight + 1, top, right[y] - innerRight, 1));
+    if (pen && innerLeft > left) FillVisible(p, dc, x0 + left, top, x0 + innerLeft, top + 1, *pen);
+    if (brush) FillVisible(p, dc, x0 + innerLeft, top, x0 + innerRight + 1, top + 1, *brush);
+    if (pen && innerRight < right)
+      FillVisible(p, dc, x0 + innerRight + 1, top, x0 + right + 1, top + 1, *pen);
   }
-  return spans;
 }
 
 }  // namespace
@@ -787,26 +884,29 @@ void TRasterDC::DrawLine(int x1, int y1, int x2, int y2) {
   Paint p(*this);
   if (!p.Active()) return;
   TPoint points[2] = {{x1, y1}, {x2, y2}};
-  Stroke(*p, State().Pen, points, 2, false);
+  Stroke(*p, *this, points, 2, false);
 }
 
 void TRasterDC::DrawPolyline(const TPoint* points, int count) {
   if (!points || count < 2 || State().Pen.Style == psClear) return;
   Paint p(*this);
   if (!p.Active()) return;
-  Stroke(*p, State().Pen, points, count, false);
+  Stroke(*p, *this, points, count, false);
 }
 
 void TRasterDC::DrawPolygon(const TPoint* points, int count) {
   if (!points || count < 2) return;
   Paint p(*this);
   if (!p.Active()) return;
-  if (State().Brush.Style != bsClear) {
-    p->setPen(Qt::NoPen);
-    p->setBrush(MakeBrush(State().Brush));
-    p->drawPolygon(ToQPolygon(points, count), Qt::OddEvenFill);
+  if (State().Brush.Style != bsClear && count >= 3) {
+    QPolygonF area = ClipPolygon(points, count, Grown(LogicalClip(*this), 2));
+    if (area.size() >= 3) {
+      p->setPen(Qt::NoPen);
+      p->setBrush(MakeBrush(State().Brush));
+      p->drawPolygon(area, Qt::OddEvenFill);
+    }
   }
-  Stroke(*p, State().Pen, points, count, true);
+  Stroke(*p, *this, points, count, true);
 }
 
 void TRasterDC::DrawRectangle(const TRect& rect) {
@@ -815,14 +915,19 @@ void TRasterDC::DrawRectangle(const TRect& rect) {
   Paint p(*this);
   if (!p.Active()) return;
   const TDCState& st = State();
-  if (st.Brush.Style != bsClear) p->fillRect(ToQRect(r), ToQColor(st.Brush.Color));
+  if (st.Brush.Style != bsClear) {
+    TRect v = Visible(*this, r);
+    if (!v.IsEmpty()) p->fillRect(ToQRect(v), ToQColor(st.Brush.Color));
+  }
   if (st.Pen.Style == psClear) return;
-  if (st.Pen.Width <= 1) {
-    p->setPen(MakePen(st.Pen));
-    p->setBrush(Qt::NoBrush);
-    p->drawRect(QRect(r.Left, r.Top, r.Width() - 1, r.Height() - 1));
+  bool dashed = !DashPattern(st.Pen.Style).empty();
+  if (st.Pen.Width <= 1 && dashed && r.Right - r.Left > 1 && r.Bottom - r.Top > 1) {
+    const TPoint corners[4] = {
+        {r.Left, r.Top}, {r.Right - 1, r.Top}, {r.Right - 1, r.Bottom - 1}, {r.Left, r.Bottom - 1}};
+    Stroke(*p, *this, corners, 4, true);
   } else {
-    FillFrame(*p, r, st.Pen.Width, ToQColor(st.Pen.Color), st.Pen.Style == psInsideFrame);
+    FillFrame(*p, *this, r, std::max(1, st.Pen.Width), ToQColor(st.Pen.Color),
+              st.Pen.Width <= 1 || st.Pen.Style == psInsideFrame);
   }
 }
 
@@ -833,19 +938,13 @@ void TRasterDC::DrawEllipse(const TRect& rect) {
   if (!p.Active()) return;
   const TDCState& st = State();
   int outline = st.Pen.Style == psClear ? 0 : std::max(1, st.Pen.Width);
-  EllipseSpans spans = RasterEllipse(r, outline);
-  if (st.Brush.Style != bsClear) {
-    QColor brush = ToQColor(st.Brush.Color);
-    for (const QRect& q : spans.Inside) p->fillRect(q, brush);
-  }
-  if (outline > 0) {
-    QColor pen = ToQColor(st.Pen.Color);
-    for (const QRect& q : spans.Outline) p->fillRect(q, pen);
-  }
+  QColor pen = ToQColor(st.Pen.Color), brush = ToQColor(st.Brush.Color);
+  PaintEllipse(*p, *this, r, outline, outline > 0 ? &pen : nullptr,
+               st.Brush.Style != bsClear ? &brush : nullptr);
 }
 
 void TRasterDC::FillSolidRect(const TRect& rect, TColor color) {
-  TRect r = Normalized(rect);
+  TRect r = Visible(*this, Normalized(rect));
   if (r.IsEmpty()) return;
   Paint p(*this);
   if (!p.Active()) return;
@@ -855,25 +954,32 @@ void TRasterDC::FillSolidRect(const TRect& rect, TColor color) {
 void TRasterDC::DrawGlyphs(HFONT font, int x, int baseline, const char* s, int count,
                            const int* offsets, TColor color) {
   if (!font || !s || count <= 0) return;
+  TRect clip = LogicalClip(*this);
+  // Glyphs whose cell lies wholly outside the clip are left out (their ink can reach beyond the
+  // advance by a fraction of the em on either side).
+  long long margin = 2LL * font->PixelSize() + font->MaxCharWidth();
+  if (static_cast<long long>(baseline) + font->PixelSize() * 2LL < clip.Top ||
+      static_cast<long long>(baseline) - font->PixelSize() * 2LL > clip.Bottom)
+    return;
   Paint p(*this);
   if (!p.Active()) return;
   const TFontHandle::Impl& impl = font->Internal();
   p->setPen(ToQColor(color));
   QList<quint32> glyphs;
   QList<QPointF> positions;
-  glyphs.reserve(count);
-  positions.reserve(count);
   for (int i = 0; i < count; ++i) {
     unsigned char b = static_cast<unsigned char>(s[i]);
     char32_t c = impl.Chars[b];
-    if (c < 0x20 || c == 0x7F) continue;  // control characters show nothing
+    if (IsControl(c)) continue;
+    long long gx = static_cast<long long>(x) + offsets[i];
+    if (gx + margin < clip.Left || gx - margin > clip.Right) continue;
     if (impl.Glyphs[b] != 0) {
       glyphs << impl.Glyphs[b];
-      positions << QPointF(offsets[i], 0);
+      positions << QPointF(static_cast<qreal>(offsets[i]), 0);
     } else {
       // A character the face lacks: drawn alone through the font's fallback, at its place.
       p->setFont(impl.Font);
-      p->drawText(QPointF(x + offsets[i], baseline), QString::fromUcs4(&c, 1));
+      p->drawText(QPointF(static_cast<qreal>(gx), baseline), QString::fromUcs4(&c, 1));
     }
   }
   if (!glyphs.isEmpty()) {
@@ -1008,7 +1114,7 @@ void TCanvas::TextOut(int x, int y, const std::string& text) {
   HDC dc = RequireState();
   if (!dc) return;
   ::ExtTextOut(dc, x, y, 0, nullptr, text.data(), static_cast<int>(text.size()), nullptr);
-  MoveToEx(dc, x + TextWidth(text), y, nullptr);
+  MoveToEx(dc, Saturate(static_cast<long long>(x) + TextWidth(text)), y, nullptr);
 }
 
 void TCanvas::TextRect(const TRect& clip, int x, int y, const std::string& text) {

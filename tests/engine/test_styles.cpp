@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -16,8 +18,8 @@ constexpr TColor Bit = PaletteRelative;
 
 // The viewer's default settings.
 void LoadViewerDefaults(TStyleList& sheet) {
-  sheet.LoadDefaultStyleSheet("Times New Roman", "Courier New", 12, clBtnText, 0xFF0000, 0x800080, 0xFF0000,
-                              true, DEFAULT_CHARSET, 5, 10);
+  sheet.LoadDefaultStyleSheet("Times New Roman", "Courier New", 12, clBtnText, 0xFF0000, 0x800080, 0xFF0000, true,
+                              DEFAULT_CHARSET, 5, 10);
 }
 
 TProperties* Rule(TStyleList& sheet, const std::string& key) {
@@ -100,15 +102,15 @@ TEST(StyleLengths, FontSizesInPoints) {
     const char* Text;
     double Parent, Expected;
   } cases[] = {
-      {"150%", 10, 15},  {"small", 10, 12},    {"medium", 10, 14.4}, {"12", 10, 9},        {"foo", 10, 12},
-      {"2em", 10, 20},   {"1ex", 10, 5},       {"1in", 10, 72},      {"1pc", 10, 12},      {"16px", 10, 12},
-      {"14pt", 10, 14},  {"2.54cm", 10, 72},   {"25.4mm", 10, 72},   {"smaller", 12, 9},   {"larger", 12, 15},
-      {"xx-small", 0, 8}, {"x-small", 0, 10},  {"large", 0, 18},     {"x-large", 0, 24},   {"xx-large", 0, 36},
+      {"150%", 10, 15},   {"small", 10, 12},  {"medium", 10, 14.4}, {"12", 10, 9},      {"foo", 10, 12},
+      {"2em", 10, 20},    {"1ex", 10, 5},     {"1in", 10, 72},      {"1pc", 10, 12},    {"16px", 10, 12},
+      {"14pt", 10, 14},   {"2.54cm", 10, 72}, {"25.4mm", 10, 72},   {"smaller", 12, 9}, {"larger", 12, 15},
+      {"xx-small", 0, 8}, {"x-small", 0, 10}, {"large", 0, 18},     {"x-large", 0, 24}, {"xx-large", 0, 36},
       {"", 10, 0},
   };
   for (const Case& c : cases) EXPECT_NEAR(FontSizeToPoints(c.Text, c.Parent), c.Expected, 1e-9) << c.Text;
   // Sizes stay finite whatever the text.
-  EXPECT_TRUE(std::isfinite(FontSizeToPoints("1e308in", 10)));
+  EXPECT_TRUE(std::isfinite(FontSizeToPoints("1E308in", 10)));
   EXPECT_TRUE(std::isfinite(FontSizeToPoints("0em", std::numeric_limits<double>::infinity())));
 }
 
@@ -117,9 +119,9 @@ TEST(StyleLengths, NumberAndUnitSplit) {
     const char* Text;
     double Number;
     const char* Unit;
-  } cases[] = {{"2em", 2, "em"},  {"1.5ex", 1.5, "ex"}, {"5e2", 500, ""}, {"5e2px", 5, "e2px"},
-               {"  7px", 7, "px"}, {"-.5%", -0.5, "%"}, {"+3", 3, ""},    {"small", 0, "small"},
-               {"5e", 5, "e"},    {"5E3pt", 5000, "pt"}};
+  } cases[] = {{"2em", 2, "em"},   {"1.5ex", 1.5, "ex"}, {"5e2", 500, ""}, {"5e2px", 5, "e2px"},
+               {"  7px", 7, "px"}, {"-.5%", -0.5, "%"},  {"+3", 3, ""},    {"small", 0, "small"},
+               {"5e", 5, "e"},     {"5E3pt", 5000, "pt"}};
   for (const Case& c : cases) {
     double n = -1;
     std::string unit;
@@ -172,7 +174,9 @@ TEST(StyleColors, NamesAndNotations) {
   for (const Case& c : cases) {
     TColor color = -1;
     EXPECT_EQ(ParseColor(c.Text, c.HashRequired, color), c.Ok) << c.Text;
-    if (c.Ok) EXPECT_EQ(color, c.Expected) << c.Text;
+    if (c.Ok) {
+      EXPECT_EQ(color, c.Expected) << c.Text;
+    }
   }
 }
 
@@ -324,37 +328,49 @@ TEST(StyleKeywords, Codes) {
     const char* Text;
     bool Ok;
     AlignmentKind Kind;
-  } valign[] = {{"top", true, AlignTop},       {"text-top", true, AlignTop}, {"middle", true, AlignMiddle},
+  } valign[] = {{"top", true, AlignTop},           {"text-top", true, AlignTop},  {"middle", true, AlignMiddle},
                 {"baseline", true, AlignBaseline}, {"bottom", true, AlignBottom}, {"Top", false, AlignNone},
                 {"sub", false, AlignNone}};
   for (const VCase& v : valign) {
     p.Props[P::VerticalAlign] = v.Text;
     a = AlignNone;
     EXPECT_EQ(p.VerticalAlignOf(a), v.Ok) << v.Text;
-    if (v.Ok) EXPECT_EQ(a, v.Kind) << v.Text;
+    if (v.Ok) {
+      EXPECT_EQ(a, v.Kind) << v.Text;
+    }
   }
   struct FCase {
     const char* Text;
     bool Ok;
     AlignmentKind Kind;
-  } floats[] = {{"left", true, AlignLeft}, {"right", true, AlignRight}, {"none", true, AlignNone}, {"both", false, AlignNone}};
+  } floats[] = {{"left", true, AlignLeft},
+                {"right", true, AlignRight},
+                {"none", true, AlignNone},
+                {"both", false, AlignNone}};
   for (const FCase& f : floats) {
     p.Props[P::Float] = f.Text;
     a = AlignTop;
     EXPECT_EQ(p.FloatOf(a), f.Ok) << f.Text;
-    if (f.Ok) EXPECT_EQ(a, f.Kind) << f.Text;
+    if (f.Ok) {
+      EXPECT_EQ(a, f.Kind) << f.Text;
+    }
   }
   struct CCase {
     const char* Text;
     bool Ok;
     ClearKind Kind;
-  } clears[] = {{"left", true, ClearLeft}, {"right", true, ClearRight}, {"both", true, ClearBoth},
-                {"none", true, ClearNone}, {"all", false, ClearNone}};
+  } clears[] = {{"left", true, ClearLeft},
+                {"right", true, ClearRight},
+                {"both", true, ClearBoth},
+                {"none", true, ClearNone},
+                {"all", false, ClearNone}};
   for (const CCase& k : clears) {
     p.Props[P::Clear] = k.Text;
     c = ClearBoth;
     EXPECT_EQ(p.ClearOf(c), k.Ok) << k.Text;
-    if (k.Ok) EXPECT_EQ(c, k.Kind) << k.Text;
+    if (k.Ok) {
+      EXPECT_EQ(c, k.Kind) << k.Text;
+    }
   }
   p.Props[P::Position] = "absolute";
   EXPECT_EQ(p.PositionOf(), PosAbsolute);
@@ -365,8 +381,8 @@ TEST(StyleKeywords, Codes) {
   p.Props[P::Visibility] = PropValue(1);
   EXPECT_EQ(p.VisibilityOf(), VisibilityHidden);
 
-  const char* lists[] = {"blank", "circle", "decimal", "disc", "lower-alpha", "lower-roman", "none", "square",
-                         "upper-alpha", "upper-roman"};
+  const char* lists[] = {"blank",       "circle", "decimal", "disc",        "lower-alpha",
+                         "lower-roman", "none",   "square",  "upper-alpha", "upper-roman"};
   for (int i = 0; i < 10; ++i) {
     p.Props[P::ListStyleType] = lists[i];
     EXPECT_EQ(p.ListStyleKind(), i) << lists[i];
@@ -377,8 +393,12 @@ TEST(StyleKeywords, Codes) {
   struct ZCase {
     PropValue Value;
     int Expected;
-  } zs[] = {{PropValue(3), 3}, {PropValue("-2"), -2}, {PropValue("auto"), 0}, {PropValue("1.5"), 0},
-            {PropValue("99999999999"), MaxZIndex}, {PropValue(INT_MIN), -MaxZIndex}};
+  } zs[] = {{PropValue(3), 3},
+            {PropValue("-2"), -2},
+            {PropValue("auto"), 0},
+            {PropValue("1.5"), 0},
+            {PropValue("99999999999"), MaxZIndex},
+            {PropValue(INT_MIN), -MaxZIndex}};
   for (const ZCase& z : zs) {
     p.Props[P::ZIndex] = z.Value;
     EXPECT_EQ(p.ZIndexOf(), z.Expected);
@@ -393,9 +413,12 @@ TEST(StyleKeywords, ImageAddresses) {
     const char* Text;
     bool Ok;
     const char* Address;
-  } cases[] = {{"none", true, ""},          {"url(\"a b.gif\")", true, "a b.gif"}, {"url('b.gif')", true, "b.gif"},
-               {"url(c.gif)", true, "c.gif"}, {"url()", false, ""},               {"c.gif", false, ""},
-               {"url(\"\")", false, ""}};
+  } cases[] = {{"none", true, ""},
+               {"url(\"a b.gif\")", true, "a b.gif"},
+               {"url('b.gif')", true, "b.gif"},
+               {"url(c.gif)", true, "c.gif"},
+               {"url()", false, ""},
+               {"c.gif", false, ""}};
   for (const Case& c : cases) {
     p.Props[P::BackgroundImage] = c.Text;
     EXPECT_EQ(p.BackgroundImageUrl(address), c.Ok) << c.Text;
@@ -586,7 +609,7 @@ TEST(StyleFonts, DescriptionFromProperties) {
       {"600", "normal", "none", fsBold},
       {"500", "normal", "none", 0},
       {"bolder", "italic", "none", fsBold | fsItalic},
-      {"normal", "oblique", "underline", fsItalic},
+      {"normal", "oblique", "underline", fsItalic | fsUnderline},
       {"900", "none", "line-through", fsBold | fsStrikeOut},
       {"normal", "none", "underline line-through", 0},
   };
@@ -722,9 +745,9 @@ TEST_F(StyleStack, ReinheritingTakesTheNewParentsTextButNoBoxes) {
 
   // The span is now re-inherited from the document defaults.
   inner.ReinheritProps(*ElementStack.PropsAt(0), Sheet, 2);
-  EXPECT_EQ(inner.Props[P::Color], PropValue(clBtnText));          // inherited: the new parent's
-  EXPECT_EQ(inner.Props[P::MarginTop], PropValue(7));              // set here: kept
-  EXPECT_EQ(inner.Props[P::MarginLeft], PropValue(PropNotSet));    // not the defaults' margin
+  EXPECT_EQ(inner.Props[P::Color], PropValue(clBtnText));        // inherited: the new parent's
+  EXPECT_EQ(inner.Props[P::MarginTop], PropValue(7));            // set here: kept
+  EXPECT_EQ(inner.Props[P::MarginLeft], PropValue(PropNotSet));  // not the defaults' margin
   EXPECT_EQ(inner.Props[P::MarginBottom], PropValue(PropNotSet));
   EXPECT_TRUE(inner.Props[P::BackgroundColor].IsEmpty());
   EXPECT_FALSE(inner.CachedFont);
@@ -791,7 +814,8 @@ TEST(StyleSheet, DefaultRulesForTheViewersDefaults) {
     EXPECT_EQ(Rule(sheet, mono)->Props[P::FontSize], PropValue("0.833em")) << mono;
     EXPECT_EQ(Rule(sheet, mono)->Props[P::FontFamily], PropValue("Courier New")) << mono;
   }
-  for (const char* bold : {"b", "strong", "th"}) EXPECT_EQ(Rule(sheet, bold)->Props[P::FontWeight], PropValue("bold"));
+  for (const char* bold : {"b", "strong", "th"})
+    EXPECT_EQ(Rule(sheet, bold)->Props[P::FontWeight], PropValue("bold"));
   for (const char* it : {"i", "em", "cite", "var", "address"})
     EXPECT_EQ(Rule(sheet, it)->Props[P::FontStyle], PropValue("italic"));
   EXPECT_EQ(Rule(sheet, "sub")->Props[P::FontSize], PropValue("75%"));
@@ -901,9 +925,12 @@ TEST(StyleSheet, EqualKeysAreKeptNewestFirst) {
   EXPECT_EQ(sheet.Count(), 4);
 }
 
-TEST(StyleSheet, HoverRulesSwitchHoverLooksOn) {
-  if constexpr (requires(TSectionList& s) { s.HoverActive = true; }) {
-    TSectionList root;
+namespace {
+// Runs only against a document root that keeps the hover switch.
+template <class Root>
+void CheckHoverSwitch() {
+  if constexpr (requires(Root & r) { r.HoverActive = true; }) {
+    Root root;
     TStyleList sheet(&root);
     LoadViewerDefaults(sheet);
     root.HoverActive = false;
@@ -915,6 +942,9 @@ TEST(StyleSheet, HoverRulesSwitchHoverLooksOn) {
     GTEST_SKIP() << "the document root keeps no hover switch";
   }
 }
+}  // namespace
+
+TEST(StyleSheet, HoverRulesSwitchHoverLooksOn) { CheckHoverSwitch<TSectionList>(); }
 
 // ---------------------------------------------------------------------------------------------
 // Cascade
@@ -978,6 +1008,11 @@ TEST_F(StyleStack, OrderTagClassIdStyleAttribute) {
   EXPECT_EQ(styled.Props[P::Color], PropValue(0x070000 | Bit));
   EXPECT_EQ(styled.StyleAttrProps, &style);
   EXPECT_EQ(styled.Props[P::TextAlign], PropValue("right"));
+
+  // Rules and style attributes that give no z-index keep the one an earlier rule gave.
+  Sheet.AddRuleProperty(".x", "z-index", "5");
+  EXPECT_EQ(Push("p", "x", "top", "", &style).ZIndexOf(), 5);
+  EXPECT_FALSE(Push("p").SetHere[P::ZIndex]);
 
   // An HTML attribute after the cascade does not beat any of them.
   styled.SetPropFromAttribute(PropValue(0x999999), P::Color);

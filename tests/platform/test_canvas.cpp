@@ -176,6 +176,40 @@ TEST(Shapes, EllipseAndPolygonStayInTheirBounds) {
   EXPECT_EQ(tri.Canvas().Pixels(18, 18), clWhite);
 }
 
+TEST(Shapes, FarOutsideCoordinatesDrawOnlyWhatShows) {
+  const int big = 2000000000;
+  TBitmap bmp(20, 20);
+  TCanvas& cv = bmp.Canvas();
+  cv.MoveTo(-big, -big);
+  cv.LineTo(big, big);  // the diagonal through the bitmap
+  for (int i = 0; i < 20; ++i) EXPECT_EQ(cv.Pixels(i, i), clBlack) << i;
+  EXPECT_EQ(CountColor(cv, 20, 20, clBlack), 20);
+  cv.Pen().SetStyle(psDash);
+  cv.MoveTo(big, 3);
+  cv.LineTo(-big, 3);
+  cv.Pen().SetStyle(psSolid);
+  cv.Pen().SetWidth(3);
+  cv.MoveTo(-big, 10);
+  cv.LineTo(big, 10);
+  EXPECT_EQ(cv.Pixels(15, 10), clBlack);
+
+  cv.Pen().SetWidth(1);
+  cv.Brush().SetColor(clRed);
+  cv.Rectangle(-big, -big, big, big);  // its outline lies outside: only the fill shows
+  EXPECT_EQ(CountColor(cv, 20, 20, clRed), 400);
+  cv.Ellipse(-big, -big, big, big);
+  EXPECT_EQ(cv.Pixels(10, 10), clRed);
+  const TPoint tri[] = {{-big, -big}, {big, -big}, {-big, big}};
+  cv.Brush().SetColor(clBlack);
+  cv.Polygon(tri, 3);
+  EXPECT_EQ(cv.Pixels(0, 0), clBlack);
+  cv.TextOut(big, big, "far away");
+  cv.TextOut(-big, 5, std::string(1000, 'W'));
+  SetWindowOrgEx(cv.Handle(), -big, -big, nullptr);
+  cv.FillRect(TRect{-big, -big, -big + 5, -big + 5});
+  EXPECT_EQ(cv.ClipRect(), (TRect{-big, -big, -big + 20, -big + 20}));
+}
+
 TEST(Clipping, ClipRectAndWindowOrigin) {
   TBitmap bmp(20, 20);
   HDC dc = &bmp.DC();

@@ -224,6 +224,9 @@ TEST(TextExtent, EmptyAndInvalidArguments) {
 TEST(TextExtent, ControlCharactersHaveNoWidth) {
   HFONT f = Font("Arial", 16);
   for (int b : {0, 1, 4, 7, 8, 9, 10, 13, 0x1F, 0x7F}) EXPECT_EQ(f->Advance(b), 0) << b;
+  HFONT symbol = Font("Arial", 16, 0, SYMBOL_CHARSET);  // bytes 0x80..0x9F are C1 controls there
+  EXPECT_EQ(symbol->Advance(0x85), 0);
+  EXPECT_EQ(symbol->Advance(0xE9), f->Advance(0xE9));
   EXPECT_GT(f->Advance(' '), 0);
   EXPECT_GT(f->Advance(0xA0), 0);
 }

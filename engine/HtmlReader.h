@@ -1,0 +1,173 @@
+// The HTML parser: the parse entry points that fill a document root, the parser's state and property
+// stack operations, the document head, and the routines for inline content, paragraphs and blocks.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/HtmlScanner.h"
+#include "engine/HtmlSymbols.h"
+#include "platform/Charset.h"
+#include "platform/Classes.h"
+
+class TSectionList;
+class TCellBasic;
+class TSection;
+class TBodyBlock;
+class TUrlTarget;
+class TProperties;
+
+// ---------------------------------------------------------------------------------------------
+// Events that a parse raises, each taking the sending viewer first.
+
+// BGSOUND: the sound's source, its loop count and whether a sound that plays is to stop.
+using TSoundType = std::function<void(TObject* sender, const std::string& src, int loop, bool terminate)>;
+// Every META element: its HTTP-EQUIV, NAME and CONTENT texts.
+using TMetaType = std::function<void(TObject* sender, const std::string& httpEq, const std::string& name,
+                                     const std::string& content)>;
+// A SCRIPT element: its NAME and LANGUAGE and its text, line ends as CR LF. The handler owns the text.
+using TScriptEvent = std::function<void(TObject* sender, const std::string& name, const std::string& language,
+                                        std::string script)>;
+// The text of a linked style sheet: the handler points stream at bytes it keeps (or leaves it null);
+// the parser copies them at once.
+using TGetStreamEvent = std::function<void(TObject* sender, const std::string& src, const std::string*& stream)>;
+
+// What the parse asks of the viewer that owns the document root: its document margins, its request
+// for linked style sheets and its turning of an address into a file name. The single-document
+// viewer derives from this; without such a viewer the margins below apply and addresses stay as
+// written.
+class TParseHost {
+ public:
+  virtual ~TParseHost() = default;
+  // The file name of a link or style-sheet address, relative to the current document.
+  virtual std::string ExpandDocumentPath(const std::string& url) { return url; }
+
+  int MarginHeight = 5;
+  int MarginWidth = 10;
+  TGetStreamEvent OnhtStreamRequest;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Parse entry points. A failure inside the parse ends it quietly with what was built kept; only a
+// source that cannot be read reaches the caller (EFOpenError).
+
+void ParseHtmlFile(TSectionList* root, const std::string& fileName, TIncludeType includeEvent,
+                   TSoundType soundEvent, TMetaType metaEvent);
+void ParseHtmlBuffer(TSectionList* root, const char* buffer, int bufferLength, TIncludeType includeEvent,
+                     TSoundType soundEvent, TMetaType metaEvent);
+void ParseHtmlStrings(TSectionList* root, const TStringList& strings, TIncludeType includeEvent,
+                      TSoundType soundEvent, TMetaType metaEvent);
+// The stream's whole content, given as its bytes.
+void ParseHtmlStream(TSectionList* root, const std::string& stream, TIncludeType includeEvent,
+                     TSoundType soundEvent, TMetaType metaEvent);
+// Plain text: every line becomes one preformatted section.
+void ParseTextFile(TSectionList* root, const std::string& fileName);
+void ParseTextStrings(TSectionList* root, const TStringList& strings);
+
+// Results of the last parse, read by the viewers.
+extern std::string ParsedTitle;
+extern std::string ParsedBase;
+extern std::string ParsedBaseTarget;
+
+// ---------------------------------------------------------------------------------------------
+// Parser state: one set for the process, serving one parse at a time. Event handlers that a parse
+// raises must not start another parse.
+
+extern TSectionList* DocumentRoot;
+extern TObject* Sender;                           // the root's viewer, sender of every event
+extern TCellBasic* CurrentCell;                   // where finished sections go
+extern std::unique_ptr<TSection> CurrentSection;  // the open section receiving text, or none
+extern TBodyBlock* BodyBlock;                     // the block of the document body (its cell owns it)
+extern std::unique_ptr<TUrlTarget> CurrentLink;   // the link being read
+extern bool InLink;                               // an A element with HREF is open
+extern int BaseFontSize;                          // the BASEFONT size, 1 to 7
+extern int ListLevel;                             // nesting of numbered and bulleted lists
+extern int TableNestingDepth;
+// Nesting of the block routines that parse their content with ParseBody (CENTER, DIV, ADDRESS,
+// BLOCKQUOTE, lists, forms): an opening tag met at MaxBlockNesting is skipped and its content
+// joins the enclosing block, so that no input can exhaust the stack.
+extern int BlockNestingDepth;
+constexpr int MaxBlockNesting = 200;
+
+// Link numbers: one counter for the process, from 10, never reset.
+extern int32_t LinkCounter;
+// Stores address and target in link and gives it the next link number.
+void SetLink(TUrlTarget& link, const std::string& url, const std::string& target);
+
+// The FONT sizes 1 to 7 in points for ordinary and preformatted text (index 0 unused).
+extern std::array<double, 8> FontSizeTable;
+extern std::array<double, 8> PreFontSizeTable;
+// Fills both tables for a default size: pointSize x (8, 10, 12, 14, 18, 24, 36) / 12 and
+// pointSize x (7, 8, 10, 12, 15, 20, 30) / 12.
+void SetFontSizeTables(double pointSize);
+
+// Empties the property stack and starts a new document in root: entry 0 from the style sheet's
+// default rule, a fresh body block, link, section and attribute list.
+void ResetParser(TSectionList* root, TIncludeType includeEvent);
+
+// ---------------------------------------------------------------------------------------------
+// The property stack (ElementStack of StyleBase.h): one entry per open element.
+
+// A new entry inherited from the top one, then styled by the document's sheet and style attribute.
+bool PushElementProps(const std::string& tag, const std::string& cls, const std::string& id,
+                      const std::string& pseudo, TProperties* styleAttrProps);
+// Removes the top entry, never entry 0.
+void PopProps();
+// Removes the topmost entry with that tag (none: nothing); the entries above it take their
+// inherited values again from the entries below them.
+void PopPropsTo(const std::string& tag);
+
+// ---------------------------------------------------------------------------------------------
+// Parse routines. Each starts on its own opening tag (or its first token) and returns, without
+// consuming it, on the first token that is not its own.
+
+// The top level and the content of blocks: returns when the symbol is in terminators (or after
+// the end of the source).
+void ParseBody(const SymbolSet& terminators);
+// Acts on the current symbol and consumes at least that token.
+void ParseInline();
+void ParseParagraph(const SymbolSet& terminators);
+// ADDRESS, BLOCKQUOTE, CENTER, FORM and DIV.
+void ParseBlock(HtmlSymbol symbol, const SymbolSet& terminators);
+// FONT and BASEFONT: true when at least one attribute was taken.
+bool ParseFontTag(HtmlSymbol symbol, bool inPre);
+void EndLink();
+void ParseBreak();
+void ParseMap();
+// The SCRIPT element's text, handed to the event (dropped without one). Leaves /SCRIPT (or the end
+// of the source) current.
+void ParseScript(const TScriptEvent& scriptEvent);
+
+// The recurring steps of the routines.
+// Pushes the current tag's entry: its lower-case name, class, id, the pseudo-class and style.
+void PushTag(const std::string& tag, const std::string& pseudo = std::string());
+// Creates the open section when there is none.
+void EnsureSection();
+// Starts a font run with the top entry's font in the open section.
+void Restyle();
+// Hands the open section (if any) to the current cell; none is open afterwards.
+void AddOpenSection();
+
+// The ALIGN attribute lower-cased when it is "left", "center" or "right", else empty.
+std::string AlignAttributeText();
+// Sets a non-empty AlignAttributeText as the top entry's text-align.
+void ApplyAlignAttribute();
+
+// The character set that a META content type names, or def.
+TFontCharset CharsetFromContentType(TFontCharset def, const std::string& text);
+
+// ---------------------------------------------------------------------------------------------
+// Routines of lists, tables, forms and preformatted text. Until they are built these only step
+// over their elements: a list or ADDRESS/BLOCKQUOTE parses its content as a plain block, a list
+// item, a table, PRE, a rule or a page break ends the open section, form controls are skipped.
+
+// Returns with the token that ended the list current (its end tag, the end of the source or a
+// terminator); the caller consumes it.
+void ParseList(HtmlSymbol listSymbol, const SymbolSet& terminators);
+void ParseListItem(HtmlSymbol listSymbol, HtmlSymbol itemSymbol, int itemNumber, char numberStyle, bool plain,
+                   const SymbolSet& terminators);
+void ParseTable();
+void ParsePre();

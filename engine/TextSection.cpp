@@ -1,0 +1,860 @@
+// The text section: building from tokens (blank folding, markers, font runs and links, objects),
+// source and document positions, and line breaking around floats with heights and width ranges.
+#include "engine/TextSection.h"
+
+#include <algorithm>
+#include <climits>
+
+#include "platform/Graphics.h"
+#include "platform/SysUtils.h"
+
+int SubSupState = 0;
+
+namespace {
+
+// What the document root keeps for its text sections: the list of every run that carries a link,
+// the anchor list, and the slot in which a list item wants the baseline of its first line. A root
+// without them (a printing copy) treats them as absent.
+TList<TFontObj>* LinkFontsOf(TSectionList*) { return nullptr; }
+TStringList* IDNameListOf(TSectionList*) { return nullptr; }
+int* FirstLineHookOf(TSectionList*) { return nullptr; }
+
+// Sizing of an image for a layout (its picture loaded on first use, a percent width taken of
+// percentBase) or of a panel from its panel control; and whether an image's width is a percentage.
+void GetImageSize(TFloatingObj&, TSectionList*, TCanvas&, TFontObj*, int /*percentBase*/) {}
+bool PercentWidth(const TFloatingObj&) { return false; }
+
+bool IsFloat(int align) { return align == AlignLeft || align == AlignRight; }
+
+bool IsBlankOrNbsp(char c) { return c == ' ' || c == NbspChar; }
+
+int AbsHeight(int h) { return h == INT_MIN ? INT_MAX : (h < 0 ? -h : h); }
+
+template <class T>
+auto FirstAtOrAfter(const TList<T>& list, int pos) {
+  return std::lower_bound(list.begin(), list.end(), pos, [](const T* item, int p) { return item->Pos < p; });
+}
+
+}  // namespace
+
+TFormControlObj* NewFormControlObj(TFormControlClass, TSectionList*, TAttributeList*, int, const std::string&) {
+  // The control classes make these objects for the document's forms; none is made without them.
+  return nullptr;
+}
+
+// ---- objects placed in text -----------------------------------------------------------------
+
+TImageObjList::TImageObjList(TSectionList*, const TImageObjList& source) {
+  for (const TFloatingObj* obj : source) {
+    if (auto* image = dynamic_cast<const TImageObj*>(obj))
+      Add(new TImageObj(*image));
+    else if (auto* panel = dynamic_cast<const TPanelObj*>(obj))
+      Add(new TPanelObj(*panel));
+  }
+}
+
+TFloatingObj* TImageObjList::FindImage(int pos) const {
+  auto it = FirstAtOrAfter(*this, pos);
+  return it != end() && (*it)->Pos == pos ? *it : nullptr;
+}
+
+int TImageObjList::ImageHeight(int pos, int& align, TFloatingObj*& obj) const {
+  obj = FindImage(pos);
+  if (!obj) return -1;
+  align = obj->Align;
+  return obj->DisplayHeight + obj->VSpaceTop + obj->VSpaceBottom;
+}
+
+int TImageObjList::ImageWidth(int pos, int& align, TFloatingObj*& obj, int& hspaceLeft, int& hspaceRight) const {
+  obj = FindImage(pos);
+  if (!obj) return -1;
+  align = obj->Align;
+  hspaceLeft = obj->HSpaceLeft;
+  hspaceRight = obj->HSpaceRight;
+  return obj->DisplayWidth;
+}
+
+int TImageObjList::NextImagePos(int pos) const {
+  auto it = FirstAtOrAfter(*this, pos);
+  return it == end() ? NoNextObject : (*it)->Pos - pos;
+}
+
+TFormControlObj* TFormControlList::FindFormControl(int pos) const {
+  auto it = FirstAtOrAfter(*this, pos);
+  return it != end() && (*it)->Pos == pos ? *it : nullptr;
+}
+
+int TFormControlList::ControlHeight(int pos, int& align) const {
+  TFormControlObj* control = FindFormControl(pos);
+  int width, height;
+  if (!control || !control->NativeControlSize(width, height)) return -1;
+  align = control->VertAlign;
+  return height;
+}
+
+int TFormControlList::ControlWidth(int pos, int& hspaceLeft, int& hspaceRight) const {
+  TFormControlObj* control = FindFormControl(pos);
+  int width, height;
+  if (!control || !control->NativeControlSize(width, height)) return -1;
+  hspaceLeft = control->HSpaceLeft;
+  hspaceRight = control->HSpaceRight;
+  return width;
+}
+
+int TFormControlList::NextControlPos(int pos) const {
+  auto it = FirstAtOrAfter(*this, pos);
+  return it == end() ? NoNextObject : (*it)->Pos - pos;
+}
+
+// ---- creation and copies --------------------------------------------------------------------
+
+TSection::TSection(TSectionList* owner, TAttributeList* attributes, TProperties& props, const TUrlTarget* link,
+                   TCellBasic*)
+    : TSectionBase(owner) {
+  SubSupState = 0;
+  auto* run = new TFontObj(this, props.MakeFont(), 0);
+  Fonts.Add(run);
+  if (link && !link->Url.empty()) {
+    MakeLinkRun(*run, props);
+    run->UrlTarget.CopyLink(*link);
+  }
+  LineHeightPx = props.LineHeightPixels(AbsHeight(run->RunFont->Height()));
+
+  if (attributes) {
+    TAttribute* clear;
+    if (attributes->FindAttribute(ClearSy, clear)) {
+      std::string value = LowerCase(clear->Text);
+      ClearKind = value == "left" ? 1 : value == "right" ? 2 : 3;
+    }
+    std::string id = attributes->IdValue();
+    if (TStringList* anchors = IDNameListOf(owner); anchors && !id.empty()) {
+      anchors->AddObject(id, this);
+      // The anchor list refers to the section from now on, so it must outlive the build even
+      // when it gets no characters.
+      AnchorHolder = true;
+    }
+  }
+  ::ClearKind clearKind;
+  if (props.ClearOf(clearKind)) ClearKind = clearKind;
+
+  std::string align = LowerCase(props.Props[PropertyIndex::TextAlign].Text());
+  TextAlign = align == "right" ? 3 : align == "center" ? 2 : 1;
+}
+
+TSection::TSection(TSectionList* owner, const TSection& source)
+    : TSectionBase(owner, source),
+      Text(source.Text),
+      Fonts(this, source.Fonts),
+      Images(owner, source.Images),
+      TextAlign(source.TextAlign),
+      ClearKind(source.ClearKind),
+      LineHeightPx(source.LineHeightPx) {
+  Len = source.Len;
+  for (TFormControlObj* control : source.PlacedControls) PlacedControls.Add(control);
+}
+
+TSection::~TSection() = default;
+
+std::unique_ptr<TSectionBase> TSection::Clone(TSectionList* owner) const {
+  return std::make_unique<TSection>(owner, *this);
+}
+
+bool TSection::KeepWhenEmpty() const { return AnchorHolder || ClearKind != 0; }
+
+void TSection::UnlinkFonts() {
+  TList<TFontObj>* linkFonts = LinkFontsOf(OwnerList);
+  if (!linkFonts) return;
+  for (TFontObj* run : Fonts) linkFonts->Remove(run);
+}
+
+// ---- building -------------------------------------------------------------------------------
+
+void TSection::AddCodes(char code, int sourcePos) {
+  TokenObj token;
+  token.AppendChar(code, sourcePos);
+  AddToken(token);
+}
+
+void TSection::AddToken(const TokenObj& token) {
+  int count = token.Count();
+  if (count == 0) return;
+  std::vector<char> chars(token.Chars(), token.Chars() + count);
+  std::vector<int32_t> positions(token.Positions(), token.Positions() + count);
+  auto erase = [&](size_t i) {
+    chars.erase(chars.begin() + static_cast<std::ptrdiff_t>(i));
+    positions.erase(positions.begin() + static_cast<std::ptrdiff_t>(i));
+  };
+  char last = Len > 0 ? Text[static_cast<size_t>(Len - 1)] : '\0';
+
+  // A line break after a blank takes the blank's place.
+  if (chars[0] == LineBreakChar && Len > 0 && IsBlankOrNbsp(last)) {
+    Text[static_cast<size_t>(Len - 1)] = LineBreakChar;
+    return;
+  }
+
+  if (!NoBreakActive) {
+    if ((Len == 0 || last == LineBreakChar || last == ' ') && chars[0] == ' ') erase(0);
+  } else {
+    if ((Len == 0 || last == NobrBlankChar || last == LineBreakChar || IsBlankOrNbsp(last)) &&
+        chars[0] == NobrBlankChar)
+      erase(0);
+    // Collapsible blanks fold into a blank next to them and into each other; the rest become
+    // blanks that do not break.
+    for (size_t i = 1; i < chars.size();) {
+      if (chars[i] == NobrBlankChar && chars[i - 1] == ' ')
+        erase(i);
+      else
+        ++i;
+    }
+    for (size_t i = 1; i < chars.size();) {
+      if (chars[i] == NobrBlankChar && chars[i - 1] == NobrBlankChar)
+        erase(i);
+      else
+        ++i;
+    }
+    for (size_t i = 0; i + 1 < chars.size();) {
+      if (chars[i] == NobrBlankChar && chars[i + 1] == ' ')
+        erase(i);
+      else
+        ++i;
+    }
+    for (char& c : chars)
+      if (c == NobrBlankChar) c = NbspChar;
+  }
+  if (chars.empty()) return;
+
+  // No blank between floats that start the section and its first text.
+  if (IsBlankOrNbsp(chars[0]) && Len > 0) {
+    bool onlyFloats = true;
+    for (int i = 0; i < Len && onlyFloats; ++i) {
+      char c = Text[static_cast<size_t>(i)];
+      TFloatingObj* obj = c == ImageChar || c == NobrImageChar ? Images.FindImage(i) : nullptr;
+      onlyFloats = obj && IsFloat(obj->Align);
+    }
+    if (onlyFloats) erase(0);
+  }
+  if (chars.empty()) return;
+  AppendChars(chars.data(), positions.data(), static_cast<int>(chars.size()));
+}
+
+void TSection::AppendChars(const char* chars, const int32_t* positions, int count) {
+  int newLen = Len + count;
+  if (static_cast<int>(SourceIndex.size()) < newLen + 1) GrowIndexBuffer(newLen + 500);
+  Text.append(chars, static_cast<size_t>(count));
+  std::copy(positions, positions + count, SourceIndex.begin() + Len);
+  Len = newLen;
+}
+
+void TSection::GrowIndexBuffer(int capacity) {
+  if (capacity > static_cast<int>(SourceIndex.size())) SourceIndex.resize(static_cast<size_t>(capacity));
+  SourceIndexCap = static_cast<int>(SourceIndex.size());
+}
+
+void TSection::PackSourceIndex() {
+  if (Len == 0 || SourceIndex.empty()) return;
+  SourceRuns.clear();
+  for (int i = 0; i < Len; ++i) {
+    int32_t index = SourceIndex[static_cast<size_t>(i)];
+    if (i == 0 || static_cast<int64_t>(index) != static_cast<int64_t>(SourceIndex[static_cast<size_t>(i - 1)]) + 1)
+      SourceRuns.push_back(IndexObj{i, index});
+  }
+  std::vector<int32_t>().swap(SourceIndex);
+  SourceIndexCap = 0;
+}
+
+TFontObj* TSection::NewRunAtEnd(TProperties& props) {
+  TFontObj* last = Fonts.Last();
+  if (last && last->Pos == Len) {
+    last->ReplaceFont(props.MakeFont());
+    return last;
+  }
+  auto* run = new TFontObj(this, props.MakeFont(), Len);
+  Fonts.Add(run);
+  return run;
+}
+
+void TSection::MakeLinkRun(TFontObj& run, TProperties& props) {
+  run.EnsureLinkFonts();
+  props.CopyLinkFonts(*run.LinkStateFonts);
+  run.ApplyFontInfo((*run.LinkStateFonts)[TFontInfoArray::LinkFont]);
+  if (TList<TFontObj>* linkFonts = LinkFontsOf(OwnerList); linkFonts && linkFonts->IndexOf(&run) < 0)
+    linkFonts->Add(&run);
+}
+
+void TSection::ChangeFont(TProperties& props) {
+  TUrlTarget link;
+  link.CopyLink(Fonts.Last()->UrlTarget);
+  TFontObj* run = NewRunAtEnd(props);
+  run->UrlTarget.CopyLink(link);
+  if (!link.Url.empty()) MakeLinkRun(*run, props);
+  run->ScriptKind = static_cast<uint8_t>(SubSupState);
+}
+
+void TSection::ChangeFontAndTarget(HtmlSymbol sy, TSectionList*, const TUrlTarget& link, TProperties& props) {
+  TFontObj* run = NewRunAtEnd(props);
+  if (sy == HrefSy) MakeLinkRun(*run, props);
+  run->UrlTarget.CopyLink(link);
+  run->ScriptKind = static_cast<uint8_t>(SubSupState);
+}
+
+TImageObj* TSection::AddImage(TAttributeList*, TCellBasic*, int sourcePos) {
+  auto* image = new TImageObj();
+  image->Pos = Len;
+  Images.Add(image);
+  AddCodes(NoBreakActive && !IsFloat(image->Align) ? NobrImageChar : ImageChar, sourcePos);
+  return image;
+}
+
+TPanelObj* TSection::AddPanel(TSectionList*, TAttributeList*, TCellBasic*, int sourcePos) {
+  auto* panel = new TPanelObj();
+  panel->Pos = Len;
+  Images.Add(panel);
+  AddCodes(NoBreakActive ? NobrImageChar : ImageChar, sourcePos);
+  return panel;
+}
+
+TFormControlObj* TSection::AddFormControl(HtmlSymbol which, TSectionList* root, TAttributeList* attributes,
+                                          TCellBasic* cell, int sourcePos, TProperties&) {
+  TAttribute* attribute;
+  std::string type;
+  TFormControlClass kind;
+  switch (which) {
+    case InputSy:
+      if (attributes && attributes->FindAttribute(TypeSy, attribute)) type = LowerCase(attribute->Text.substr(0, 20));
+      if (type == "submit" || type == "reset" || type == "button")
+        kind = TFormControlClass::Button;
+      else if (type == "radio")
+        kind = TFormControlClass::RadioButton;
+      else if (type == "checkbox")
+        kind = TFormControlClass::CheckBox;
+      else if (type == "hidden")
+        kind = TFormControlClass::Hidden;
+      else if (type == "image")
+        kind = TFormControlClass::Image;
+      else
+        kind = TFormControlClass::Edit;
+      break;
+    case SelectSy: {
+      bool list = attributes && (attributes->FindAttribute(MultipleSy, attribute) ||
+                                 (attributes->FindAttribute(SizeSy, attribute) && attribute->Value > 1));
+      kind = list ? TFormControlClass::ListBox : TFormControlClass::Combo;
+      break;
+    }
+    case TextareaSy:
+      kind = TFormControlClass::TextArea;
+      break;
+    default:
+      return nullptr;
+  }
+  TFormControlObj* control = NewFormControlObj(kind, root, attributes, Len, type);
+  if (kind == TFormControlClass::Hidden) return control;  // takes no character
+  if (kind == TFormControlClass::Image) {
+    AddImage(attributes, cell, sourcePos);
+    return control;
+  }
+  if (control) {
+    PlacedControls.Add(control);
+    AddCodes(NoBreakActive ? NobrFormControlChar : FormControlChar, sourcePos);
+  }
+  return control;
+}
+
+// ---- positions ------------------------------------------------------------------------------
+
+int TSection::ToSourcePos(int pos) {
+  int p = pos - StartCurs;
+  if (Len == 0 || p >= Len || p < 0 || SourceRuns.empty()) return -1;
+  auto after = std::upper_bound(SourceRuns.begin(), SourceRuns.end(), p,
+                                [](int value, const IndexObj& run) { return value < run.Pos; });
+  if (after == SourceRuns.begin()) return -1;
+  const IndexObj& run = *(after - 1);
+  return p + run.Index - run.Pos;
+}
+
+int TSection::FromSourcePos(int sourcePos, bool lookBack) {
+  if (Len == 0 || SourceRuns.empty()) return -1;
+  const IndexObj& first = SourceRuns.front();
+  const IndexObj& last = SourceRuns.back();
+  int64_t lastSource = static_cast<int64_t>(Len) - 1 + last.Index - last.Pos;
+  if (lookBack) {
+    if (sourcePos < first.Index) return -1;
+    if (sourcePos > lastSource) return StartCurs + Len - 1;
+  } else {
+    if (sourcePos > lastSource) return -1;
+    if (sourcePos <= first.Index) return StartCurs;
+  }
+  if (sourcePos >= last.Index) return StartCurs + last.Pos + sourcePos - last.Index;
+  for (size_t i = 0; i + 1 < SourceRuns.size(); ++i) {
+    const IndexObj& run = SourceRuns[i];
+    const IndexObj& next = SourceRuns[i + 1];
+    if (run.Index <= sourcePos && sourcePos < next.Index) {
+      int candidate = sourcePos - run.Index + run.Pos;
+      if (candidate < next.Pos) return StartCurs + candidate;
+      // The position lies in source that made no characters (a tag).
+      return StartCurs + (lookBack ? next.Pos - 1 : next.Pos);
+    }
+  }
+  return -1;  // source positions that do not increase (included text) give no answer
+}
+
+bool TSection::CharAt(int pos, char& ch, TSectionBase*& section) {
+  int p = pos - StartCurs;
+  if (p < 0 || p >= Len) return false;
+  ch = Text[static_cast<size_t>(p)];
+  section = this;
+  return true;
+}
+
+// ---- layout ---------------------------------------------------------------------------------
+
+struct TSection::LineLayout {
+  TCanvas& Canvas;
+  IndentManager& IMgr;
+  int X;
+  int Y;            // top of the next line
+  int P;            // its first character
+  int MaxBottom = 0;
+  int FloatHeight = 0;  // of the floats the latest fitting placed
+  std::vector<TFloatingObj*> Queue;
+};
+
+void TSection::SelectRunFont(TCanvas& canvas, const TFontObj& run) {
+  canvas.Font().Assign(*run.RunFont);
+  SelectObject(canvas.Handle(), canvas.Font().Handle());
+}
+
+int TSection::ClearOffset(int clearKind, int y, IndentManager& imgr) const {
+  int left, right;
+  imgr.FloatBottoms(left, right);
+  int cl = std::max(0, left - y - 1);
+  int cr = std::max(0, right - y - 1);
+  switch (clearKind) {
+    case 1: return cl;
+    case 2: return cr;
+    case 3: return std::max(cl, cr);
+    default: return 0;
+  }
+}
+
+int TSection::TextRunWidth(TCanvas& canvas, int start, bool dropTrailing, int count) {
+  if (count <= 0) return 0;
+  if (dropTrailing)
+    while (count > 1) {
+      char c = Text[static_cast<size_t>(start + count - 1)];
+      if (c != ' ' && c != LineBreakChar) break;
+      --count;
+    }
+  int end = start + count;
+  int64_t total = 0;
+  const TFontObj* selected = nullptr;
+  for (int pos = start; pos < end;) {
+    int toImage = Images.NextImagePos(pos);
+    int toControl = PlacedControls.NextControlPos(pos);
+    if (toImage == 0) {
+      int align = 0, hl = 0, hr = 0;
+      TFloatingObj* obj;
+      int w = Images.ImageWidth(pos, align, obj, hl, hr);
+      if (!IsFloat(align)) total += w + hl + hr;
+      ++pos;
+    } else if (toControl == 0) {
+      int hl = 0, hr = 0;
+      int w = PlacedControls.ControlWidth(pos, hl, hr);
+      total += std::max(w, 0) + hl + hr;
+      ++pos;
+    } else {
+      const TFontObj* run = Fonts.FontObjAt(pos);
+      int piece = std::min({Fonts.RunLength(pos, Len), toImage, toControl, end - pos});
+      if (run != selected) {
+        SelectRunFont(canvas, *run);
+        selected = run;
+      }
+      total += TextWidthOf(canvas.Handle(), Text.data() + pos, piece) - run->Overhang;
+      pos += piece;
+    }
+  }
+  return Saturate(total);
+}
+
+int TSection::FitCount(TCanvas& canvas, int start, int count, int, int y, IndentManager& imgr, int& floatHeight,
+                       std::vector<TFloatingObj*>& queue) {
+  floatHeight = 0;
+  int n = count;
+  int breakChar = 0;
+  size_t brk = Text.find(LineBreakChar, static_cast<size_t>(start));
+  if (brk != std::string::npos && static_cast<int>(brk) < start + n) {
+    if (static_cast<int>(brk) == start) return 1;  // a line of the break alone
+    n = static_cast<int>(brk) - start;
+    breakChar = 1;  // the break belongs to the line
+  }
+  int room = imgr.RightEdgeAt(y) - imgr.LeftEdgeAt(y);
+
+  // A first line that must fit needs no measuring: no character is wider than the widest
+  // character of any run.
+  if (start == 0 && Images.Empty() && PlacedControls.Empty()) {
+    int widest = 0;
+    for (const TFontObj* run : Fonts) widest = std::max(widest, run->tmMaxCharWidth);
+    if (static_cast<int64_t>(n) * widest <= room) return n + breakChar;
+  }
+
+  int64_t used = 0;
+  int fitted = 0;
+  bool atLineStart = true;
+  const TFontObj* selected = nullptr;
+  auto registerFloat = [&](TFloatingObj* obj) {
+    imgr.AddImageFloat(y, obj);
+    floatHeight = std::max(floatHeight, obj->DisplayHeight + obj->VSpaceTop + obj->VSpaceBottom);
+  };
+  for (;;) {
+    int pos = start + fitted;
+    const TFontObj* run = Fonts.FontObjAt(pos);
+    if (run != selected) {
+      SelectRunFont(canvas, *run);
+      selected = run;
+    }
+    int toImage = Images.NextImagePos(pos);
+    int toControl = PlacedControls.NextControlPos(pos);
+    int step;
+    bool objectStep = true;
+    bool tookAll = false;
+    int64_t textWidth = 0;
+    if (toImage == 0) {
+      int align = 0, hl = 0, hr = 0;
+      TFloatingObj* obj;
+      int w = Images.ImageWidth(pos, align, obj, hl, hr);
+      if (obj && IsFloat(align)) {
+        obj->DrawY = y;
+        if (atLineStart) {
+          used += w + hl + hr;
+          if (used <= room) {
+            registerFloat(obj);
+          } else if (fitted > 0) {
+            return fitted;
+          } else if (imgr.NextIndentEndY(y) > y) {
+            return 0;  // the caller moves down past the floats that narrow the line
+          } else {
+            registerFloat(obj);
+            return 1;
+          }
+        } else {
+          queue.push_back(obj);
+        }
+      } else {
+        used += std::max(w, 0) + hl + hr;
+        atLineStart = false;
+      }
+      step = 1;
+    } else if (toControl == 0) {
+      int hl = 0, hr = 0;
+      used += std::max(PlacedControls.ControlWidth(pos, hl, hr), 0) + hl + hr;
+      atLineStart = false;
+      step = 1;
+    } else {
+      objectStep = false;
+      int max = std::min({Fonts.RunLength(pos, Len), toImage, toControl, n - fitted});
+      // The longest prefix whose width less the overhang fits the room left, measured in as few
+      // calls as possible: each call takes no more characters than could possibly fit.
+      int64_t limit = room - used + run->Overhang;
+      step = 0;
+      while (step < max && limit >= 0) {
+        int chunk = static_cast<int>(std::min<int64_t>(max - step, limit + 1));
+        int fit = 0;
+        TSize size{};
+        GetTextExtentExPoint(canvas.Handle(), Text.data() + pos + step, chunk, static_cast<int>(limit), &fit,
+                             nullptr, &size);
+        step += fit;
+        if (fit < chunk) break;
+        textWidth += size.cx;
+        limit -= size.cx;
+      }
+      tookAll = step == max;
+    }
+    if (objectStep && used > room) return fitted;
+    if (fitted + step >= n) return n + breakChar;
+    fitted += step;
+    if (!objectStep) {
+      if (!tookAll) return fitted;
+      used += textWidth - run->Overhang;
+      atLineStart = false;
+    }
+  }
+}
+
+void TSection::AddEmptyLine(LineLayout& layout, int height) {
+  LineRec line;
+  line.LineStart = layout.P;
+  line.TextHeight = height;
+  Lines.push_back(line);
+  SectionHeight += height;
+  layout.Y += height;
+}
+
+void TSection::FinishLine(LineLayout& layout, int count) {
+  LineRec line;
+  int p = layout.P;
+  int end = p + count;
+
+  // The text height, unless the line holds nothing but objects (a lone line break is text).
+  bool objectsOnly = true;
+  for (int i = p; i < end && objectsOnly; ++i) {
+    char c = Text[static_cast<size_t>(i)];
+    objectsOnly = c == FormControlChar || c == ImageChar || c == NobrFormControlChar || c == NobrImageChar ||
+                  c == LineBreakChar;
+  }
+  if (count == 1 && Text[static_cast<size_t>(p)] == LineBreakChar) objectsOnly = false;
+  if (!objectsOnly) {
+    for (int pos = p; pos < end; pos += std::max(1, Fonts.RunLength(pos, Len))) {
+      int descent;
+      int height = Fonts.FontObjAt(pos)->GetHeight(descent);
+      line.TextHeight = std::max(line.TextHeight, height);
+      line.Descent = std::max(line.Descent, descent);
+    }
+  }
+
+  int above = 0, below = 0;
+  if (LineHeightPx > line.TextHeight) {
+    int d = LineHeightPx - line.TextHeight;
+    above = d / 2;
+    below = d - above;
+  }
+
+  for (auto it = FirstAtOrAfter(Images, p); it != Images.end() && (*it)->Pos < end; ++it) {
+    TFloatingObj* obj = *it;
+    obj->DrawY = layout.Y;
+    int h = obj->DisplayHeight + obj->VSpaceTop + obj->VSpaceBottom;
+    switch (obj->Align) {
+      case AlignTop:
+        below = std::max(below, h - line.TextHeight);
+        break;
+      case AlignMiddle: {
+        if (line.TextHeight == 0) {
+          line.TextHeight = Fonts.FontObjAt(p)->GetHeight(line.Descent);
+        }
+        int t = (h - line.TextHeight) / 2;
+        below = std::max(below, t);
+        above = std::max(above, h - line.TextHeight - t);
+        break;
+      }
+      case AlignBaseline:
+      case AlignBottom:
+        above = std::max(above, h - (line.TextHeight - line.Descent));
+        break;
+      default:
+        break;  // floats do not change the line
+    }
+  }
+
+  for (auto it = FirstAtOrAfter(PlacedControls, p); it != PlacedControls.end() && (*it)->Pos < end; ++it) {
+    TFormControlObj* control = *it;
+    control->DrawY = layout.Y;
+    int align = control->VertAlign;
+    int h = PlacedControls.ControlHeight(control->Pos, align);
+    if (h < 0) continue;
+    switch (align) {
+      case 1:
+        below = std::max(below, h - line.TextHeight);
+        break;
+      case 2: {
+        int t = (h - line.TextHeight) / 2;
+        below = std::max(below, t);
+        above = std::max(above, h - line.TextHeight - t);
+        break;
+      }
+      case 3:
+        above = std::max(above, h - (line.TextHeight - line.Descent));
+        break;
+      case 4:
+        above = std::max(above, h - line.TextHeight);
+        break;
+      default:
+        break;
+    }
+  }
+
+  line.LineStart = p;
+  line.CharCount = count;
+  int right = layout.IMgr.RightEdgeAt(layout.Y);
+  int left = layout.IMgr.LeftEdgeAt(layout.Y);
+  switch (TextAlign) {
+    case 2:
+      line.LineIndent = (left + right - TextRunWidth(layout.Canvas, p, true, count)) / 2 - layout.X;
+      break;
+    case 3:
+      line.LineIndent = right - layout.X - TextRunWidth(layout.Canvas, p, true, count);
+      break;
+    default:
+      line.LineIndent = left - layout.X;
+      break;
+  }
+  line.LineWidth = right - left;
+  line.SpaceBefore = above;
+  line.SpaceAfter = below;
+
+  int full = above + line.TextHeight + below;
+  layout.P = end;
+  SectionHeight += full;
+  layout.Y += full;
+
+  line.LineBoxHeight = std::max(full, layout.FloatHeight);
+  for (TFloatingObj* obj : layout.Queue) {
+    layout.IMgr.AddImageFloat(layout.Y, obj);
+    int fh = obj->DisplayHeight + obj->VSpaceTop + obj->VSpaceBottom;
+    line.LineBoxHeight = std::max(line.LineBoxHeight, full + fh);
+    layout.MaxBottom = std::max(layout.MaxBottom, layout.Y + fh);
+  }
+  layout.Queue.clear();
+  Lines.push_back(line);
+}
+
+int TSection::LayOut(TCanvas& canvas, int x, int y, int, int, int width, int, IndentManager& imgr, int& maxWidth,
+                     int& curs) {
+  YValue = y;
+  StartY = y;
+  DrawTop = y;
+  StartCurs = curs;
+  SectionHeight = 0;
+  Lines.clear();
+
+  if (Len == 0) {
+    int h = ClearOffset(ClearKind, y, imgr);
+    SectionHeight = DrawHeight = h;
+    SectionBottom = DrawBot = y + h;
+    maxWidth = 0;
+    return h;
+  }
+
+  int w = std::min(imgr.RightEdgeAt(y) - imgr.LeftEdgeAt(y), width);
+  maxWidth = w;
+  for (TFloatingObj* obj : Images) {
+    GetImageSize(*obj, OwnerList, canvas, Fonts.FontObjAt(obj->Pos), w);
+    maxWidth = std::max(maxWidth, obj->DisplayWidth);
+  }
+  for (const TFormControlObj* control : PlacedControls) {
+    int cw, ch;
+    if (control->NativeControlSize(cw, ch)) maxWidth = std::max(maxWidth, cw);
+  }
+
+  LineLayout layout{canvas, imgr, x, y, 0, 0, 0, {}};
+  const int last = Len - 1;
+  auto isBreakable = [](char c) { return c == ' ' || c == FormControlChar || c == ImageChar; };
+  for (;;) {
+    int n = last - layout.P + 1;
+    if (n < 1) break;
+    if (Lines.empty()) {
+      int clear = ClearOffset(ClearKind, layout.Y, imgr);
+      if (clear > 0) AddEmptyLine(layout, clear);
+    }
+    int p = layout.P;
+    int f = FitCount(canvas, p, n, x, layout.Y, imgr, layout.FloatHeight, layout.Queue);
+    int c = std::max(f, 1);
+    layout.MaxBottom = std::max(layout.MaxBottom, layout.Y + layout.FloatHeight);
+    if (f == 0) {
+      int gap = imgr.NextIndentEndY(layout.Y) - layout.Y;
+      if (gap > 0) {
+        AddEmptyLine(layout, gap);
+        continue;
+      }
+    }
+    if (c >= n) {
+      FinishLine(layout, n);
+      break;
+    }
+    int q = p + c - 1;
+    char cq = Text[static_cast<size_t>(q)];
+    if (cq == LineBreakChar || cq == ' ') {
+      while (c < n && Text[static_cast<size_t>(p + c)] == ' ') ++c;
+      FinishLine(layout, c);
+      if (c >= n) break;
+      continue;
+    }
+    char next = Text[static_cast<size_t>(q + 1)];
+    if ((next == FormControlChar || next == ImageChar) && cq != NbspChar) {
+      FinishLine(layout, c);  // break just before the object
+      continue;
+    }
+    int found = q;
+    while (found >= p && !isBreakable(Text[static_cast<size_t>(found)])) --found;
+    char cp = Text[static_cast<size_t>(p)];
+    if (found > p) {
+      FinishLine(layout, found - p + 1);
+      continue;
+    }
+    if (cp == FormControlChar || cp == ImageChar || cp == NobrImageChar) {
+      FinishLine(layout, 1);  // a line that starts with an object may end right after it
+      continue;
+    }
+    // One word longer than the line: it goes on a line of its own below the floats that narrow
+    // this one, or overflows the right edge.
+    while (q != last) {
+      char after = Text[static_cast<size_t>(q + 1)];
+      if (after == FormControlChar || after == ImageChar || after == LineBreakChar || after == ' ') break;
+      ++q;
+    }
+    while (q != last && Text[static_cast<size_t>(q + 1)] == ' ') ++q;
+    // A line break right after the word ends its line rather than making an empty line of its own.
+    if (q != last && Text[static_cast<size_t>(q + 1)] == LineBreakChar) ++q;
+    int below = imgr.NextIndentEndY(layout.Y);
+    if (below > layout.Y) {
+      layout.Queue.clear();  // met again when the word is tried below
+      AddEmptyLine(layout, below - layout.Y);
+      continue;
+    }
+    maxWidth = std::max(maxWidth, TextRunWidth(canvas, p, true, q - p + 1));
+    FinishLine(layout, q - p + 1);
+    if (q == last) break;
+  }
+
+  curs = StartCurs + Len;
+  if (int* hook = FirstLineHookOf(OwnerList); hook && !Lines.empty() && *hook == 0) {
+    const LineRec& first = Lines.front();
+    *hook = YValue + first.TextHeight - first.Descent + first.SpaceBefore;
+  }
+  DrawHeight = std::max(SectionHeight, layout.MaxBottom - y);
+  SectionBottom = y + SectionHeight;
+  DrawBot = y + DrawHeight;
+  return SectionHeight;
+}
+
+void TSection::WidthRange(TCanvas& canvas, int& minWidth, int& maxWidth) {
+  if (CachedMinWidth > 0 && Images.Empty()) {
+    minWidth = CachedMinWidth;
+    maxWidth = CachedMaxWidth;
+    return;
+  }
+  minWidth = 0;
+  maxWidth = 0;
+  if (Len == 0) return;
+
+  int floatSum = 0;
+  for (TFloatingObj* obj : Images) {
+    GetImageSize(*obj, OwnerList, canvas, Fonts.FontObjAt(obj->Pos), 0);
+    if (PercentWidth(*obj)) continue;
+    if (IsFloat(obj->Align))
+      floatSum += obj->DisplayWidth + obj->HSpaceLeft + obj->HSpaceRight;
+    else
+      minWidth = std::max(minWidth, obj->DisplayWidth);
+  }
+
+  int widest = 0;
+  for (int start = 0; start < Len;) {
+    size_t brk = Text.find(LineBreakChar, static_cast<size_t>(start));
+    int end = brk == std::string::npos ? Len : static_cast<int>(brk);
+    widest = std::max(widest, TextRunWidth(canvas, start, false, end - start));
+    start = end + 1;
+  }
+  maxWidth = floatSum + widest;
+
+  auto separates = [](char c) { return c == ' ' || c == ImageChar || c == LineBreakChar; };
+  int pos = 0;
+  while (pos < Len && Text[static_cast<size_t>(pos)] == ' ') ++pos;
+  while (pos < Len) {
+    int wordEnd = pos;
+    while (wordEnd < Len && !separates(Text[static_cast<size_t>(wordEnd)])) ++wordEnd;
+    if (wordEnd > pos) minWidth = std::max(minWidth, TextRunWidth(canvas, pos, false, wordEnd - pos));
+    pos = wordEnd;
+    while (pos < Len && separates(Text[static_cast<size_t>(pos)])) ++pos;
+  }
+  minWidth = std::max(minWidth, floatSum);
+
+  CachedMinWidth = minWidth;
+  CachedMaxWidth = maxWidth;
+}
