@@ -10,27 +10,24 @@
 
 #include "engine/HtmlScanner.h"
 #include "engine/HtmlSymbols.h"
+#include "engine/SectionList.h"
 #include "platform/Charset.h"
 #include "platform/Classes.h"
 
-class TSectionList;
-class TCellBasic;
 class TSection;
 class TBodyBlock;
 class TUrlTarget;
 class TProperties;
 
 // ---------------------------------------------------------------------------------------------
-// Events that a parse raises, each taking the sending viewer first.
+// Events that a parse raises, each taking the sending viewer first (the script event, TScriptEvent,
+// is the document root's).
 
 // BGSOUND: the sound's source, its loop count and whether a sound that plays is to stop.
 using TSoundType = std::function<void(TObject* sender, const std::string& src, int loop, bool terminate)>;
 // Every META element: its HTTP-EQUIV, NAME and CONTENT texts.
 using TMetaType = std::function<void(TObject* sender, const std::string& httpEq, const std::string& name,
                                      const std::string& content)>;
-// A SCRIPT element: its NAME and LANGUAGE and its text, line ends as CR LF. The handler owns the text.
-using TScriptEvent = std::function<void(TObject* sender, const std::string& name, const std::string& language,
-                                        std::string script)>;
 // The text of a linked style sheet: the handler points stream at bytes it keeps (or leaves it null);
 // the parser copies them at once.
 using TGetStreamEvent = std::function<void(TObject* sender, const std::string& src, const std::string*& stream)>;

@@ -2,8 +2,6 @@
 // painted, and asked in order for links, objects, carets, text, positions and widths.
 #include "engine/HtmlSections.h"
 
-#include <cstdio>
-
 // ---- TSectionBase ---------------------------------------------------------------------------
 
 TSectionBase::TSectionBase(TSectionList* owner) : OwnerList(owner) {}
@@ -341,11 +339,3 @@ void TDrawList::PaintQueuedImages() {
 // ---- Later classes, least form --------------------------------------------------------------
 
 void TImageObj::PaintImage(TCanvas&, int, int, int, TFontObj*) {}
-
-TSectionList::TSectionList() : TCell(this) {}
-
-TSectionList::~TSectionList() = default;
-
-void TSectionList::ShowErrorBox(const std::string& message) {
-  std::fprintf(stderr, "Error: %s\n", message.c_str());
-}

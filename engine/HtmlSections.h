@@ -237,19 +237,5 @@ class TImageObj : public TFloatingObj {
   virtual void PaintImage(TCanvas& canvas, int x, int topY, int yBaseLine, TFontObj* fontObj);
 };
 
-// The document root: the top cell of the section tree. Here only what the section base, the
-// cells and the frame painters read.
-class TSectionList : public TCell {
- public:
-  TSectionList();
-  ~TSectionList() override;
-
-  // Shows a layout error to the user in the error box (modal, OK button).
-  virtual void ShowErrorBox(const std::string& message);
-
-  bool Printing = false;
-  int SelB = 0;  // selection start (inclusive), a document position
-  int SelE = 0;  // selection end (exclusive)
-  TColor Background = clWindow;
-  TList<TSectionBase> PositionList;  // sections in document order; not owned
-};
+// The document root completes this header: whoever reaches the root through the sections gets it.
+#include "engine/SectionList.h"

@@ -13,11 +13,11 @@ int SubSupState = 0;
 namespace {
 
 // What the document root keeps for its text sections: the list of every run that carries a link,
-// the anchor list, and the slot in which a list item wants the baseline of its first line. A root
-// without them (a printing copy) treats them as absent.
-TList<TFontObj>* LinkFontsOf(TSectionList*) { return nullptr; }
-TStringList* IDNameListOf(TSectionList*) { return nullptr; }
-int* FirstLineHookOf(TSectionList*) { return nullptr; }
+// the anchor list, and the slot in which a list item wants the baseline of its first line. A
+// section without a root, or a printing copy without an anchor list, treats them as absent.
+TList<TFontObj>* LinkFontsOf(TSectionList* root) { return root ? &root->LinkFonts : nullptr; }
+TStringList* IDNameListOf(TSectionList* root) { return root ? root->IDNameList.get() : nullptr; }
+int* FirstLineHookOf(TSectionList* root) { return root ? root->FirstLineHook : nullptr; }
 
 // Sizing of an image for a layout (its picture loaded on first use, a percent width taken of
 // percentBase) or of a panel from its panel control; and whether an image's width is a percentage.
@@ -189,6 +189,7 @@ void TSection::AddToken(const TokenObj& token) {
   // A line break after a blank takes the blank's place.
   if (chars[0] == LineBreakChar && Len > 0 && IsBlankOrNbsp(last)) {
     Text[static_cast<size_t>(Len - 1)] = LineBreakChar;
+    FNextBreak = -1;
     return;
   }
 
@@ -241,6 +242,7 @@ void TSection::AppendChars(const char* chars, const int32_t* positions, int coun
   int newLen = Len + count;
   if (static_cast<int>(SourceIndex.size()) < newLen + 1) GrowIndexBuffer(newLen + 500);
   Text.append(chars, static_cast<size_t>(count));
+  FNextBreak = -1;
   std::copy(positions, positions + count, SourceIndex.begin() + Len);
   Len = newLen;
 }
@@ -480,10 +482,10 @@ int TSection::FitCount(TCanvas& canvas, int start, int count, int, int y, Indent
   floatHeight = 0;
   int n = count;
   int breakChar = 0;
-  size_t brk = Text.find(LineBreakChar, static_cast<size_t>(start));
-  if (brk != std::string::npos && static_cast<int>(brk) < start + n) {
-    if (static_cast<int>(brk) == start) return 1;  // a line of the break alone
-    n = static_cast<int>(brk) - start;
+  int brk = NextLineBreak(start);
+  if (brk < start + n) {
+    if (brk == start) return 1;  // a line of the break alone
+    n = brk - start;
     breakChar = 1;  // the break belongs to the line
   }
   int room = imgr.RightEdgeAt(y) - imgr.LeftEdgeAt(y);
@@ -551,8 +553,9 @@ int TSection::FitCount(TCanvas& canvas, int start, int count, int, int y, Indent
     } else {
       objectStep = false;
       int max = std::min({Fonts.RunLength(pos, Len), toImage, toControl, n - fitted});
-      // The longest prefix whose width less the overhang fits the room left, measured in as few
-      // calls as possible: each call takes no more characters than could possibly fit.
+      // The longest prefix whose width less the overhang fits the room left, with one fitting
+      // call as a rule: a call takes at most one character more than the room has pixels, so a
+      // long run is not summed to its end for every line.
       int64_t limit = room - used + run->Overhang;
       step = 0;
       while (step < max && limit >= 0) {
@@ -577,6 +580,16 @@ int TSection::FitCount(TCanvas& canvas, int start, int count, int, int y, Indent
       atLineStart = false;
     }
   }
+}
+
+int TSection::NextLineBreak(int start) {
+  // Lines are fitted in increasing order, so one search serves every line up to the break found.
+  if (start < FBreakSearchStart || start > FNextBreak) {
+    size_t brk = Text.find(LineBreakChar, static_cast<size_t>(std::max(start, 0)));
+    FBreakSearchStart = start;
+    FNextBreak = brk == std::string::npos ? Len : static_cast<int>(brk);
+  }
+  return FNextBreak;
 }
 
 void TSection::AddEmptyLine(LineLayout& layout, int height) {

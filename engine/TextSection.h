@@ -209,4 +209,9 @@ class TSection : public TSectionBase {
   void AddEmptyLine(LineLayout& layout, int height);
   // Selects the run's font into the canvas for measuring.
   static void SelectRunFont(TCanvas& canvas, const TFontObj& run);
+  // The first line break at or after start, or Len.
+  int NextLineBreak(int start);
+
+  int FBreakSearchStart = 0;  // NextLineBreak's latest search: from here,
+  int FNextBreak = -1;        // this break was found
 };

@@ -1,0 +1,729 @@
+// Text sections: building from tokens (blank folding, markers, runs, links), positions, and line
+// breaking around floats with heights and width ranges; expected widths come from the platform's fonts.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/HtmlScanner.h"
+#include "engine/TextSection.h"
+#include "platform/Graphics.h"
+
+using P = PropertyIndex;
+
+namespace {
+
+std::unique_ptr<TProperties> MakeProps(const std::string& family = "Arial", double points = 12,
+                                       const char* weight = "normal") {
+  auto props = std::make_unique<TProperties>();
+  props->Props[P::FontFamily] = family;
+  props->Props[P::FontSize] = points;
+  props->Props[P::FontWeight] = weight;
+  props->Props[P::FontStyle] = "normal";
+  props->Props[P::TextDecoration] = "none";
+  props->Props[P::Color] = static_cast<int32_t>(clBlack);
+  props->Props[P::TextAlign] = "left";
+  return props;
+}
+
+// Link looks of an A element: the plain link look is red.
+std::unique_ptr<TProperties> MakeLinkProps() {
+  auto props = MakeProps();
+  props->IsLink = true;
+  props->LinkStateFonts = std::make_unique<TFontInfoArray>();
+  TColor colors[] = {clRed, clPurple, clBlue, clFuchsia};
+  for (int i = 0; i < 4; ++i) {
+    ThtFontInfo& info = (*props->LinkStateFonts)[i];
+    info.Name = "Arial";
+    info.Size = 12;
+    info.Style = fsUnderline;
+    info.Color = colors[i];
+    info.TextBackground = clNone;
+  }
+  return props;
+}
+
+void Fill(TokenObj& token, const std::string& text, int sourceStart) {
+  for (size_t i = 0; i < text.size(); ++i) token.AppendChar(text[i], sourceStart + static_cast<int>(i));
+}
+
+class TextSectionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    NoBreakActive = false;
+    SubSupState = 0;
+  }
+  void TearDown() override { NoBreakActive = false; }
+
+  std::unique_ptr<TSection> NewSection(TProperties* props = nullptr, const TUrlTarget* link = nullptr) {
+    return std::make_unique<TSection>(&Root, nullptr, props ? *props : *Props, link, nullptr);
+  }
+  void Add(TSection& s, const std::string& text, int sourceStart = 0) {
+    TokenObj token;
+    Fill(token, text, sourceStart);
+    s.AddToken(token);
+  }
+
+  // An image of the given size and alignment at the end of the section, as the parser places it.
+  TImageObj* AddObject(TSection& s, int align, int width, int height, int hspace = 0) {
+    auto* image = new TImageObj();
+    image->Pos = s.Len;
+    image->Align = align;
+    image->DisplayWidth = width;
+    image->DisplayHeight = height;
+    image->HSpaceLeft = image->HSpaceRight = hspace;
+    s.Images.Add(image);
+    s.AddCodes(ImageChar, 0);
+    return image;
+  }
+
+  int Width(const TSection& s, const std::string& text) {
+    return s.Fonts[0]->RunFont->Handle()->TextWidth(text.data(), static_cast<int>(text.size()));
+  }
+
+  // Lays the section out at X, Y in a cell of the given width; answers the section height.
+  int Layout(TSection& s, int width, int x = 0, int y = 0) {
+    Imgr.Clear();
+    Imgr.ResetEdges(0, width);
+    Imgr.Width = width;
+    Curs = 0;
+    return s.LayOut(Canvas(), x, y, 1000, 1000, width, 600, Imgr, MaxWidth, Curs);
+  }
+
+  std::vector<std::string> LineTexts(const TSection& s) {
+    std::vector<std::string> texts;
+    for (const LineRec& line : s.Lines)
+      texts.push_back(s.Text.substr(static_cast<size_t>(line.LineStart), static_cast<size_t>(line.CharCount)));
+    return texts;
+  }
+
+  TCanvas& Canvas() { return Bitmap.Canvas(); }
+
+  TSectionList Root;
+  std::unique_ptr<TProperties> Props = MakeProps();
+  TBitmap Bitmap{20, 20};
+  IndentManager Imgr;
+  int MaxWidth = 0;
+  int Curs = 0;
+};
+
+const std::string Nb(1, NbspChar);
+const std::string Br(1, LineBreakChar);
+const std::string Img(1, ImageChar);
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Building
+
+TEST_F(TextSectionTest, BlanksFoldAcrossTokens) {
+  struct Case {
+    std::vector<std::string> tokens;
+    std::string text;
+  } cases[] = {
+      {{" a"}, "a"},
+      {{" "}, ""},
+      {{"a", " b"}, "a b"},
+      {{"a ", " b"}, "a b"},
+      {{"a", Nb, " b"}, "a" + Nb + " b"},  // a no-break blank keeps the blank after it
+      {{"a", Br, " b"}, "a" + Br + "b"},   // no blank at the start of a line
+      {{""}, ""},
+  };
+  for (const Case& c : cases) {
+    auto s = NewSection();
+    for (const std::string& t : c.tokens) Add(*s, t);
+    EXPECT_EQ(s->Text, c.text) << testing::PrintToString(c.tokens);
+    EXPECT_EQ(s->Len, static_cast<int>(c.text.size()));
+  }
+}
+
+TEST_F(TextSectionTest, LineBreakTakesThePlaceOfATrailingBlank) {
+  for (const std::string& before : {std::string("a "), "a" + Nb}) {
+    auto s = NewSection();
+    Add(*s, before);
+    s->AddCodes(LineBreakChar, 9);
+    EXPECT_EQ(s->Text, "a" + Br);
+    EXPECT_EQ(s->Len, 2);
+  }
+}
+
+TEST_F(TextSectionTest, CollapsibleBlanksInsideNobr) {
+  const std::string c5(1, NobrBlankChar);
+  struct Case {
+    std::vector<std::string> tokens;
+    std::string text;
+  } cases[] = {
+      {{"a" + c5 + "b"}, "a" + Nb + "b"},
+      {{"a " + c5 + "b"}, "a b"},
+      {{"a" + c5 + " b"}, "a b"},
+      {{"a" + c5 + c5 + c5 + "b"}, "a" + Nb + "b"},
+      {{c5 + "a"}, "a"},        // nothing to separate at the start of the section
+      {{"a ", c5}, "a "},       // after a blank
+      {{"a" + Nb, c5 + "b"}, "a" + Nb + "b"},
+      {{"a", c5 + "b"}, "a" + Nb + "b"},
+  };
+  for (const Case& c : cases) {
+    NoBreakActive = true;
+    auto s = NewSection();
+    for (const std::string& t : c.tokens) Add(*s, t);
+    EXPECT_EQ(s->Text, c.text) << testing::PrintToString(c.tokens);
+    EXPECT_EQ(s->Text.find(NobrBlankChar), std::string::npos);
+    EXPECT_EQ(s->SourceIndex.size() >= s->Text.size(), true);
+  }
+}
+
+TEST_F(TextSectionTest, NoBlankAfterLeadingFloats) {
+  auto floating = NewSection();
+  AddObject(*floating, AlignLeft, 20, 20);
+  AddObject(*floating, AlignRight, 20, 20);
+  Add(*floating, " text");
+  EXPECT_EQ(floating->Text, Img + Img + "text");
+
+  auto inlineImage = NewSection();
+  AddObject(*inlineImage, AlignBottom, 20, 20);
+  Add(*inlineImage, " text");
+  EXPECT_EQ(inlineImage->Text, Img + " text");
+}
+
+TEST_F(TextSectionTest, MarkersOfImagesPanelsAndControls) {
+  auto s = NewSection();
+  s->AddImage(nullptr, nullptr, 0);
+  s->AddPanel(&Root, nullptr, nullptr, 1);
+  NoBreakActive = true;
+  s->AddImage(nullptr, nullptr, 2);
+  s->AddPanel(&Root, nullptr, nullptr, 3);
+  NoBreakActive = false;
+  EXPECT_EQ(s->Text, std::string("\x04\x04\x07\x07"));
+  ASSERT_EQ(s->Images.Count(), 4);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(s->Images[i]->Pos, i);
+
+  // A hidden input takes no character; an image input is an image, not a placed control.
+  TAttributeList hidden;
+  hidden.Add(new TAttribute(TypeSy, 0, "HIDDEN"));
+  s->AddFormControl(InputSy, &Root, &hidden, nullptr, 4, *Props);
+  EXPECT_EQ(s->Len, 4);
+  TAttributeList image;
+  image.Add(new TAttribute(TypeSy, 0, "Image"));
+  s->AddFormControl(InputSy, &Root, &image, nullptr, 5, *Props);
+  EXPECT_EQ(s->Text.back(), ImageChar);
+  EXPECT_EQ(s->Images.Count(), 5);
+  EXPECT_TRUE(s->PlacedControls.Empty());
+}
+
+TEST_F(TextSectionTest, FontRunsSplitAtFontAndLinkChanges) {
+  auto bold = MakeProps("Arial", 12, "bold");
+  auto link = MakeLinkProps();
+  auto big = MakeLinkProps();  // an element inside the link inherits its looks
+  big->Props[P::FontSize] = 20.0;
+  for (ThtFontInfo& info : big->LinkStateFonts->Ar) info.Size = 20;
+  TUrlTarget target;
+  target.Url = "next.htm";
+  target.ID = 40;
+  TUrlTarget noLink;
+
+  auto s = NewSection();
+  s->ChangeFont(*bold);  // where the only run starts: its font is replaced
+  ASSERT_EQ(s->Fonts.Count(), 1);
+  EXPECT_EQ(s->Fonts[0]->RunFont->Style(), fsBold);
+  Add(*s, "one ");
+  s->ChangeFontAndTarget(HrefSy, &Root, target, *link);
+  Add(*s, "two ");
+  s->ChangeFont(*big);  // inside the link: the new run keeps it
+  Add(*s, "three ");
+  s->ChangeFontAndTarget(AEndSy, &Root, noLink, *Props);
+  Add(*s, "four");
+
+  ASSERT_EQ(s->Fonts.Count(), 4);
+  struct Expect {
+    int pos;
+    std::string url;
+  } expect[] = {{0, ""}, {4, "next.htm"}, {8, "next.htm"}, {14, ""}};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(s->Fonts[i]->Pos, expect[i].pos);
+    EXPECT_EQ(s->Fonts[i]->LinkUrl(), expect[i].url);
+  }
+  EXPECT_EQ(s->Fonts[1]->UrlTarget.ID, 40);
+  EXPECT_EQ(s->Fonts[2]->UrlTarget.ID, 40);
+  EXPECT_EQ(s->Fonts[1]->RunFont->Color(), clRed);  // the plain link look
+  EXPECT_EQ(s->Fonts[1]->RunFont->Style(), fsUnderline);
+  EXPECT_EQ(s->Fonts[2]->RunFont->Color(), clRed);
+  EXPECT_GT(s->Fonts[2]->FontHeight, s->Fonts[1]->FontHeight);
+  EXPECT_EQ(s->Fonts[3]->RunFont->Color(), clBlack);
+  EXPECT_TRUE(s->Fonts[1]->LinkStateFonts);
+  EXPECT_FALSE(s->Fonts[3]->LinkStateFonts);
+}
+
+TEST_F(TextSectionTest, SectionStartedInsideALinkShowsItsLook) {
+  auto link = MakeLinkProps();
+  TUrlTarget target;
+  target.Url = "a.htm";
+  auto s = NewSection(link.get(), &target);
+  EXPECT_EQ(s->Fonts[0]->LinkUrl(), "a.htm");
+  EXPECT_EQ(s->Fonts[0]->RunFont->Color(), clRed);
+}
+
+TEST_F(TextSectionTest, ScriptKindOfRuns) {
+  SubSupState = 1;
+  auto s = NewSection();
+  EXPECT_EQ(SubSupState, 0);  // every new section starts outside SUB and SUP
+  EXPECT_EQ(s->Fonts[0]->ScriptKind, 0);
+  SubSupState = 2;
+  Add(*s, "x");
+  s->ChangeFont(*Props);
+  EXPECT_EQ(s->Fonts[1]->ScriptKind, 2);
+}
+
+TEST_F(TextSectionTest, SectionSettingsFromAttributesAndStyle) {
+  struct Case {
+    const char* clear;
+    const char* cssClear;
+    const char* align;
+    int clearKind, textAlign;
+  } cases[] = {
+      {"left", nullptr, "right", 1, 3}, {"RIGHT", nullptr, "center", 2, 2}, {"all", nullptr, "justify", 3, 1},
+      {"left", "right", "left", 2, 1},  {nullptr, "both", nullptr, 3, 1},     {"left", "none", nullptr, 0, 1},
+  };
+  for (const Case& c : cases) {
+    TAttributeList attributes;
+    if (c.clear) attributes.Add(new TAttribute(ClearSy, 0, c.clear));
+    auto props = MakeProps();
+    if (c.cssClear) props->Props[P::Clear] = c.cssClear;
+    if (c.align) props->Props[P::TextAlign] = c.align;
+    TSection s(&Root, &attributes, *props, nullptr, nullptr);
+    EXPECT_EQ(s.ClearKind, c.clearKind) << (c.clear ? c.clear : "-") << (c.cssClear ? c.cssClear : "-");
+    EXPECT_EQ(s.TextAlign, c.textAlign);
+    EXPECT_EQ(s.KeepWhenEmpty(), c.clearKind != 0);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Positions
+
+TEST_F(TextSectionTest, SourceAndDocumentPositionsBothWays) {
+  auto s = NewSection();
+  Add(*s, "ab ", 10);  // "<b>" in the source between the words
+  Add(*s, "cd", 16);
+  s->PackSourceIndex();
+  EXPECT_TRUE(s->SourceIndex.empty());
+  ASSERT_EQ(s->SourceRuns.size(), 2u);
+  s->StartCurs = 100;
+
+  struct ToSource {
+    int pos, source;
+  } toSource[] = {{100, 10}, {102, 12}, {103, 16}, {104, 17}, {105, -1}, {99, -1}};
+  for (const ToSource& c : toSource) EXPECT_EQ(s->ToSourcePos(c.pos), c.source) << c.pos;
+
+  struct FromSource {
+    int source;
+    bool back;
+    int pos;
+  } fromSource[] = {
+      {14, true, 102},  {14, false, 103},  // inside the tag: the character before, or after
+      {11, true, 101},  {11, false, 101}, {17, true, 104}, {17, false, 104},
+      {5, true, -1},    {5, false, 100},   // before the section
+      {30, true, 104},  {30, false, -1},   // after it
+  };
+  for (const FromSource& c : fromSource)
+    EXPECT_EQ(s->FromSourcePos(c.source, c.back), c.pos) << c.source << " " << c.back;
+
+  // Every character maps to its source and back.
+  for (int pos = 100; pos < 105; ++pos) {
+    EXPECT_EQ(s->FromSourcePos(s->ToSourcePos(pos), true), pos);
+    EXPECT_EQ(s->FromSourcePos(s->ToSourcePos(pos), false), pos);
+  }
+
+  char ch = 0;
+  TSectionBase* holder = nullptr;
+  EXPECT_TRUE(s->CharAt(103, ch, holder));
+  EXPECT_EQ(ch, 'c');
+  EXPECT_EQ(holder, s.get());
+  EXPECT_FALSE(s->CharAt(105, ch, holder));
+
+  auto empty = NewSection();
+  empty->PackSourceIndex();
+  EXPECT_EQ(empty->FromSourcePos(0, false), -1);
+  EXPECT_EQ(empty->ToSourcePos(0), -1);
+}
+
+TEST_F(TextSectionTest, CellKeepsOnlySectionsWorthKeeping) {
+  TCell cell(&Root);
+  cell.AddSection(NewSection());  // empty: dropped
+  auto cleared = NewSection();
+  cleared->ClearKind = 1;
+  cell.AddSection(std::move(cleared));
+  auto text = NewSection();
+  Add(*text, "x", 3);
+  cell.AddSection(std::move(text));
+  ASSERT_EQ(cell.Count(), 2);
+  EXPECT_EQ(cell[1]->ToSourcePos(0), 3);  // packed on the way in
+}
+
+// ---------------------------------------------------------------------------------------------
+// Line breaking and layout
+
+TEST_F(TextSectionTest, BreaksAtBlanks) {
+  auto s = NewSection();
+  Add(*s, "aaa bbb aaa");
+  int w = Width(*s, "aaa bbb ");
+  int fontHeight = s->Fonts[0]->FontHeight;
+  int height = Layout(*s, w + 1);
+  EXPECT_EQ(LineTexts(*s), (std::vector<std::string>{"aaa bbb ", "aaa"}));
+  EXPECT_EQ(height, 2 * fontHeight);
+  EXPECT_EQ(s->SectionHeight, height);
+  EXPECT_EQ(Curs, s->Len);
+  EXPECT_EQ(MaxWidth, w + 1);
+  EXPECT_EQ(s->Lines[1].LineWidth, w + 1);
+
+  // The fitting characters end with "bbb" but its blank does not fit: "bbb" moves down.
+  Layout(*s, Width(*s, "aaa bbb") + 1);
+  EXPECT_EQ(LineTexts(*s), (std::vector<std::string>{"aaa ", "bbb aaa"}));
+
+  // Wide enough for everything: one line.
+  Layout(*s, 1000);
+  EXPECT_EQ(LineTexts(*s), (std::vector<std::string>{"aaa bbb aaa"}));
+}
+
+TEST_F(TextSectionTest, NoBreakBlankDoesNotBreak) {
+  auto s = NewSection();
+  Add(*s, "aaa bbb" + Nb + "ccc");
+  Layout(*s, Width(*s, "aaa bbb") + 2);
+  EXPECT_EQ(LineTexts(*s), (std::vector<std::string>{"aaa ", "bbb" + Nb + "ccc"}));
+}
+
+TEST_F(TextSectionTest, WordLongerThanTheLineOverflows) {
+  auto s = NewSection();
+  Add(*s, "a verylongword b");
+  int word = Width(*s, "verylongword");
+  Layout(*s, word / 2);
+  EXPECT_EQ(LineTexts(*s), (std::vector<std::string>{"a ", "verylongword ", "b"}));
+  EXPECT_EQ(MaxWidth, word);
+
+  // A break right after an overflowing word ends its line.
+  auto broken = NewSection();
+  Add(*broken, "verylongword");
+  broken->AddCodes(LineBreakChar, 0);
+  Add(*broken, "b");
+  Layout(*broken, word / 2);
+  EXPECT_EQ(LineTexts(*broken), (std::vector<std::string>{"verylongword" + Br, "b"}));
+}
+
+TEST_F(TextSectionTest, LineBreaks) {
+  auto s = NewSection();
+  s->AddCodes(LineBreakChar, 0);
+  Add(*s, "abc");
+  s->AddCodes(LineBreakChar, 0);
+  s->AddCodes(LineBreakChar, 0);
+  Add(*s, "d");
+  int fontHeight = s->Fonts[0]->FontHeight;
+  Layout(*s, 500);
+  EXPECT_EQ(LineTexts(*s), (std::vector<std::string>{Br, "abc" + Br, Br, "d"}));
+  for (const LineRec& line : s->Lines) EXPECT_EQ(line.TextHeight, fontHeight);
+}
+
+TEST_F(TextSectionTest, LinesAroundLeftAndRightFloats) {
+  for (int align : {AlignLeft, AlignRight}) {
+    auto s = NewSection();
+    TImageObj* image = AddObject(*s, align, 100, 40, 5);
+    for (int i = 0; i < 12; ++i) Add(*s, "word ");
+    Layout(*s, 300, 10);
+    EXPECT_EQ(image->FloatX, align == AlignLeft ? 5 : 300 - 110 + 5);
+    EXPECT_EQ(Imgr.LowestFloatBottom(), 40);
+    int y = 0;
+    for (const LineRec& line : s->Lines) {
+      bool beside = y < 40;
+      EXPECT_EQ(line.LineWidth, beside ? 190 : 300) << "line at " << y;
+      EXPECT_EQ(line.LineIndent, (beside && align == AlignLeft ? 110 : 0) - 10) << "line at " << y;
+      int text = s->TextRunWidth(Canvas(), line.LineStart, true, line.CharCount);
+      EXPECT_LE(text, line.LineWidth);
+      y += line.SpaceBefore + line.TextHeight + line.SpaceAfter;
+    }
+    EXPECT_GT(y, 40);  // the text goes on below the float
+  }
+}
+
+TEST_F(TextSectionTest, FloatAfterTheFirstWordGoesToTheNextLine) {
+  auto s = NewSection();
+  Add(*s, "first ");
+  TImageObj* image = AddObject(*s, AlignLeft, 60, 100);
+  Add(*s, "second third fourth fifth sixth");
+  int fontHeight = s->Fonts[0]->FontHeight;
+  int height = Layout(*s, Width(*s, "first second third"));
+  ASSERT_GE(s->Lines.size(), 3u);
+  EXPECT_EQ(s->Lines[0].LineIndent, 0);
+  EXPECT_EQ(s->Lines[0].LineBoxHeight, fontHeight + 100);
+  EXPECT_EQ(s->Lines[1].LineIndent, 60);
+  EXPECT_EQ(image->FloatX, 0);
+  EXPECT_EQ(Imgr.LowestFloatBottom(), fontHeight + 100);
+  EXPECT_EQ(height, static_cast<int>(s->Lines.size()) * fontHeight);
+  ASSERT_LT(height, fontHeight + 100);
+  EXPECT_EQ(s->DrawHeight, fontHeight + 100);  // painting reaches down to the float's bottom
+  EXPECT_EQ(s->DrawBot, fontHeight + 100);
+}
+
+TEST_F(TextSectionTest, WordBesideAFloatWaitsBelowIt) {
+  auto s = NewSection();
+  Add(*s, "verylongword");
+  Imgr.ResetEdges(0, 400);
+  TFloatingObj earlier;  // a float of an earlier section, reaching 30 pixels into this one
+  earlier.Align = AlignLeft;
+  earlier.DisplayWidth = 380;
+  earlier.DisplayHeight = 50;
+  Imgr.AddImageFloat(-20, &earlier);
+  Curs = 0;
+  s->LayOut(Canvas(), 0, 0, 1000, 1000, 400, 600, Imgr, MaxWidth, Curs);
+  ASSERT_EQ(s->Lines.size(), 2u);
+  EXPECT_EQ(s->Lines[0].CharCount, 0);
+  EXPECT_EQ(s->Lines[0].TextHeight, 30);
+  EXPECT_EQ(s->Lines[1].CharCount, s->Len);
+  EXPECT_EQ(s->Lines[1].LineIndent, 0);
+  EXPECT_EQ(s->SectionHeight, 30 + s->Fonts[0]->FontHeight);
+}
+
+TEST_F(TextSectionTest, ClearMovesBelowFloats) {
+  TFloatingObj earlier;
+  earlier.Align = AlignLeft;
+  earlier.DisplayWidth = 50;
+  earlier.DisplayHeight = 100;
+  auto place = [&] {
+    Imgr.Clear();
+    Imgr.ResetEdges(0, 400);
+    Imgr.AddImageFloat(0, &earlier);
+    Curs = 7;
+  };
+
+  auto empty = NewSection();
+  empty->ClearKind = 1;
+  place();
+  EXPECT_EQ(empty->LayOut(Canvas(), 0, 40, 1000, 1000, 400, 600, Imgr, MaxWidth, Curs), 60);
+  EXPECT_TRUE(empty->Lines.empty());
+  EXPECT_EQ(MaxWidth, 0);
+  EXPECT_EQ(Curs, 7);
+
+  auto right = NewSection();
+  right->ClearKind = 2;  // the float is on the left: nothing to clear
+  place();
+  EXPECT_EQ(right->LayOut(Canvas(), 0, 40, 1000, 1000, 400, 600, Imgr, MaxWidth, Curs), 0);
+
+  auto text = NewSection();
+  text->ClearKind = 3;
+  Add(*text, "below");
+  place();
+  int height = text->LayOut(Canvas(), 0, 40, 1000, 1000, 400, 600, Imgr, MaxWidth, Curs);
+  ASSERT_EQ(text->Lines.size(), 2u);
+  EXPECT_EQ(text->Lines[0].TextHeight, 60);
+  EXPECT_EQ(text->Lines[1].LineIndent, 0);
+  EXPECT_EQ(height, 60 + text->Fonts[0]->FontHeight);
+  EXPECT_EQ(Curs, 7 + text->Len);
+}
+
+TEST_F(TextSectionTest, LineHeightsOfTextAndObjects) {
+  auto css = NewSection();
+  Add(*css, "text");
+  int textHeight = css->Fonts[0]->FontHeight;
+  int descent = css->Fonts[0]->Descent;
+  css->LineHeightPx = textHeight + 9;
+  Layout(*css, 400);
+  EXPECT_EQ(css->Lines[0].SpaceBefore, 4);
+  EXPECT_EQ(css->Lines[0].SpaceAfter, 5);
+
+  struct Case {
+    int align, height, above, below;
+  } cases[] = {
+      {AlignMiddle, 40, 40 - textHeight - (40 - textHeight) / 2, (40 - textHeight) / 2},
+      {AlignBottom, 30, 30 - (textHeight - descent), 0},
+      {AlignBaseline, 30, 30 - (textHeight - descent), 0},
+      {AlignTop, 40, 0, 40 - textHeight},
+      {AlignLeft, 40, 0, 0},  // a float does not change the line
+  };
+  for (const Case& c : cases) {
+    auto s = NewSection();
+    Add(*s, "text ");
+    TImageObj* image = AddObject(*s, c.align, 20, c.height);
+    Layout(*s, 400, 0, 25);
+    ASSERT_EQ(s->Lines.size(), 1u) << c.align;
+    EXPECT_EQ(s->Lines[0].TextHeight, textHeight) << c.align;
+    EXPECT_EQ(s->Lines[0].SpaceBefore, c.above) << c.align;
+    EXPECT_EQ(s->Lines[0].SpaceAfter, c.below) << c.align;
+    EXPECT_EQ(image->DrawY, 25);
+  }
+
+  // A line of objects only has no text height.
+  auto objects = NewSection();
+  AddObject(*objects, AlignBottom, 20, 30);
+  Layout(*objects, 400);
+  EXPECT_EQ(objects->Lines[0].TextHeight, 0);
+  EXPECT_EQ(objects->SectionHeight, 30);
+}
+
+TEST_F(TextSectionTest, CentredAndRightAlignedLines) {
+  auto s = NewSection();
+  Add(*s, "hello ");
+  int w = Width(*s, "hello");
+  s->TextAlign = 2;
+  Imgr.ResetEdges(0, 400);
+  Curs = 0;
+  s->LayOut(Canvas(), 10, 0, 1000, 1000, 400, 600, Imgr, MaxWidth, Curs);
+  EXPECT_EQ(s->Lines[0].LineIndent, (400 - w) / 2 - 10);
+  s->TextAlign = 3;
+  s->LayOut(Canvas(), 10, 0, 1000, 1000, 400, 600, Imgr, MaxWidth, Curs);
+  EXPECT_EQ(s->Lines[0].LineIndent, 400 - 10 - w);
+}
+
+TEST_F(TextSectionTest, NoBreakBlankKeepsAnImageWithItsWord) {
+  auto together = NewSection();
+  Add(*together, "aa bb" + Nb);
+  AddObject(*together, AlignBottom, 50, 10);
+  int room = Width(*together, "bb" + Nb) + 50 + 1;
+  ASSERT_LT(room, Width(*together, "aa bb" + Nb) + 50);
+  Layout(*together, room);
+  EXPECT_EQ(LineTexts(*together), (std::vector<std::string>{"aa ", "bb" + Nb + Img}));
+
+  auto alone = NewSection();
+  Add(*alone, "bb" + Nb);
+  AddObject(*alone, AlignBottom, 50, 10);
+  Layout(*alone, Width(*alone, "bb" + Nb) + 20);
+  EXPECT_EQ(LineTexts(*alone), (std::vector<std::string>{"bb" + Nb, Img}));
+
+  // Without the no-break blank the line breaks right before the image.
+  auto plain = NewSection();
+  Add(*plain, "aa bb");
+  AddObject(*plain, AlignBottom, 50, 10);
+  Layout(*plain, Width(*plain, "aa bb") + 20);
+  EXPECT_EQ(LineTexts(*plain), (std::vector<std::string>{"aa bb", Img}));
+}
+
+namespace {
+class FakeControl : public TFormControlObj {
+ public:
+  bool NativeControlSize(int& width, int& height) const override {
+    width = 100;
+    height = 22;
+    return true;
+  }
+};
+}  // namespace
+
+TEST_F(TextSectionTest, LineBreaksBeforeAControlThatDoesNotFit) {
+  auto s = NewSection();
+  Add(*s, "aaa bbb");
+  FakeControl control;
+  control.Pos = s->Len;
+  control.HSpaceLeft = control.HSpaceRight = 2;
+  s->PlacedControls.Add(&control);
+  s->AddCodes(FormControlChar, 0);
+  int w = Width(*s, "aaa bbb");
+  Layout(*s, w + 50);
+  EXPECT_EQ(LineTexts(*s), (std::vector<std::string>{"aaa bbb", std::string(1, FormControlChar)}));
+  EXPECT_EQ(s->Lines[1].SpaceBefore, 22);  // bottom-aligned on a line without text
+  EXPECT_EQ(MaxWidth, w + 50);
+  EXPECT_EQ(s->TextRunWidth(Canvas(), 0, false, s->Len), w + 104);
+  Layout(*s, w + 104);
+  EXPECT_EQ(s->Lines.size(), 1u);
+}
+
+TEST_F(TextSectionTest, FastPathUsesTheWidestCharacterOfAllRuns) {
+  auto small = MakeProps("Arial", 6);
+  auto large = MakeProps("Arial", 36);
+  auto s = NewSection(small.get());
+  Add(*s, "a");
+  s->ChangeFont(*large);
+  Add(*s, " WW WW WW WW WW WW");
+  int room = s->Len * s->Fonts[0]->tmMaxCharWidth;
+  ASSERT_LE(s->TextRunWidth(Canvas(), 2, true, 2), room);
+  ASSERT_GT(s->TextRunWidth(Canvas(), 0, true, s->Len), room);
+  Layout(*s, room);
+  EXPECT_GT(s->Lines.size(), 1u);
+  for (const LineRec& line : s->Lines)
+    EXPECT_LE(s->TextRunWidth(Canvas(), line.LineStart, true, line.CharCount), room);
+}
+
+TEST_F(TextSectionTest, GreedyLinesAtManyWidths) {
+  auto big = MakeProps("Times New Roman", 16, "bold");
+  auto s = NewSection();
+  const char* words[] = {"The", "quick", "brown", "fox", "jumps", "over", "the", "lazy", "dog;",
+                         "pack", "my", "box", "with", "five", "dozen", "liquor", "jugs."};
+  for (int i = 0; i < 51; ++i) {
+    if (i == 17) s->ChangeFont(*big);
+    if (i == 34) s->ChangeFont(*Props);
+    Add(*s, std::string(words[i % 17]) + " ");
+  }
+  for (int width : {60, 97, 150, 233, 400, 811}) {
+    Layout(*s, width);
+    int covered = 0;
+    for (size_t i = 0; i < s->Lines.size(); ++i) {
+      const LineRec& line = s->Lines[i];
+      ASSERT_EQ(line.LineStart, covered) << width;
+      covered += line.CharCount;
+      int used = s->TextRunWidth(Canvas(), line.LineStart, true, line.CharCount);
+      bool oneWord = s->Text.substr(line.LineStart, line.CharCount).find(' ') + 1 == size_t(line.CharCount);
+      if (!oneWord) {
+        EXPECT_LE(used, width) << width << " line " << i;
+      }
+      ASSERT_EQ(s->Text[line.LineStart + line.CharCount - 1], ' ') << width << " line " << i;
+      if (i + 1 < s->Lines.size()) {
+        // The next word, with its blank, would not have fitted.
+        size_t next = s->Text.find(' ', line.LineStart + line.CharCount);
+        int withNext = s->TextRunWidth(Canvas(), line.LineStart, false,
+                                       static_cast<int>(next) + 1 - line.LineStart);
+        EXPECT_GT(withNext, width) << width << " line " << i;
+      }
+    }
+    EXPECT_EQ(covered, s->Len) << width;
+  }
+}
+
+TEST_F(TextSectionTest, WidthRange) {
+  auto s = NewSection();
+  Add(*s, "short longerword");
+  int minWidth = -1, maxWidth = -1;
+  s->WidthRange(Canvas(), minWidth, maxWidth);
+  EXPECT_EQ(minWidth, Width(*s, "longerword"));
+  EXPECT_EQ(maxWidth, Width(*s, "short longerword"));
+  EXPECT_EQ(s->CachedMinWidth, minWidth);
+
+  // Line breaks split the maximum; no-break blanks join words; floats add to both.
+  auto mixed = NewSection();
+  AddObject(*mixed, AlignLeft, 30, 10, 3);
+  Add(*mixed, "aa bb" + Nb + "cc");
+  mixed->AddCodes(LineBreakChar, 0);
+  Add(*mixed, "dddddddddd");
+  AddObject(*mixed, AlignBottom, 40, 10);
+  mixed->WidthRange(Canvas(), minWidth, maxWidth);
+  EXPECT_EQ(minWidth, std::max(36, Width(*mixed, "dddddddddd")));
+  EXPECT_EQ(maxWidth, 36 + std::max(Width(*mixed, "aa bb" + Nb + "cc"), Width(*mixed, "dddddddddd") + 40));
+
+  auto empty = NewSection();
+  empty->WidthRange(Canvas(), minWidth, maxWidth);
+  EXPECT_EQ(minWidth, 0);
+  EXPECT_EQ(maxWidth, 0);
+}
+
+TEST_F(TextSectionTest, CopyLaysOutLikeTheOriginal) {
+  auto link = MakeLinkProps();
+  TUrlTarget target;
+  target.Url = "x.htm";
+  auto s = NewSection();
+  Add(*s, "one two ", 5);
+  s->ChangeFontAndTarget(HrefSy, &Root, target, *link);
+  Add(*s, "three four five");
+  s->PackSourceIndex();
+  s->Fonts[1]->SetHover(true);
+  Layout(*s, 90);
+  std::vector<std::string> lines = LineTexts(*s);
+
+  TSectionList printRoot;
+  std::unique_ptr<TSectionBase> base = s->Clone(&printRoot);
+  auto* copy = dynamic_cast<TSection*>(base.get());
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->OwnerList, &printRoot);
+  EXPECT_EQ(copy->Text, s->Text);
+  EXPECT_EQ(copy->Len, s->Len);
+  EXPECT_TRUE(copy->Lines.empty());
+  EXPECT_EQ(copy->ToSourcePos(0), -1);  // a copy keeps no source positions
+  ASSERT_EQ(copy->Fonts.Count(), 2);
+  EXPECT_EQ(copy->Fonts[1]->Section, copy);
+  EXPECT_FALSE(copy->Fonts[1]->Hover);
+  Layout(*copy, 90);
+  EXPECT_EQ(LineTexts(*copy), lines);
+}

@@ -1,0 +1,835 @@
+// TDocViewer: creation with its child controls and defaults, the property writers, the load road of
+// every kind of source, layout at the control's width, the scroll bars and the least paint path.
+#include "controls/DocViewer.h"
+
+#include <algorithm>
+#include <exception>
+#include <utility>
+
+#include "platform/SysUtils.h"
+
+namespace {
+
+constexpr int BorderAllowanceNone = 1;    // layout width lost without a border
+constexpr int BorderAllowanceFramed = 3;  // ... and with one
+constexpr int MaxHorzRange = 6000;        // the horizontal scroll range never exceeds this
+constexpr int PaintClipWidth = 6000;
+constexpr int VertSmallChange = 16;
+constexpr int HorzSmallChange = 15;
+constexpr int HoverInterval = 200;
+constexpr size_t MaxAnchorLength = 255;
+constexpr TCursor TextBeamCursor = 2;  // the engine's text beam in the cursor table
+
+// Sets a flag for the lifetime of a scope and clears it however the scope is left.
+class FlagScope {
+ public:
+  explicit FlagScope(bool& flag) : FFlag(flag) { FFlag = true; }
+  ~FlagScope() { FFlag = false; }
+  FlagScope(const FlagScope&) = delete;
+  FlagScope& operator=(const FlagScope&) = delete;
+
+ private:
+  bool& FFlag;
+};
+
+// Text made safe inside a double-quoted attribute value.
+std::string EscapeAttribute(const std::string& text) {
+  std::string out;
+  out.reserve(text.size() + 16);
+  for (char c : text) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// TPaintPanel
+
+TPaintPanel::TPaintPanel(TWinControl* owner, TDocViewer* viewer) : TCustomPanel(owner), Viewer(viewer) {}
+
+void TPaintPanel::PaintBackground(TCanvas& canvas, const TRect& clip) {
+  canvas.Brush().SetColor(Color() | PaletteRelative);
+  canvas.Brush().SetStyle(bsSolid);
+  canvas.FillRect(clip);
+}
+
+void TPaintPanel::PaintClip(TCanvas& canvas, const TRect& clip) {
+  // Nothing is painted while the document is being laid out.
+  if (Viewer && Viewer->FLayingOut) return;
+  if (Viewer) Viewer->UpdateBorder();
+  FOffscreen = &canvas;
+  try {
+    PaintBackground(canvas, clip);
+    if (OnPaint) OnPaint(this);
+  } catch (...) {
+    FOffscreen = nullptr;
+    throw;
+  }
+  FOffscreen = nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// T32ScrollBar
+
+T32ScrollBar::T32ScrollBar(TDocViewer* viewer) : TScrollBar(viewer, sbVertical), FViewer(viewer) {}
+
+void T32ScrollBar::SetScrollParams(int position, int page, int min, int max) {
+  if (position == FPosition && page == FPage && min == FMin && max == FMax) return;
+  TScrollInfo info;
+  info.Min = min;
+  info.Max = max;
+  info.Page = page;
+  info.Position = position;
+  info.DisableNoScroll = FViewer && (FViewer->htOptions() & htShowVScroll) != 0;
+  SetScrollInfo(info);
+  FPosition = position;
+  FPage = page;
+  FMin = min;
+  FMax = max;
+}
+
+void T32ScrollBar::Scrolled(TScrollCode code, int position) {
+  if (!FViewer) return;
+  int old = FPosition;
+  int lastTop = FViewer->FDocHeight - FViewer->FPaintPanel->Height();
+  int pos = old;
+  switch (code) {
+    case scTrack:
+      pos = position;
+      break;
+    case scLineUp:
+      pos = old - SmallChange();
+      break;
+    case scLineDown:
+      pos = old + SmallChange();
+      break;
+    case scPageUp:
+      pos = old - LargeChange();
+      break;
+    case scPageDown:
+      pos = old + LargeChange();
+      break;
+    case scTop:
+      pos = 0;
+      break;
+    case scBottom:
+      pos = lastTop;
+      break;
+    default:
+      break;
+  }
+  pos = std::max(0, std::min(pos, lastTop));
+  SetScrollPosition(pos);
+  FViewer->FSectionList->ScrollTo(pos);
+  FViewer->FPaintPanel->Invalidate();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Creation and destruction
+
+TDocViewer::TDocViewer(TWinControl* owner) : TWinControl(owner) {
+  SetTabStop(false);
+  SetBounds(Left(), Top(), 150, 150);
+  MarginHeight = 5;
+  MarginWidth = 10;
+
+  FBorderPanel = std::make_unique<TPanel>(this);
+  FBorderPanel->SetAlign(alClient);
+  FBorderPanel->SetBevelInner(bvNone);
+  FBorderPanel->SetBevelOuter(bvNone);
+  FBorderPanel->SetCtl3D(false);
+  FBorderPanel->SetParentColor(true);
+
+  FPaintPanel = std::make_unique<TPaintPanel>(this, this);
+  FPaintPanel->SetBounds(1, 1, FPaintPanel->Width(), FPaintPanel->Height());
+  FPaintPanel->SetBevelInner(bvNone);
+  FPaintPanel->SetBevelOuter(bvNone);
+  FPaintPanel->SetCtl3D(false);
+  FPaintPanel->SetParentColor(true);
+  FPaintPanel->OnPaint = [this](TObject* sender) { PaintDocument(sender); };
+
+  FVScrollBar = std::make_unique<T32ScrollBar>(this);
+  FVScrollBar->SetSmallChange(VertSmallChange);
+  FVScrollBar->Hide();
+  FVScrollBar->SetTabStop(false);
+  FScrollWidth = FVScrollBar->Width();
+
+  FHScrollBar = std::make_unique<TScrollBar>(this, sbHorizontal);
+  FHScrollBar->SetSmallChange(HorzSmallChange);
+  FHScrollBar->Hide();
+  FHScrollBar->SetTabStop(false);
+  FHScrollBar->OnScroll = [this](TObject* sender, TScrollCode code, int& pos) { HorzScrolled(sender, code, pos); };
+
+  FScrollBars = ssBoth;
+  FSectionList = std::make_unique<TSectionList>(this, FPaintPanel.get());
+  FSectionList->FocusHook = [this](TObject* control) { ShowFocusedControl(control); };
+  FSectionList->BackgroundHook = [this](TObject* sender) { BackgroundColorChanged(sender); };
+  FSectionList->ShowImages = true;
+  FAnchorList = FSectionList->IDNameList.get();
+
+  SetDefBackground(clBtnFace);
+  SetDefFontColor(clBtnText);
+  SetDefHotSpotColor(0xFF0000);
+  SetDefOverLinkColor(0xFF0000);
+  SetDefVisitedLinkColor(0x800080);
+  SetVisitedMaxCount(50);
+  SetDefFontSize(12);
+  SetDefFontName("Times New Roman");
+  SetDefPreFontName("Courier New");
+  SetImageCacheCount(5);
+  SethtOptions(htPrintTableBackground);
+
+  FHoverTimer = std::make_unique<TTimer>(this);
+  FHoverTimer->SetEnabled(false);
+  FHoverTimer->SetInterval(HoverInterval);
+  FHoverTimer->SetOnTimer([this](TObject* sender) { HoverTimerTick(sender); });
+}
+
+TDocViewer::~TDocViewer() {
+  FHoverTimer.reset();
+  if (FOwnsImageCache) {
+    // The document's pictures hold uses of the cache: the document goes first.
+    FSectionList->ClearDocument();
+    FSectionList->BitmapList = nullptr;
+    FImageCache.reset();
+    FOwnsImageCache = false;
+  }
+  FSectionList.reset();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Properties
+
+bool TDocViewer::ViewImages() const { return FSectionList->ShowImages; }
+
+void TDocViewer::SetViewImages(bool value) {
+  if (value == FSectionList->ShowImages || FProcessing) return;
+  TCursorSwitch hourglass(crHourGlass);
+  SetBusy(true);
+  try {
+    FSectionList->ShowImages = value;
+    if (FSectionList->Count() > 0) {
+      FSectionList->BackgroundBitmap();
+      int pos = SavedPosition();
+      LayOutDocument();
+      SetSavedPosition(pos);
+      Invalidate();
+    }
+  } catch (...) {
+    SetBusy(false);
+    throw;
+  }
+  SetBusy(false);
+}
+
+void TDocViewer::SetDefBackground(TColor color) {
+  if (FProcessing) return;
+  FDefBackground = color;
+  FSectionList->SetBackgroundColor(color);
+  SetColor(color);
+  Invalidate();
+}
+
+void TDocViewer::SetBorderStyle(THTMLBorderStyle style) {
+  if (style == FBorderStyle) return;
+  FBorderStyle = style;
+  UpdateBorder();
+}
+
+void TDocViewer::SetHistoryMaxCount(int value) {
+  if (value == FHistoryMaxCount || value < 0) return;
+  if (value < FHistoryMaxCount) EraseHistory();
+  FHistoryMaxCount = value;
+}
+
+void TDocViewer::SetDefPreFontName(const std::string& name) {
+  if (AnsiSameText(name, FSectionList->PreFontName)) return;
+  FDefPreFontName = name;
+  FSectionList->PreFontName = name.substr(0, TSectionList::PreFontNameMax);
+}
+
+void TDocViewer::SetDefFontSize(int size) { FDefFontSize = std::max(size, 6); }
+
+void TDocViewer::SetDefHotSpotColor(TColor color) {
+  FDefHotSpotColor = color;
+  FSectionList->LinkColor = color;
+}
+
+void TDocViewer::SetDefVisitedLinkColor(TColor color) {
+  FDefVisitedLinkColor = color;
+  FSectionList->VisitedColor = color;
+}
+
+void TDocViewer::SetDefOverLinkColor(TColor color) {
+  FDefOverLinkColor = color;
+  FSectionList->HoverColor = color;
+}
+
+void TDocViewer::SetVisitedMaxCount(int value) {
+  value = std::max(value, 0);
+  if (value == FVisitedMaxCount) return;
+  FVisitedMaxCount = value;
+  if (value > 0) {
+    while (FVisitedList.Count() > value) FVisitedList.Delete(FVisitedList.Count() - 1);
+    return;
+  }
+  FVisitedList.Clear();
+  for (TFontObj* run : FSectionList->LinkFonts) run->SetVisited(false);
+  Invalidate();
+}
+
+void TDocViewer::SetImageCacheCount(int value) {
+  value = std::clamp(value, 0, 20);
+  if (value == FImageCacheCount) return;
+  FImageCacheCount = value;
+  // A shared cache keeps the limit its frame viewer gives it.
+  if (FOwnsImageCache && FSectionList->BitmapList) FSectionList->BitmapList->SetIdleLimit(value);
+}
+
+void TDocViewer::SetScrollBars(TScrollStyle value) {
+  if (value == FScrollBars) return;
+  FScrollBars = value;
+  SetBusy(true);
+  try {
+    LayOutDocument();
+  } catch (...) {
+    SetBusy(false);
+    throw;
+  }
+  SetBusy(false);
+  Invalidate();
+}
+
+void TDocViewer::SetServerRoot(const std::string& root) {
+  std::string value = TrimBlanks(root);
+  // One trailing separator goes; "/" is this platform's own.
+  if (!value.empty() && (value.back() == '\\' || value.back() == '/')) value.pop_back();
+  FServerRoot = value;
+}
+
+void TDocViewer::SethtOptions(TDocViewerOptions options) {
+  if (options == FOptions) return;
+  FOptions = options;
+  if (!FSectionList) return;
+  FSectionList->HoverActive = (options & htOverLinksActive) != 0;
+  FSectionList->PrintTableBackground = (options & htPrintTableBackground) != 0;
+  FSectionList->ShowDummyCaret = (options & htShowDummyCaret) != 0;
+}
+
+void TDocViewer::SetDocumentBase(const std::string& base) {
+  FBase = base;
+  FPresetBase = base;
+}
+
+TStringBitmapList* TDocViewer::ImageCache() const { return FSectionList->BitmapList; }
+
+void TDocViewer::SetOnBitmapRequest(TGetBitmapEvent handler) {
+  FOnBitmapRequest = std::move(handler);
+  FSectionList->OnBitmapRequest = FOnBitmapRequest;
+}
+
+void TDocViewer::SetOnImageRequest(TGetImageEvent handler) {
+  FOnImageRequest = std::move(handler);
+  FSectionList->OnImageRequest = FOnImageRequest;
+}
+
+void TDocViewer::SetOnScript(TScriptEvent handler) {
+  FOnScript = std::move(handler);
+  FSectionList->OnScript = FOnScript;
+}
+
+void TDocViewer::SetOnObjectClick(TObjectClickEvent handler) {
+  FOnObjectClick = std::move(handler);
+  FSectionList->OnObjectClick = FOnObjectClick;
+}
+
+void TDocViewer::SetOnPanelCreate(TPanelCreateEvent handler) {
+  FOnPanelCreate = std::move(handler);
+  FSectionList->OnPanelCreate = FOnPanelCreate;
+}
+
+void TDocViewer::SetOnPanelDestroy(TPanelDestroyEvent handler) {
+  FOnPanelDestroy = std::move(handler);
+  FSectionList->OnPanelDestroy = FOnPanelDestroy;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The busy state
+
+void TDocViewer::SetBusy(bool value) {
+  if (value == FProcessing) return;
+  FProcessing = value;
+  if (OnProcessing) OnProcessing(this, value);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Loading
+
+void TDocViewer::OpenFile(const std::string& name) { OpenDocumentFile(name, 0); }
+
+void TDocViewer::OpenTextFile(const std::string& name) { OpenDocumentFile(name, 1); }
+
+void TDocViewer::OpenImageFile(const std::string& name) { OpenDocumentFile(name, 2); }
+
+void TDocViewer::OpenDocumentFile(const std::string& name, uint8_t kind) {
+  if (FProcessing || name.empty()) return;
+  std::string oldFile = FCurrentFile;
+  std::string oldTitle = FTitle;
+  int oldPos = SavedPosition();
+  uint8_t oldKind = FDocKind;
+  // Freed with the scope when the load fails or the document stays the same one.
+  std::unique_ptr<TFreeList<TStringList>> oldForms = SaveFormState();
+  LoadDocument(name, kind);
+  if (FCurrentFile != oldFile || FDocKind != oldKind)
+    PushHistory(oldFile, oldTitle, oldPos, std::move(oldForms), oldKind);
+}
+
+std::string TDocViewer::PicturePageSource(const std::string& fileName) {
+  // The name is data, never markup: it is escaped inside the quoted value.
+  return "<img src=\"" + EscapeAttribute(fileName) + "\">";
+}
+
+TMetaType TDocViewer::MetaCallback() {
+  return [this](TObject* sender, const std::string& httpEq, const std::string& name, const std::string& content) {
+    MetaHandler(sender, httpEq, name, content);
+  };
+}
+
+void TDocViewer::LoadDocument(const std::string& name, uint8_t kind) {
+  std::string fileName = name;
+  std::string anchor;
+  size_t hash = name.find('#');
+  if (hash != std::string::npos) {
+    anchor = name.substr(hash + 1, MaxAnchorLength);
+    fileName = name.substr(0, hash);
+  }
+  {
+    TCursorSwitch hourglass(crHourGlass);
+    FRefreshDelay = 0;
+    SetBusy(true);
+    try {
+      if (!FileExists(fileName)) throw EInOutError("Can't locate file: " + fileName);
+      PrepareLoad();
+      MoveCaret(0);
+      FSelectionAnchor = -1;
+      std::string oldFile = FCurrentFile;
+      FCurrentFile = ExpandFileName(fileName);
+      FDocKind = kind;
+
+      std::exception_ptr parseFailure;
+      try {
+        switch (kind) {
+          case 0:
+            if (OnSoundRequest) OnSoundRequest(this, std::string(), 0, true);
+            ParseHtmlFile(FSectionList.get(), fileName, OnInclude, OnSoundRequest, MetaCallback());
+            break;
+          case 1:
+            ParseTextFile(FSectionList.get(), fileName);
+            break;
+          default: {
+            // The picture page names the file in full, so that the image finds it from the
+            // page's own folder; no include handler, sound handler or META callback.
+            std::string source = PicturePageSource(FCurrentFile);
+            ParseHtmlBuffer(FSectionList.get(), source.data(), static_cast<int>(source.size()), nullptr, nullptr,
+                            nullptr);
+            break;
+          }
+        }
+      } catch (...) {
+        parseFailure = std::current_exception();
+      }
+
+      // What was built is shown, whether or not the parse failed.
+      FinishLoad();
+      MarkVisitedLinks();
+      if (!(!anchor.empty() && JumpToAnchor(anchor)) && FCurrentFile != oldFile) {
+        ScrollToY(0);
+        SetHPosition(0);
+      }
+      FPaintPanel->Invalidate();
+      if (parseFailure) std::rethrow_exception(parseFailure);
+    } catch (...) {
+      SetBusy(false);
+      throw;
+    }
+    SetBusy(false);
+  }
+  RaiseRefresh();
+}
+
+void TDocViewer::RaiseRefresh() {
+  if (FRefreshDelay > 0 && OnMetaRefresh) OnMetaRefresh(this, FRefreshDelay, FRefreshURL);
+}
+
+void TDocViewer::LoadStrings(const TStringList& strings, uint8_t kind) {
+  if (FProcessing) return;
+  SetBusy(true);
+  try {
+    PrepareLoad();
+    MoveCaret(0);
+    FSelectionAnchor = -1;
+    if (kind == 0) {
+      if (OnSoundRequest) OnSoundRequest(this, std::string(), 0, true);
+      ParseHtmlStrings(FSectionList.get(), strings, OnInclude, OnSoundRequest, MetaCallback());
+    } else {
+      ParseTextStrings(FSectionList.get(), strings);
+    }
+    FinishLoad();
+    ScrollToY(0);
+    SetHPosition(0);
+    FPaintPanel->Invalidate();
+    FCurrentFile.clear();
+  } catch (...) {
+    SetBusy(false);
+    throw;
+  }
+  SetBusy(false);
+}
+
+void TDocViewer::OpenStrings(const TStringList& strings) {
+  // A load asked for during a load is ignored, and so leaves that load's refresh alone.
+  if (FProcessing) return;
+  FRefreshDelay = 0;
+  LoadStrings(strings, 0);
+  RaiseRefresh();
+}
+
+void TDocViewer::OpenBuffer(const char* buffer, int bufSize) {
+  if (FProcessing) return;
+  SetBusy(true);
+  try {
+    FRefreshDelay = 0;
+    PrepareLoad();
+    MoveCaret(0);
+    FSelectionAnchor = -1;
+    if (OnSoundRequest) OnSoundRequest(this, std::string(), 0, true);
+    ParseHtmlBuffer(FSectionList.get(), buffer, bufSize, OnInclude, OnSoundRequest, MetaCallback());
+    FinishLoad();
+    ScrollToY(0);
+    SetHPosition(0);
+    FPaintPanel->Invalidate();
+    FCurrentFile.clear();
+  } catch (...) {
+    SetBusy(false);
+    throw;
+  }
+  SetBusy(false);
+  RaiseRefresh();
+}
+
+void TDocViewer::OpenStream(const std::string& stream) {
+  if (FProcessing) return;
+  SetBusy(true);
+  try {
+    FRefreshDelay = 0;
+    PrepareLoad();
+    MoveCaret(0);
+    FSelectionAnchor = -1;
+    if (OnSoundRequest) OnSoundRequest(this, std::string(), 0, true);
+    ParseHtmlStream(FSectionList.get(), stream, OnInclude, OnSoundRequest, MetaCallback());
+    FinishLoad();
+    ScrollToY(0);
+    SetHPosition(0);
+    FPaintPanel->Invalidate();
+    FCurrentFile.clear();
+  } catch (...) {
+    SetBusy(false);
+    throw;
+  }
+  SetBusy(false);
+  RaiseRefresh();
+}
+
+void TDocViewer::ShareImageCache(TStringBitmapList* cache) {
+  if (FOwnsImageCache) {
+    // The document's pictures belong to the cache that goes.
+    FSectionList->ClearDocument();
+    FImageCache.reset();
+    FOwnsImageCache = false;
+  }
+  FSectionList->BitmapList = cache;
+}
+
+void TDocViewer::PurgeImageCache() {
+  if (FSectionList->BitmapList) FSectionList->BitmapList->AgeImages();
+}
+
+void TDocViewer::PrepareLoad() {
+  if (!FSectionList->BitmapList) {
+    FImageCache = std::make_unique<TStringBitmapList>();
+    FImageCache->SetSorted(true);
+    FImageCache->SetIdleLimit(FImageCacheCount);
+    FSectionList->BitmapList = FImageCache.get();
+    FOwnsImageCache = true;
+  }
+  FSectionList->ClearDocument();
+  PurgeImageCache();
+  FSectionList->ApplyDefaults(FDefFontName, FDefPreFontName, FDefFontSize, FDefFontColor, FDefHotSpotColor,
+                              FDefVisitedLinkColor, FDefOverLinkColor, FDefBackground,
+                              (FOptions & htOverLinksActive) != 0, (FOptions & htNoLinkUnderline) == 0, FCharSet,
+                              MarginHeight, MarginWidth);
+}
+
+void TDocViewer::FinishLoad() {
+  FTitle = ParsedTitle;
+  FBase = ParsedBase.empty() ? FPresetBase : ParsedBase;
+  FBaseTarget = ParsedBaseTarget;
+  FlagScope layingOut(FLayingOut);
+  FSectionList->BackgroundBitmap();
+  LayOutDocument();
+}
+
+void TDocViewer::LayOutDocument() {
+  FMaxWidth = 0;
+  HandleNeeded();
+  FlagScope layingOut(FLayingOut);
+  int border = FBorderStyle == htNone ? BorderAllowanceNone : BorderAllowanceFramed;
+  int width = Width() - border;
+  if (FScrollBars == ssVertical || FScrollBars == ssBoth) width -= FScrollWidth;
+  int curs = 0;
+  FDocHeight = FSectionList->LayOutAll(FPaintPanel->Canvas(), 0, width, ClientHeight(), FMaxWidth, curs);
+  ArrangeScrollBars();
+  if (Cursor() == crIBeam) SetCursor(TextBeamCursor);
+}
+
+void TDocViewer::ArrangeScrollBars() {
+  const int w = Width();
+  const int h = Height();
+  const int sbw = FScrollWidth;
+  const int dw = std::min(FMaxWidth, MaxHorzRange);
+  const int dh = FDocHeight;
+  const bool showVScroll = (FOptions & htShowVScroll) != 0;
+
+  int b;
+  if (FBorderStyle == htNone) {
+    b = 0;
+    FPaintPanel->SetBounds(0, 0, FPaintPanel->Width(), FPaintPanel->Height());
+    FBorderPanel->Hide();
+  } else {
+    b = 1;
+    FPaintPanel->SetBounds(1, 1, FPaintPanel->Width(), FPaintPanel->Height());
+    FBorderPanel->Hide();
+    FBorderPanel->Show();
+  }
+
+  const bool vAllowed = FScrollBars == ssVertical || FScrollBars == ssBoth;
+  const bool hAllowed = FScrollBars == ssHorizontal || FScrollBars == ssBoth;
+  bool needed, shownV, shownH;
+  if (vAllowed) {
+    needed = h - 2 <= dh || (hAllowed && h - 2 - sbw <= dh && w - sbw < dw);
+    shownV = needed || showVScroll;
+    shownH = hAllowed && (dw > w || (shownV && w - sbw < dw));
+  } else {
+    needed = shownV = false;
+    shownH = hAllowed && dw > w;
+  }
+  const int pw = (shownV || (showVScroll && vAllowed)) ? w - sbw : w;
+
+  FPaintPanel->SetBounds(b, b, pw - 2 * b, h - 2 * b - (shownH ? sbw : 0));
+
+  FHScrollBar->SetVisible(shownH);
+  FHScrollBar->SetLargeChange(std::max(1, pw - 20));
+  FHScrollBar->SetBounds(b, h - sbw - b, pw - b, sbw);
+  TScrollInfo hInfo = FHScrollBar->ScrollInfo();
+  hInfo.Min = 0;
+  hInfo.Max = std::max(0, std::max(dw, pw - 2 * b));
+  hInfo.Page = pw;
+  FHScrollBar->SetScrollInfo(hInfo);
+
+  FVScrollBar->SetBounds(w - sbw - b, b, sbw, h - 2 * b);
+  FVScrollBar->SetLargeChange(FPaintPanel->Height() - FVScrollBar->SmallChange());
+  if (showVScroll) {
+    FVScrollBar->SetVisible(vAllowed);
+    FVScrollBar->SetEnabled(needed);
+  } else {
+    FVScrollBar->SetVisible(shownV);
+  }
+  FVScrollBar->SetScrollParams(FVScrollBar->ScrollPosition(), FPaintPanel->Height() + 1, 0, dh);
+}
+
+void TDocViewer::Resize() {
+  if (!FSectionList) return;  // still being made
+  if (!FProcessing)
+    Relayout();
+  else
+    ArrangeScrollBars();
+  if (FPaintPanel->Height() > FDocHeight)
+    SetSavedPosition(0);
+  else
+    ScrollToY(VPosition());
+  SetHPosition(std::min(HPosition(), FHScrollBar->Max() - FPaintPanel->Width()));
+}
+
+void TDocViewer::Relayout() {
+  if (FProcessing) return;
+  SetBusy(true);
+  try {
+    int pos = SavedPosition();
+    LayOutDocument();
+    SetSavedPosition(pos);
+  } catch (...) {
+    SetBusy(false);
+    throw;
+  }
+  SetBusy(false);
+}
+
+void TDocViewer::MetaHandler(TObject* sender, const std::string& httpEq, const std::string& name,
+                             const std::string& content) {
+  if (OnMeta) OnMeta(this, httpEq, name, content);
+  if (!OnMetaRefresh || !AnsiSameText(httpEq, "refresh")) return;
+  size_t semi = content.find(';');
+  int delay;
+  if (!TryStrToInt(semi == std::string::npos ? content : content.substr(0, semi), delay)) delay = -1;
+  if (delay < 0) return;
+  if (delay == 0) delay = 1;
+  size_t url = AnsiUpperCase(content).find("URL=");
+  FRefreshURL = url == std::string::npos ? std::string() : content.substr(url + 4);
+  FRefreshDelay = delay;
+}
+
+void TDocViewer::MoveCaret(int pos) {
+  if (pos < 0) return;
+  FCaretPos = pos;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Scrolling
+
+void TDocViewer::ScrollToY(int y) {
+  y = std::max(0, std::min(y, FDocHeight - FPaintPanel->Height()));
+  FVScrollBar->SetScrollPosition(y);
+  FSectionList->ScrollTo(y);
+  Invalidate();
+  FPaintPanel->Invalidate();
+}
+
+int TDocViewer::VPosition() const { return FVScrollBar->ScrollPosition(); }
+
+void TDocViewer::SetVPosition(int y) {
+  y = std::min(std::max(y, 0), FDocHeight - FPaintPanel->Height());
+  if (y == VPosition()) return;
+  ScrollToY(y);
+}
+
+int TDocViewer::HPosition() const { return FHScrollBar->Position(); }
+
+void TDocViewer::SetHPosition(int x) {
+  FHScrollBar->SetPosition(std::max(0, x));
+  FPaintPanel->Invalidate();
+}
+
+int TDocViewer::SavedPosition() {
+  int p = VPosition();
+  int top = 0, index = 0;
+  if (FSectionList->SectionAtY(p, top, index))
+    return static_cast<int>((static_cast<uint32_t>(index + 1) << 16) + (static_cast<uint32_t>(p - top) & 0xFFFF));
+  return p;
+}
+
+void TDocViewer::SetSavedPosition(int value) {
+  uint32_t v = static_cast<uint32_t>(value);
+  if ((v >> 16) == 0) {
+    ScrollToY(static_cast<int>(v & 0xFFFF));
+    return;
+  }
+  int index = static_cast<int>(v >> 16) - 1;
+  if (index >= FSectionList->PositionList.Count()) return;
+  ScrollToY(FSectionList->PositionList[index]->TopY() + static_cast<int>(v & 0xFFFF));
+}
+
+void TDocViewer::HorzScrolled(TObject* sender, TScrollCode code, int& scrollPos) {
+  scrollPos = std::min(scrollPos, FHScrollBar->Max() - FPaintPanel->Width());
+  FPaintPanel->Invalidate();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Painting
+
+void TDocViewer::PaintDocument(TObject* sender) {
+  if (FLayingOut) return;
+  TCanvas* canvas = FPaintPanel->OffscreenCanvas();
+  if (!canvas) return;
+  FSectionList->PaintAll(*canvas, Rect(0, 1, FPaintPanel->Width(), FPaintPanel->Height()), PaintClipWidth,
+                         -HPosition(), 0, 0, 0);
+}
+
+void TDocViewer::UpdateBorder() {
+  bool single = (Focused() && FBorderStyle == htFocused) || FBorderStyle == htSingle;
+  FBorderPanel->SetBorderStyle(single ? bsSingle : bsNone);
+  FBorderPanel->Invalidate();
+}
+
+void TDocViewer::DoEnter() { UpdateBorder(); }
+
+void TDocViewer::DoExit() { UpdateBorder(); }
+
+void TDocViewer::BackgroundColorChanged(TObject* sender) {
+  SetColor(FSectionList->Background | PaletteRelative);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Anchors, links, history and forms
+
+bool TDocViewer::JumpToAnchor(const std::string& name) {
+  if (name.empty() || !FAnchorList) return false;
+  std::string key = name[0] == '#' ? name.substr(1) : name;
+  int index = FAnchorList->IndexOf(AnsiUpperCase(key));
+  if (index < 0) return false;
+  if (auto* obj = dynamic_cast<TIDObject*>(FAnchorList->Objects(index))) ScrollToY(obj->TopY());
+  SetHPosition(0);
+  return true;
+}
+
+std::string TDocViewer::ExpandDocumentPath(const std::string& url) {
+  std::string r = QualifyDosPath(TrimBlanks(url), FServerRoot);
+  if (!r.empty() && (r[0] == '\\' || r[0] == '/')) return ExpandFileName(r);
+  if ((r.size() > 1 && r[1] == ':') || AnsiSameText(FBase, "DosPath")) return r;
+  if (!FBase.empty()) return ExpandFileName(UrlToDosPath(FBase) + r);
+  return ExpandFileName(ExtractFilePath(FCurrentFile) + r);
+}
+
+void TDocViewer::MarkVisitedLinks() {
+  // Visited marking of the document's link runs belongs with the visited list's own code.
+}
+
+void TDocViewer::PushHistory(const std::string& oldFile, const std::string& oldTitle, int oldPos,
+                             std::unique_ptr<TFreeList<TStringList>> oldForms, uint8_t oldKind) {
+  // History entries come with the history's own code; until then the form values are dropped.
+}
+
+void TDocViewer::EraseHistory() {
+  bool had = FHistoryNames.Count() > 0;
+  FHistoryNames.Clear();
+  FHistoryTitles.Clear();
+  FHistoryEntries.Clear();
+  FHistoryIndex = 0;
+  if (had && OnHistoryChange) OnHistoryChange(this);
+}
+
+std::unique_ptr<TFreeList<TStringList>> TDocViewer::SaveFormState() { return FSectionList->GetFormData(); }
+
+void TDocViewer::ShowFocusedControl(TObject* control) {
+  // Scrolling a focused form control into view comes with the form controls.
+}
+
+void TDocViewer::HoverTimerTick(TObject* sender) {
+  // The hover state follows the mouse with the mouse handling.
+}

@@ -1,0 +1,348 @@
+// TDocViewer, the windowed control that shows one document: its properties, events and loading of
+// HTML files, text files, pictures, strings, buffers and streams, laid out at its width and scrolled.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/HtmlBase.h"
+#include "engine/HtmlReader.h"
+#include "engine/HtmlScanner.h"
+#include "engine/HtmlUtils.h"
+#include "engine/SectionList.h"
+#include "platform/Classes.h"
+#include "platform/Controls.h"
+#include "platform/Graphics.h"
+#include "platform/Timer.h"
+#include "platform/Types.h"
+
+class TDocViewer;
+class TRightClickParameters;
+
+// ---------------------------------------------------------------------------------------------
+// Settings and events of the viewer
+
+enum THTMLBorderStyle { htFocused, htNone, htSingle };
+enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
+
+// The option set of the viewer.
+using TDocViewerOptions = unsigned;
+constexpr TDocViewerOptions htOverLinksActive = 1;
+constexpr TDocViewerOptions htNoLinkUnderline = 2;
+constexpr TDocViewerOptions htPrintTableBackground = 4;
+constexpr TDocViewerOptions htShowDummyCaret = 8;
+constexpr TDocViewerOptions htShowVScroll = 16;
+
+// The link under the mouse changed (empty when it left the links).
+using THotSpotEvent = std::function<void(TObject* sender, const std::string& src)>;
+// A link was clicked; setting handled stops the viewer from following it.
+using THotSpotClickEvent = std::function<void(TObject* sender, const std::string& src, bool& handled)>;
+// The busy state changed.
+using TProcessingEvent = std::function<void(TObject* sender, bool processingOn)>;
+// A printed page: its canvas, number and size; setting stopPrinting ends the job.
+using TPagePrinted =
+    std::function<void(TObject* sender, TCanvas& canvas, int numPage, int w, int h, bool& stopPrinting)>;
+// A load met a refresh META: its delay in seconds and its URL.
+using TMetaRefreshType = std::function<void(TObject* sender, int delay, const std::string& url)>;
+using TImageClickEvent =
+    std::function<void(TObject* sender, TObject* obj, TMouseButton button, TShiftState shift, int x, int y)>;
+using TImageOverEvent = std::function<void(TObject* sender, TObject* obj, TShiftState shift, int x, int y)>;
+using TRightClickEvent = std::function<void(TObject* sender, TRightClickParameters* parameters)>;
+
+// ---------------------------------------------------------------------------------------------
+// The parts of the viewer's window
+
+// The surface the document is painted on: every clip rectangle is painted into an offscreen
+// bitmap, the background colour first and then the paint callback (the viewer's PaintDocument).
+class TPaintPanel : public TCustomPanel {
+ public:
+  TPaintPanel(TWinControl* owner, TDocViewer* viewer);
+
+  // Fills the clip rectangle of the offscreen canvas with the panel's colour.
+  void PaintBackground(TCanvas& canvas, const TRect& clip);
+  // The offscreen canvas while the panel paints, else nullptr.
+  TCanvas* OffscreenCanvas() const { return FOffscreen; }
+
+  TNotifyEvent OnPaint;  // the paint callback
+  TDocViewer* Viewer;
+
+ protected:
+  void PaintClip(TCanvas& canvas, const TRect& clip) override;
+
+ private:
+  TCanvas* FOffscreen = nullptr;
+};
+
+// The vertical scroll bar, which keeps its position, range and page as 32-bit values.
+class T32ScrollBar : public TScrollBar {
+ public:
+  explicit T32ScrollBar(TDocViewer* viewer);
+
+  // Nothing when all four equal the kept values; otherwise they go to the bar and are kept.
+  void SetScrollParams(int position, int page, int min, int max);
+  void SetScrollPosition(int position) { SetScrollParams(position, FPage, FMin, FMax); }
+  void SetScrollMax(int max) { SetScrollParams(FPosition, FPage, FMin, max); }
+
+  int ScrollPosition() const { return FPosition; }
+  int ScrollMin() const { return FMin; }
+  int ScrollMax() const { return FMax; }
+  int ScrollPage() const { return FPage; }
+
+ protected:
+  // The user scrolled: the document follows the bar.
+  void Scrolled(TScrollCode code, int position) override;
+
+ private:
+  TDocViewer* FViewer;
+  int FPosition = 0;
+  int FMin = 0;
+  int FMax = 0;
+  int FPage = 0;
+};
+
+// ---------------------------------------------------------------------------------------------
+// The viewer
+
+// The viewer owns its document root for its whole life and clears it before each new document. It
+// is the parse's host: the document margins, the style-sheet request and the document-path
+// expansion of the parse are its own.
+class TDocViewer : public TWinControl, public TParseHost {
+ public:
+  // Starts 150 by 150 pixels; owner is the parent control (none for a window of its own).
+  explicit TDocViewer(TWinControl* owner = nullptr);
+  ~TDocViewer() override;
+
+  // ---- loading
+  // An HTML file, optionally followed by "#" and an anchor to show. Nothing while busy or for an
+  // empty name; a missing file raises EInOutError "Can't locate file: " and the name.
+  void OpenFile(const std::string& name);
+  void OpenTextFile(const std::string& name);
+  // A picture shown as a page holding the one image.
+  void OpenImageFile(const std::string& name);
+  void OpenStrings(const TStringList& strings);
+  void OpenBuffer(const char* buffer, int bufSize);
+  // HTML given as the bytes of a stream.
+  void OpenStream(const std::string& stream);
+
+  const std::string& DocumentTitle() const { return FTitle; }
+  const std::string& DocumentBase() const { return FBase; }
+  // Sets the base for the next loads (and the current one).
+  void SetDocumentBase(const std::string& base);
+  const std::string& DocumentBaseTarget() const { return FBaseTarget; }
+  // Full name of the file shown; empty after a load from strings, a buffer or a stream.
+  const std::string& DocumentFile() const { return FCurrentFile; }
+  // 0 HTML, 1 plain text, 2 picture.
+  uint8_t DocumentKind() const { return FDocKind; }
+  // Lays the document out again at the current width, keeping the reading position.
+  void Relayout();
+  // Uses the given cache (a frame viewer's) in place of one of its own; the viewer never frees it.
+  void ShareImageCache(TStringBitmapList* cache);
+  // One ageing pass over the image cache.
+  void PurgeImageCache();
+
+  bool Processing() const { return FProcessing; }
+  int DocHeight() const { return FDocHeight; }
+  int MaxWidth() const { return FMaxWidth; }
+  TSectionList* SectionList() const { return FSectionList.get(); }
+  TPaintPanel* PaintPanel() const { return FPaintPanel.get(); }
+  T32ScrollBar* VScrollBar() const { return FVScrollBar.get(); }
+  TScrollBar* HScrollBar() const { return FHScrollBar.get(); }
+  TStringBitmapList* ImageCache() const;
+
+  // ---- scrolling
+  // Scrolls the view so that document Y shows at the top, kept within the document.
+  void ScrollToY(int y);
+  int VPosition() const;
+  void SetVPosition(int y);
+  int HPosition() const;
+  void SetHPosition(int x);
+  // The reading position as a 32-bit value that survives a new layout at another width.
+  int SavedPosition();
+  void SetSavedPosition(int value);
+
+  // ---- anchors and links
+  // Scrolls to the named anchor ("#" in front allowed); false when the document has none such.
+  bool JumpToAnchor(const std::string& name);
+  // The file name of a link or style-sheet address of the current document.
+  std::string ExpandDocumentPath(const std::string& url) override;
+
+  // ---- properties
+  bool ViewImages() const;
+  void SetViewImages(bool value);
+  TColor DefBackground() const { return FDefBackground; }
+  void SetDefBackground(TColor color);
+  THTMLBorderStyle BorderStyle() const { return FBorderStyle; }
+  void SetBorderStyle(THTMLBorderStyle style);
+  int HistoryMaxCount() const { return FHistoryMaxCount; }
+  void SetHistoryMaxCount(int value);
+  const std::string& DefFontName() const { return FDefFontName; }
+  void SetDefFontName(const std::string& name) { FDefFontName = name; }
+  const std::string& DefPreFontName() const { return FDefPreFontName; }
+  void SetDefPreFontName(const std::string& name);
+  int DefFontSize() const { return FDefFontSize; }
+  void SetDefFontSize(int size);
+  TColor DefFontColor() const { return FDefFontColor; }
+  void SetDefFontColor(TColor color) { FDefFontColor = color; }
+  TColor DefHotSpotColor() const { return FDefHotSpotColor; }
+  void SetDefHotSpotColor(TColor color);
+  TColor DefVisitedLinkColor() const { return FDefVisitedLinkColor; }
+  void SetDefVisitedLinkColor(TColor color);
+  TColor DefOverLinkColor() const { return FDefOverLinkColor; }
+  void SetDefOverLinkColor(TColor color);
+  int VisitedMaxCount() const { return FVisitedMaxCount; }
+  void SetVisitedMaxCount(int value);
+  int ImageCacheCount() const { return FImageCacheCount; }
+  void SetImageCacheCount(int value);
+  bool NoSelect() const { return FNoSelect; }
+  void SetNoSelect(bool value) { FNoSelect = value; }
+  TScrollStyle ScrollBars() const { return FScrollBars; }
+  void SetScrollBars(TScrollStyle value);
+  TFontCharset CharSet() const { return FCharSet; }
+  void SetCharSet(TFontCharset charset) { FCharSet = charset; }
+  // MarginHeight and MarginWidth (document margins in pixels, used at the next load) are the parse
+  // host's fields.
+  const std::string& ServerRoot() const { return FServerRoot; }
+  void SetServerRoot(const std::string& root);
+  TDocViewerOptions htOptions() const { return FOptions; }
+  void SethtOptions(TDocViewerOptions options);
+  const TStringList& VisitedList() const { return FVisitedList; }
+
+  double PrintMarginLeft = 2.0;  // centimetres
+  double PrintMarginRight = 2.0;
+  double PrintMarginTop = 2.0;
+  double PrintMarginBottom = 2.0;
+
+  // ---- events handed to the document root at once
+  void SetOnBitmapRequest(TGetBitmapEvent handler);
+  void SetOnImageRequest(TGetImageEvent handler);
+  void SetOnScript(TScriptEvent handler);
+  void SetOnObjectClick(TObjectClickEvent handler);
+  void SetOnPanelCreate(TPanelCreateEvent handler);
+  void SetOnPanelDestroy(TPanelDestroyEvent handler);
+  const TGetBitmapEvent& OnBitmapRequest() const { return FOnBitmapRequest; }
+  const TGetImageEvent& OnImageRequest() const { return FOnImageRequest; }
+  const TScriptEvent& OnScript() const { return FOnScript; }
+  const TObjectClickEvent& OnObjectClick() const { return FOnObjectClick; }
+  const TPanelCreateEvent& OnPanelCreate() const { return FOnPanelCreate; }
+  const TPanelDestroyEvent& OnPanelDestroy() const { return FOnPanelDestroy; }
+
+  // ---- events read when they are raised
+  THotSpotEvent OnHotSpotCovered;
+  THotSpotClickEvent OnHotSpotClick;
+  TFormSubmitEvent OnFormSubmit;
+  TNotifyEvent OnHistoryChange;
+  TProcessingEvent OnProcessing;
+  TPagePrinted OnPrintHeader;
+  TPagePrinted OnPrintFooter;
+  TIncludeType OnInclude;
+  TSoundType OnSoundRequest;
+  TMetaType OnMeta;
+  TMetaRefreshType OnMetaRefresh;
+  TImageClickEvent OnImageClick;
+  TImageOverEvent OnImageOver;
+  TRightClickEvent OnRightClick;
+  TMouseEvent OnMouseDouble;
+  TMouseEvent OnMouseDown;
+  TMouseEvent OnMouseUp;
+  TMouseMoveEvent OnMouseMove;
+
+  // ---- painting
+  // Paints the document onto the paint panel's offscreen canvas.
+  virtual void PaintDocument(TObject* sender);
+  // The border panel shows a single border with the focus (htFocused) or always (htSingle).
+  void UpdateBorder();
+
+ protected:
+  // The size changed: lay out again (only arrange the scroll bars while busy) and keep the view
+  // inside the document.
+  void Resize() override;
+  void DoEnter() override;
+  void DoExit() override;
+
+ private:
+  friend class T32ScrollBar;
+
+  void LoadDocument(const std::string& name, uint8_t kind);
+  void LoadStrings(const TStringList& strings, uint8_t kind);
+  void OpenDocumentFile(const std::string& name, uint8_t kind);
+  void PrepareLoad();
+  void FinishLoad();
+  void LayOutDocument();
+  void ArrangeScrollBars();
+  void MetaHandler(TObject* sender, const std::string& httpEq, const std::string& name, const std::string& content);
+  void SetBusy(bool value);
+  void MoveCaret(int pos);
+  void RaiseRefresh();
+  TMetaType MetaCallback();
+  // The one-line source of a picture page.
+  static std::string PicturePageSource(const std::string& fileName);
+
+  void HorzScrolled(TObject* sender, TScrollCode code, int& scrollPos);
+  void BackgroundColorChanged(TObject* sender);
+  void ShowFocusedControl(TObject* control);
+  void HoverTimerTick(TObject* sender);
+  void MarkVisitedLinks();
+  void PushHistory(const std::string& oldFile, const std::string& oldTitle, int oldPos,
+                   std::unique_ptr<TFreeList<TStringList>> oldForms, uint8_t oldKind);
+  void EraseHistory();
+  std::unique_ptr<TFreeList<TStringList>> SaveFormState();
+
+  bool FLayingOut = false;
+  std::string FTitle;
+  std::string FHoverURL, FHoverTarget;
+  std::string FBase;
+  std::string FPresetBase;
+  std::string FBaseTarget;
+  std::string FCurrentFile;
+  TIDNameList* FAnchorList = nullptr;  // the document root's; not owned
+  uint8_t FDocKind = 0;
+  std::string FRefreshURL;
+  int FRefreshDelay = 0;
+  TStringList FHistoryNames, FHistoryTitles;
+  TFreeList<TObject> FHistoryEntries;
+  int FHistoryIndex = 0;
+  int FHistoryMaxCount = 0;
+  TColor FDefBackground = clBtnFace;
+  std::string FDefFontName;
+  std::string FDefPreFontName;
+  int FDefFontSize = 12;
+  TColor FDefFontColor = clBtnText;
+  TColor FDefHotSpotColor = 0xFF0000;
+  TColor FDefVisitedLinkColor = 0x800080;
+  TColor FDefOverLinkColor = 0xFF0000;
+  int FVisitedMaxCount = 0;
+  bool FProcessing = false;
+  int FImageCacheCount = 0;
+  bool FNoSelect = false;
+  TScrollStyle FScrollBars = ssBoth;
+  THTMLBorderStyle FBorderStyle = htFocused;
+  int FCaretPos = 0;
+  TDocViewerOptions FOptions = 0;
+  int FScrollWidth = DefaultScrollBarWidth;
+  int FMaxWidth = 0;
+  int FDocHeight = 0;
+  TFontCharset FCharSet = DEFAULT_CHARSET;
+  std::string FServerRoot;
+  bool FOwnsImageCache = false;
+  int FSelectionAnchor = -1;
+  TStringList FVisitedList;
+  TObject* FFrame = nullptr;  // the frame that holds the viewer; none for a free-standing one
+
+  TGetBitmapEvent FOnBitmapRequest;
+  TGetImageEvent FOnImageRequest;
+  TScriptEvent FOnScript;
+  TObjectClickEvent FOnObjectClick;
+  TPanelCreateEvent FOnPanelCreate;
+  TPanelDestroyEvent FOnPanelDestroy;
+
+  // Children and owned objects, made in this order and freed in the reverse order.
+  std::unique_ptr<TPanel> FBorderPanel;
+  std::unique_ptr<TPaintPanel> FPaintPanel;
+  std::unique_ptr<T32ScrollBar> FVScrollBar;
+  std::unique_ptr<TScrollBar> FHScrollBar;
+  std::unique_ptr<TStringBitmapList> FImageCache;  // while the viewer owns its cache
+  std::unique_ptr<TSectionList> FSectionList;
+  std::unique_ptr<TTimer> FHoverTimer;
+};

@@ -1,0 +1,1017 @@
+// Block boxes: creation with margin collapsing, width resolution, layout around floats, positioned
+// boxes, stacking order and painting; list items with their markers, the body block and rule blocks.
+#include "engine/HtmlBlocks.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "engine/SectionList.h"
+#include "platform/SysUtils.h"
+
+namespace {
+
+using P = PropertyIndex;
+
+// Entries of the box arrays.
+constexpr int BgColorE = BoxEntry(P::BackgroundColor);
+constexpr int BorderColorE = BoxEntry(P::BorderColor);
+constexpr int MarginTopE = BoxEntry(P::MarginTop);
+constexpr int MarginRightE = BoxEntry(P::MarginRight);
+constexpr int MarginBottomE = BoxEntry(P::MarginBottom);
+constexpr int MarginLeftE = BoxEntry(P::MarginLeft);
+constexpr int PaddingTopE = BoxEntry(P::PaddingTop);
+constexpr int PaddingRightE = BoxEntry(P::PaddingRight);
+constexpr int PaddingBottomE = BoxEntry(P::PaddingBottom);
+constexpr int PaddingLeftE = BoxEntry(P::PaddingLeft);
+constexpr int BorderTopE = BoxEntry(P::BorderTopWidth);
+constexpr int BorderRightE = BoxEntry(P::BorderRightWidth);
+constexpr int BorderBottomE = BoxEntry(P::BorderBottomWidth);
+constexpr int BorderLeftE = BoxEntry(P::BorderLeftWidth);
+constexpr int WidthE = BoxEntry(P::Width);
+constexpr int HeightE = BoxEntry(P::Height);
+constexpr int TopE = BoxEntry(P::Top);
+constexpr int LeftE = BoxEntry(P::Left);
+
+bool Floats(uint8_t kind) { return kind == AlignLeft || kind == AlignRight; }
+
+int Sat(long long v) { return Saturate(v); }
+
+// ---- The image objects of backgrounds and list bullets ------------------------------------
+// What blocks ask of an image object: made from a source name, measured (and loaded on first use)
+// for a layout, its picture for tiling, drawn as a bullet, copied for printing. Until pictures
+// are read into image objects, every such picture counts as broken, so that a block drops it at
+// its first layout and paints its colour, bullet or number instead.
+
+std::unique_ptr<TImageObj> CreateFromUrl(TSectionList*, const std::string&) {
+  auto image = std::make_unique<TImageObj>();
+  image->Align = AlignBottom;
+  return image;
+}
+
+void GetImageSize(TImageObj&, TSectionList*, TCanvas&, int /*percentBase*/) {}
+
+bool IsBrokenImage(const TImageObj&) { return true; }
+
+bool IsPlaceholderImage(const TImageObj&) { return false; }
+
+// The picture as a bitmap for tiling, with its mask; nullptr when there is none.
+TBitmap* GetBitmap(TImageObj&, TBitmap*& mask) {
+  mask = nullptr;
+  return nullptr;
+}
+
+void BlitImage(TImageObj&, TCanvas&, int /*x*/, int /*y*/) {}
+
+std::unique_ptr<TImageObj> CloneImage(TSectionList*, const TImageObj& source) {
+  return std::make_unique<TImageObj>(source);
+}
+
+// Fills the part of r inside the clip rectangle with a plain colour.
+void FillClipped(TCanvas& canvas, const TRect& r, const TRect& clip, TColor color) {
+  TRect part;
+  if (!IntersectRect(part, r, clip)) return;
+  canvas.Brush().SetStyle(bsSolid);
+  canvas.Brush().SetColor(color);
+  canvas.FillRect(part);
+}
+
+// Restores the canvas's pen and brush when it goes.
+class PenBrushSaver {
+ public:
+  explicit PenBrushSaver(TCanvas& canvas) : FCanvas(canvas) {
+    FPen.Assign(canvas.Pen());
+    FBrush.Assign(canvas.Brush());
+  }
+  ~PenBrushSaver() {
+    FCanvas.SetPen(FPen);
+    FCanvas.SetBrush(FBrush);
+  }
+  PenBrushSaver(const PenBrushSaver&) = delete;
+  PenBrushSaver& operator=(const PenBrushSaver&) = delete;
+
+ private:
+  TCanvas& FCanvas;
+  TPen FPen;
+  TBrush FBrush;
+};
+
+// Roman numeral of 1 .. 3999.
+std::string RomanNumeral(int n, bool upper) {
+  static const int values[] = {1000, 900, 500, 400, 100, 90, 50, 40, 10, 9, 5, 4, 1};
+  static const char* const lower[] = {"m", "cm", "d", "cd", "c", "xc", "l", "xl", "x", "ix", "v", "iv", "i"};
+  std::string s;
+  for (int i = 0; i < 13; ++i)
+    while (n >= values[i]) {
+      s += lower[i];
+      n -= values[i];
+    }
+  return upper ? AnsiUpperCase(s) : s;
+}
+
+// Letters of a positive number: a .. z, aa, ab .. zz, aaa ...
+std::string AlphaNumeral(int n, bool upper) {
+  std::string s;
+  long long v = n;
+  while (v > 0) {
+    --v;
+    s.insert(s.begin(), static_cast<char>((upper ? 'A' : 'a') + v % 26));
+    v /= 26;
+  }
+  return s;
+}
+
+}  // namespace
+
+// ---- TBlock: creation ---------------------------------------------------------------------
+
+TBlock::TBlock(TSectionList* owner, TProperties& props, TCellBasic* parentCell)
+    : TBlock(owner, props, parentCell, DefaultCreate) {}
+
+TBlock::TBlock(TSectionList* owner, TProperties& props, TCellBasic* parentCell, unsigned options)
+    : TSectionBase(owner), ContentCell(std::make_unique<TBlockCell>(owner)), ParentCell(parentCell) {
+  ContentCell->OwnersTag = props.Tag;
+  props.CopyBoxProps(BoxProps);
+
+  ClearKind clear = ClearNone;
+  if (props.ClearOf(clear)) ClearSide = clear;
+  AlignmentKind floatKind = AlignNone;
+  FloatKind = props.FloatOf(floatKind) ? floatKind : AlignNone;
+  HasBorder = props.HasVisibleBorder();
+  BorderFallbackColor = props.Props[P::Color].IsInteger() ? props.Props[P::Color].AsInteger() : clNone;
+  EmSize = props.EmSize;
+  ExSize = props.ExSize;
+
+  if (!(options & NoBackgroundImage)) {
+    std::string address;
+    if (props.BackgroundImageUrl(address) && !address.empty()) {
+      BackgroundImage = CreateFromUrl(owner, address);
+      props.BackgroundPlacement(EmSize, ExSize, BackgroundPlace);
+    }
+  }
+
+  Position = props.PositionOf();
+  Visibility = props.VisibilityOf();
+
+  // Stacking key: ten times the z-index for a positioned block; absolute blocks and floats
+  // without one paint after the normal flow but below any z-index of 1.
+  if (Position != PosStatic) {
+    ZOrder = 10 * props.ZIndexOf();
+    if (Position == PosAbsolute && ZOrder == 0) ZOrder = 1;
+  }
+  if (Floats(FloatKind) && ZOrder == 0) ZOrder = 1;
+
+  if (!(options & NoMarginCollapse)) CollapseMargins();
+}
+
+TBlock::TBlock(TSectionList* owner, const TBlock& source)
+    : TSectionBase(owner, source),
+      BoxEdges(source.BoxEdges),
+      ContentCell(std::make_unique<TBlockCell>(owner, *source.ContentCell)),
+      EmSize(source.EmSize),
+      ExSize(source.ExSize),
+      BorderFallbackColor(source.BorderFallbackColor),
+      HasBorder(source.HasBorder),
+      FloatKind(source.FloatKind),
+      ClearSide(source.ClearSide),
+      ListIndent(source.ListIndent),
+      BackgroundPlace(source.BackgroundPlace),
+      Position(source.Position),
+      Visibility(source.Visibility),
+      BottomMarginAuto(source.BottomMarginAuto),
+      BoxProps(source.BoxProps) {
+  // Background pictures go to the printer only when table backgrounds are printed.
+  if (source.BackgroundImage && owner != nullptr && owner->PrintTableBackground)
+    BackgroundImage = CloneImage(owner, *source.BackgroundImage);
+}
+
+TBlock::~TBlock() = default;
+
+std::unique_ptr<TSectionBase> TBlock::Clone(TSectionList* owner) const {
+  return std::make_unique<TBlock>(owner, *this);
+}
+
+void TBlock::CollapseMargins() {
+  bool topAuto = false;
+  bool bottomAuto = false;
+  VerticalMargins(BoxProps, VerticalMarginPercentBase, EmSize, ExSize, BoxEdges, topAuto, bottomAuto);
+  BottomMarginAuto = bottomAuto;
+  int& top = BoxEdges[MarginTopE];
+
+  if (Position == PosAbsolute) {
+    if (topAuto) top = 0;
+    return;
+  }
+  if (Floats(FloatKind)) return;
+
+  // The predecessor: the last section of the parent cell, absolutely positioned blocks passed over.
+  TSectionBase* previous = nullptr;
+  if (ParentCell != nullptr) {
+    for (int i = ParentCell->Count() - 1; i >= 0; --i) {
+      TSectionBase* section = ParentCell->Items(i);
+      if (section->IsBlockBox() && section->IsAbsolutelyPositioned()) continue;
+      previous = section;
+      break;
+    }
+  }
+
+  if (previous == nullptr) {
+    // A block that starts its cell drops the paragraph spacing, except at the start of the
+    // document or the body.
+    const std::string tag = ParentCell != nullptr ? ParentCell->OwnersTag : std::string();
+    if (topAuto && tag != "default" && tag != "body") top = 0;
+    return;
+  }
+  auto* before = dynamic_cast<TBlock*>(previous);
+  if (before == nullptr) return;
+  if (topAuto && before->IsTableBlock() && Floats(before->FloatKind)) {
+    top = 0;
+    return;
+  }
+  const int b = before->BoxEdges[MarginBottomE];
+  before->BoxEdges[MarginBottomE] = 0;
+  const int t = top;
+  if (b >= 0 && t >= 0)
+    top = MaxOfTwo(t, b);
+  else if (b < 0 && t < 0)
+    top = MinOfTwo(t, b);
+  else
+    top = Sat(0LL + t + b);
+}
+
+void TBlock::ZeroAutoBottomMargin() {
+  if (!BottomMarginAuto) return;
+  BoxEdges[MarginBottomE] = 0;
+  BottomMarginAuto = false;
+}
+
+// ---- TBlock: widths -----------------------------------------------------------------------
+
+int TBlock::HorzExtras() const {
+  return Sat(0LL + BoxEdges[MarginLeftE] + BoxEdges[PaddingLeftE] + BoxEdges[BorderLeftE] + BoxEdges[MarginRightE] +
+             BoxEdges[PaddingRightE] + BoxEdges[BorderRightE]);
+}
+
+void TBlock::WidthRange(TCanvas& canvas, int& minWidth, int& maxWidth) {
+  ContentCell->WidthRangeAll(canvas, minWidth, maxWidth);
+  if (ListIndent) {
+    minWidth = Sat(0LL + minWidth + ListIndentPixels);
+    maxWidth = Sat(0LL + maxWidth + ListIndentPixels);
+  }
+  // Percentages count as 0 here: they depend on the width being sought.
+  int autoCount = 0;
+  BoxEdgesInPixels(BoxProps, 0, VerticalMarginPercentBase, EmSize, ExSize, autoCount, BoxEdges);
+  for (int e : {MarginLeftE, MarginRightE, WidthE})
+    if (BoxEdges[e] == PropAuto) BoxEdges[e] = 0;
+  const long long left = 0LL + BoxEdges[MarginLeftE] + BoxEdges[BorderLeftE] + BoxEdges[PaddingLeftE];
+  const long long right = 0LL + BoxEdges[MarginRightE] + BoxEdges[BorderRightE] + BoxEdges[PaddingRightE];
+  const int width = BoxEdges[WidthE];
+  minWidth = Sat(MaxOfTwo(minWidth, width) + left + right);
+  if (width > 0)
+    maxWidth = minWidth;
+  else
+    maxWidth = Sat(MaxOfTwo(maxWidth, width) + left + right);
+}
+
+int TBlock::ResolveWidth(TCanvas& canvas, int availWidth, int, int autoCount) {
+  int cmin = 0;
+  int cmax = 0;
+  ContentCell->WidthRangeAll(canvas, cmin, cmax);
+  const long long hbp =
+      0LL + BoxEdges[BorderLeftE] + BoxEdges[BorderRightE] + BoxEdges[PaddingLeftE] + BoxEdges[PaddingRightE];
+  int& ml = BoxEdges[MarginLeftE];
+  int& mr = BoxEdges[MarginRightE];
+  int& w = BoxEdges[WidthE];
+  auto autoWidth = [&] {
+    const long long room = availWidth - hbp - ml - mr;
+    if (Position == PosAbsolute)
+      w = MaxOfTwo(cmin, MinOfTwo(cmax, Sat(room - OffsetLeft)));
+    else
+      w = MaxOfTwo(cmin, Sat(room));
+  };
+
+  switch (autoCount) {
+    case 0:
+      w = MaxOfTwo(cmin, MinOfTwo(w, Sat(availWidth - hbp)));
+      break;
+    case 1:
+      if (w == PropAuto) {
+        autoWidth();
+      } else {
+        w = MaxOfTwo(w, cmin);
+        if (mr != PropAuto)
+          ml = MaxOfTwo(0, Sat(availWidth - hbp - mr - w));
+        else if (Floats(FloatKind))
+          mr = 0;
+        else
+          mr = MaxOfTwo(0, Sat(availWidth - hbp - ml - w));
+      }
+      break;
+    case 2:
+      if (w == PropAuto) {
+        if (ml == PropAuto)
+          ml = 0;
+        else
+          mr = 0;
+        autoWidth();
+      } else {
+        w = MaxOfTwo(w, cmin);
+        ml = mr = MaxOfTwo(0, Sat(availWidth - w - hbp)) / 2;
+      }
+      break;
+    default:
+      ml = mr = 0;
+      autoWidth();
+      break;
+  }
+  return w;
+}
+
+// ---- TBlock: layout -----------------------------------------------------------------------
+
+int TBlock::LayOut(TCanvas& canvas, int x, int y, int cbx, int cby, int width, int availHeight, IndentManager& imgr,
+                   int& maxWidth, int& curs) {
+  StartY = y;
+  ClearOffset = 0;
+  if (ClearSide != ClearNone) {
+    int leftBottom = 0;
+    int rightBottom = 0;
+    imgr.FloatBottoms(leftBottom, rightBottom);
+    const int left = MaxOfTwo(0, Sat(0LL + leftBottom - y - 1));
+    const int right = MaxOfTwo(0, Sat(0LL + rightBottom - y - 1));
+    ClearOffset = ClearSide == ClearLeft ? left : ClearSide == ClearRight ? right : MaxOfTwo(left, right);
+  }
+  StartCurs = curs;
+  maxWidth = width;
+
+  int autoCount = 0;
+  BoxEdgesInPixels(BoxProps, width, availHeight, EmSize, ExSize, autoCount, BoxEdges);
+  OffsetTop = BoxEdges[TopE];
+  OffsetLeft = BoxEdges[LeftE];
+  FAutoTop = FAutoLeft = false;
+  if (Position == PosRelative) {
+    if (OffsetTop == PropAuto) OffsetTop = 0;
+    if (OffsetLeft == PropAuto) OffsetLeft = 0;
+  } else if (Position == PosAbsolute) {
+    // Without top or left the box stays where the flow put it; the offset is then taken from the
+    // container's origin so that nested containers place it there too.
+    FAutoTop = OffsetTop == PropAuto;
+    FAutoLeft = OffsetLeft == PropAuto;
+    if (FAutoTop)
+      OffsetTop = Sat(0LL + y - cby);
+    else
+      y = Sat(0LL + OffsetTop + cby);
+    if (FAutoLeft)
+      OffsetLeft = Sat(0LL + x - cbx);
+    else
+      x = OffsetLeft;
+  }
+
+  ContentWidth = ResolveWidth(canvas, width, availHeight, autoCount);
+
+  ContentCell->IMgr = &imgr;
+  const TIndentOwner savedOwner = imgr.CurrentOwner;
+  imgr.CurrentOwner = this;
+
+  const int ml = BoxEdges[MarginLeftE], mr = BoxEdges[MarginRightE];
+  const int mt = BoxEdges[MarginTopE], mb = BoxEdges[MarginBottomE];
+  const int pl = BoxEdges[PaddingLeftE], pr = BoxEdges[PaddingRightE];
+  const int pt = BoxEdges[PaddingTopE], pb = BoxEdges[PaddingBottomE];
+  const int bl = BoxEdges[BorderLeftE], br = BoxEdges[BorderRightE];
+  const int bt = BoxEdges[BorderTopE], bb = BoxEdges[BorderBottomE];
+  const int extras = HorzExtras();
+  const int boxTop = Sat(0LL + ClearOffset + y);
+  DrawTop = mt > 0 ? boxTop : Sat(0LL + boxTop + mt);
+
+  if (FloatKind == AlignLeft)
+    ContentIndent = Sat(0LL + MaxOfTwo(x, imgr.LeftEdgeAt(boxTop)) + ml + pl + bl - x);
+  else if (FloatKind == AlignRight)
+    ContentIndent = Sat(0LL + MinOfTwo(width, Sat(0LL + imgr.RightEdgeAt(boxTop) - x)) - mr - pr - br - ContentWidth);
+  else
+    ContentIndent = Sat(0LL + ml + pl + bl);
+  int contentX = Sat(0LL + x + ContentIndent);
+
+  if (ListIndent) {
+    const int edge = Sat(0LL + imgr.LeftEdgeAt(boxTop) + ListIndentPixels);
+    if (contentX < edge) {
+      const int shift = Sat(0LL + edge - contentX);
+      ContentIndent = Sat(0LL + ContentIndent + shift);
+      ContentWidth = MaxOfTwo(0, Sat(0LL + ContentWidth - shift));
+      contentX = edge;
+    }
+  }
+
+  YValue = Sat(0LL + boxTop + mt + pt + bt);
+  const int leftIndent = imgr.AddLeftIndent(contentX, YValue);
+  const int rightIndent = imgr.AddRightIndent(Sat(0LL + contentX + ContentWidth), YValue);
+  ContentLeft = contentX;
+
+  int childY = YValue;
+  int childCbx = cbx;
+  int childCby = cby;
+  if (Position == PosRelative) {
+    childY = Sat(0LL + YValue + OffsetTop);
+    childCby = childY;
+  } else if (Position == PosAbsolute) {
+    childCbx = Sat(0LL + OffsetLeft + cbx + ml + bl);
+    childCby = Sat(0LL + OffsetTop + cby + mt + bt);
+  }
+  int childMax = 0;
+  ContentCell->LayOutBlockCell(canvas, contentX, childY, childCbx, childCby, ContentWidth, BoxEdges[HeightE],
+                               childMax, curs);
+
+  Len = curs - StartCurs;
+  if (Position != PosStatic)
+    maxWidth = Sat(0LL + childMax + extras - mr + OffsetLeft);
+  else
+    maxWidth = Sat(0LL + childMax + extras);
+
+  const int lowest = ContentCell->InFlowBottom;
+  ContentBottom = MaxOfTwo(YValue, Position == PosRelative ? Sat(0LL + lowest - OffsetTop) : lowest);
+  const int height = BoxEdges[HeightE];
+  if (0LL + ContentBottom - YValue < height) ContentBottom = Sat(0LL + YValue + height);
+  SectionBottom = Sat(0LL + ContentBottom + pb + bb + mb);
+  DrawBot = Sat(0LL + MaxOfTwo(ContentBottom, ContentCell->DrawBot) + pb + bb);
+
+  if (BackgroundImage && OwnerList != nullptr && OwnerList->ShowImages) {
+    GetImageSize(*BackgroundImage, OwnerList, canvas, 100);
+    if (IsBrokenImage(*BackgroundImage))
+      BackgroundImage.reset();
+    else
+      TilePending = true;
+  }
+
+  SectionHeight = Sat(0LL + SectionBottom - y);
+  imgr.RemoveLeftIndent(leftIndent);
+  imgr.RemoveRightIndent(rightIndent);
+  imgr.CurrentOwner = savedOwner;
+
+  int result;
+  if (Floats(FloatKind) || Position == PosAbsolute) {
+    DrawHeight = Position == PosAbsolute ? 0 : SectionHeight;
+    const int floatHeight = Sat(0LL + DrawBot - y);
+    if (FloatKind == AlignLeft)
+      imgr.AddBlockFloat(y, Sat(0LL + contentX + ContentWidth + mr + pr + br), floatHeight, AlignLeft);
+    else if (FloatKind == AlignRight)
+      imgr.AddBlockFloat(y, Sat(0LL + ContentWidth + extras), floatHeight, AlignRight);
+    SectionHeight = 0;
+    result = 0;
+  } else {
+    DrawHeight = MaxOfTwo(Sat(0LL + imgr.LowestFloatBottom() - y), SectionHeight);
+    result = SectionHeight;
+  }
+
+  if (PaintOrder.Count() != ContentCell->Count()) SortByZIndex();
+  return result;
+}
+
+void TBlock::SortByZIndex() {
+  std::vector<TSectionBase*> order(ContentCell->begin(), ContentCell->end());
+  auto key = [](const TSectionBase* s) { return s->IsBlockBox() ? s->ZOrder : 0; };
+  std::stable_sort(order.begin(), order.end(),
+                   [&](const TSectionBase* a, const TSectionBase* b) { return key(a) < key(b); });
+  PaintOrder.Clear();
+  for (TSectionBase* s : order) PaintOrder.Add(s);
+}
+
+// ---- TBlock: painting ---------------------------------------------------------------------
+
+void TBlock::PaintOrigin(int x, int cbx, int cby, int& px, int& py) const {
+  if (Position == PosRelative) {
+    px = Sat(0LL + x + OffsetLeft);
+    py = Sat(0LL + StartY + OffsetTop);
+  } else if (Position == PosAbsolute) {
+    px = FAutoLeft ? x : Sat(0LL + cbx + OffsetLeft);
+    py = FAutoTop ? StartY : Sat(0LL + cby + OffsetTop);
+  } else {
+    px = x;
+    py = StartY;
+  }
+}
+
+int TBlock::PaintSection(TCanvas& canvas, const TRect& clip, IndentManager& imgr, int x, int cbx, int cby) {
+  const int result = Sat(0LL + StartY + SectionHeight);
+  if (Visibility == VisibilityHidden) return result;
+  int px = 0;
+  int py = 0;
+  PaintOrigin(x, cbx, cby, px, py);
+  PaintBlock(canvas, clip, imgr, px, py, cbx, cby);
+  return result;
+}
+
+void TBlock::PaintBlock(TCanvas& canvas, const TRect& clip, IndentManager& imgr, int x, int y, int cbx, int cby) {
+  const int yoff = OwnerList != nullptr ? OwnerList->YOff : 0;
+  const bool printing = OwnerList != nullptr && OwnerList->Printing;
+  const int ml = BoxEdges[MarginLeftE], mt = BoxEdges[MarginTopE], mb = BoxEdges[MarginBottomE];
+  const int pl = BoxEdges[PaddingLeftE], pr = BoxEdges[PaddingRightE];
+  const int pt = BoxEdges[PaddingTopE], pb = BoxEdges[PaddingBottomE];
+  const int bl = BoxEdges[BorderLeftE], br = BoxEdges[BorderRightE];
+  const int bt = BoxEdges[BorderTopE], bb = BoxEdges[BorderBottomE];
+
+  const int xl = Floats(FloatKind) ? Sat(0LL + x + ContentIndent - ml - pl - bl) : x;
+  const int contentX = Sat(0LL + x + ContentIndent);
+
+  long long marginBottom;
+  if (Floats(FloatKind))
+    marginBottom = 0LL + DrawBot + mb - yoff;
+  else if (Position == PosRelative)
+    marginBottom = 0LL + SectionBottom + OffsetTop - yoff;
+  else
+    marginBottom = 0LL + SectionBottom - yoff;
+  TRect border;
+  border.Left = Sat(0LL + xl + ml);
+  border.Right = Sat(0LL + border.Left + bl + pl + ContentWidth + pr + br);
+  border.Top = Sat(0LL + y + ClearOffset + mt - yoff);
+  border.Bottom = Sat(marginBottom - mb);
+  const TRect padding{Sat(0LL + border.Left + bl), Sat(0LL + border.Top + bt), Sat(0LL + border.Right - br),
+                      Sat(0LL + border.Bottom - bb)};
+
+  try {
+    // Nothing of the box is drawn outside the clip rectangle.
+    const TColor background = BoxEdges[BgColorE];
+    if (background != clNone && (!printing || OwnerList->PrintTableBackground))
+      FillClipped(canvas, padding, clip, background | PaletteRelative);
+
+    if (BackgroundImage && OwnerList != nullptr && OwnerList->ShowImages && !IsPlaceholderImage(*BackgroundImage)) {
+      // The rows of the padding box that meet the clip (2 pixels above it included).
+      TRect visible;
+      const TRect band{MaxOfTwo(padding.Left, clip.Left), MaxOfTwo(padding.Top, Sat(0LL + clip.Top - 2)),
+                       MinOfTwo(padding.Right, clip.Right), MinOfTwo(padding.Bottom, clip.Bottom)};
+      if (IntersectRect(visible, band, padding)) {
+        const int bottom = Floats(FloatKind) ? DrawBot : ContentBottom;
+        const int boxHeight = Sat(0LL + bottom - YValue + pt + pb);
+        DrawBackgroundPicture(canvas, padding, visible, boxHeight);
+      }
+    }
+
+    if (HasBorder) {
+      const TColor borderColor = BoxEdges[BorderColorE] != clNone ? BoxEdges[BorderColorE] : BorderFallbackColor;
+      if (borderColor != clNone) {
+        FillClipped(canvas, {border.Left, border.Top, border.Right, padding.Top}, clip, borderColor);
+        FillClipped(canvas, {border.Left, padding.Bottom, border.Right, border.Bottom}, clip, borderColor);
+        FillClipped(canvas, {border.Left, padding.Top, padding.Left, padding.Bottom}, clip, borderColor);
+        FillClipped(canvas, {padding.Right, padding.Top, border.Right, padding.Bottom}, clip, borderColor);
+      }
+    }
+  } catch (const Exception&) {
+    // A box that cannot be drawn still gets its content painted.
+  }
+
+  int childCbx = cbx;
+  int childCby = cby;
+  if (Position == PosRelative) {
+    childCbx = Sat(0LL + xl + ml + bl + pl);
+    childCby = Sat(0LL + y + mt + bt + pt);
+  } else if (Position == PosAbsolute) {
+    childCbx = Sat(0LL + xl + ml + bl);
+    childCby = Sat(0LL + y + mt + bt);
+  }
+  const TIndentOwner savedOwner = imgr.CurrentOwner;
+  imgr.CurrentOwner = this;
+  PaintChildren(canvas, clip, ContentWidth, contentX, childCbx, childCby);
+  imgr.CurrentOwner = savedOwner;
+}
+
+void TBlock::PaintChildren(TCanvas& canvas, const TRect& clip, int, int x, int cbx, int cby) {
+  if (ContentCell->IMgr == nullptr) return;  // never laid out
+  for (TSectionBase* child : PaintOrder) child->PaintSection(canvas, clip, *ContentCell->IMgr, x, cbx, cby);
+}
+
+void TBlock::DrawBackgroundPicture(TCanvas& canvas, const TRect& padding, const TRect& visible, int boxHeight) {
+  TBitmap* tileMask = nullptr;
+  TBitmap* tile = GetBitmap(*BackgroundImage, tileMask);
+  if (tile == nullptr) return;
+  const int boxWidth = Sat(0LL + BoxEdges[PaddingLeftE] + ContentWidth + BoxEdges[PaddingRightE]);
+  TRect band = visible;
+  OffsetRect(band, -padding.Left, -padding.Top);
+  if (TilePending || !TiledPicture || !(band == FTiledBand)) {
+    if (!BuildTiledBackground(canvas, boxWidth, boxHeight, band, tile, tileMask, BackgroundPlace, TiledPicture,
+                              TileMask, TileOpaque))
+      return;
+    IntersectRect(FTiledBand, band, Rect(0, 0, boxWidth, boxHeight));
+    TilePending = false;
+  }
+  HDC dc = canvas.Handle();
+  if (dc == nullptr) return;
+  TRasterDC& tiled = TiledPicture->DC();
+  const int left = Sat(0LL + padding.Left + FTiledBand.Left);
+  const int top = Sat(0LL + padding.Top + FTiledBand.Top);
+  for (int row = 0; row < TiledPicture->Height(); ++row)
+    for (int col = 0; col < TiledPicture->Width(); ++col) {
+      if (!TileOpaque && TileMask && TileMask->DC().ReadPixel(col, row) != clBlack) continue;
+      SetPixel(dc, left + col, top + row, tiled.ReadPixel(col, row));
+    }
+}
+
+int TBlock::TileStart(const PlacementRec& placement, bool horizontal, int boxWidth, int boxHeight, int tileWidth,
+                      int tileHeight) {
+  const long long extent = horizontal ? boxWidth : boxHeight;
+  const long long size = horizontal ? tileWidth : tileHeight;
+  long long start = 0;
+  switch (placement.Kind) {
+    case PlaceTop:
+    case PlaceLeft:
+      start = 0;
+      break;
+    case PlaceCenter:
+      start = extent / 2 - size / 2;
+      break;
+    case PlaceBottom:
+      start = 0LL + boxHeight - tileHeight;
+      break;
+    case PlaceRight:
+      start = 0LL + boxWidth - tileWidth;
+      break;
+    case PlacePercent:
+      start = (extent - size) * placement.Value / 100;
+      break;
+    case PlaceLength:
+      start = placement.Value;
+      break;
+  }
+  start = std::clamp(start, -size, extent);
+  if (placement.Tiled && size > 0 && start > 0) start -= (start + size - 1) / size * size;
+  return Sat(start);
+}
+
+bool TBlock::BuildTiledBackground(TCanvas&, int boxWidth, int boxHeight, const TRect& band, TBitmap* tile,
+                                  TBitmap* tileMask, const PlacementPair& placement, std::unique_ptr<TBitmap>& tiled,
+                                  std::unique_ptr<TBitmap>& mask, bool& opaque) {
+  // A picture without pixels has nothing to repeat.
+  if (tile == nullptr || tile->Width() <= 0 || tile->Height() <= 0) return false;
+  TRect part;
+  if (!IntersectRect(part, band, Rect(0, 0, boxWidth, boxHeight))) return false;
+  const int tw = tile->Width();
+  const int th = tile->Height();
+  const PlacementRec& horz = placement[0];
+  const PlacementRec& vert = placement[1];
+  opaque = tileMask == nullptr && horz.Tiled && vert.Tiled;
+
+  if (!tiled) tiled = std::make_unique<TBitmap>();
+  tiled->SetSize(part.Width(), part.Height());
+  tiled->DC().FillSolidRect(Rect(0, 0, part.Width(), part.Height()), clBlack);
+  if (!opaque) {
+    if (!mask) mask = std::make_unique<TBitmap>();
+    mask->SetSize(part.Width(), part.Height());
+    mask->DC().FillSolidRect(Rect(0, 0, part.Width(), part.Height()), clWhite);
+  }
+
+  // The tile positions along one axis that meet [from, to): the first one at or before from.
+  auto positions = [](int start, int size, bool repeat, int from, int to) {
+    std::vector<int> result;
+    if (!repeat) {
+      if (0LL + start + size > from && start < to) result.push_back(start);
+      return result;
+    }
+    long long p = start;
+    if (p + size <= from) p += (from - p) / size * size;
+    for (; p < to; p += size)
+      if (p + size > from) result.push_back(static_cast<int>(p));
+    return result;
+  };
+  const std::vector<int> xs =
+      positions(TileStart(horz, true, boxWidth, boxHeight, tw, th), tw, horz.Tiled, part.Left, part.Right);
+  const std::vector<int> ys =
+      positions(TileStart(vert, false, boxWidth, boxHeight, tw, th), th, vert.Tiled, part.Top, part.Bottom);
+
+  TRasterDC& source = tile->DC();
+  TRasterDC& target = tiled->DC();
+  for (int ty : ys)
+    for (int tx : xs) {
+      TRect cover;
+      if (!IntersectRect(cover, Rect(tx, ty, tx + tw, ty + th), part)) continue;
+      for (int py = cover.Top; py < cover.Bottom; ++py)
+        for (int px = cover.Left; px < cover.Right; ++px) {
+          target.WritePixel(px - part.Left, py - part.Top, source.ReadPixel(px - tx, py - ty));
+          if (opaque) continue;
+          TColor m = clBlack;
+          if (tileMask != nullptr) {
+            m = tileMask->DC().ReadPixel(px - tx, py - ty);
+            if (m == CLR_INVALID) m = clWhite;
+          }
+          mask->DC().WritePixel(px - part.Left, py - part.Top, m);
+        }
+    }
+  return true;
+}
+
+// ---- TBlock: what the content cell answers --------------------------------------------------
+
+void TBlock::CopySelection() { ContentCell->CopySelection(); }
+
+bool TBlock::LinkAt(TCanvas& canvas, int x, int y, TUrlTarget*& link, TImageFormControlObj*& formControl) {
+  return ContentCell->LinkAt(canvas, x, y, link, formControl);
+}
+
+bool TBlock::ObjectAt(int x, int y, TImageObj*& object, int& xInside, int& yInside) {
+  return ContentCell->ObjectAt(x, y, object, xInside, yInside);
+}
+
+int TBlock::CaretAt(TCanvas& canvas, int x, int y, int& caretX, int& lineTop, int& lineHeight, bool& onText) {
+  return ContentCell->CaretAt(canvas, x, y, caretX, lineTop, lineHeight, onText);
+}
+
+int TBlock::SearchText(int start, const std::string& pattern, bool matchCase) {
+  return ContentCell->SearchText(start, pattern, matchCase);
+}
+
+int TBlock::ToSourcePos(int pos) { return ContentCell->ToSourcePos(pos); }
+
+int TBlock::FromSourcePos(int sourcePos, bool lookBack) { return ContentCell->FromSourcePos(sourcePos, lookBack); }
+
+bool TBlock::CaretToPoint(TCanvas* canvas, int pos, int& x, int& y) {
+  return ContentCell->CaretToPoint(canvas, pos, x, y);
+}
+
+bool TBlock::CharAt(int pos, char& ch, TSectionBase*& section) { return ContentCell->CharAt(pos, ch, section); }
+
+void TBlock::RegisterPosition() { ContentCell->RegisterPosition(); }
+
+// ---- TBlockLI ------------------------------------------------------------------------------
+
+TBlockLI::TBlockLI(TSectionList* owner, TProperties& props, TCellBasic* parentCell, HtmlSymbol listSymbol, bool plain,
+                   char indexType, int itemNumber, int level)
+    : TBlock(owner, props, parentCell) {
+  switch (listSymbol) {
+    case OlSy:
+      ListKind = OrderedList;
+      ListStyle = indexType == 'A'   ? ListUpperAlpha
+                  : indexType == 'I' ? ListUpperRoman
+                  : indexType == 'a' ? ListLowerAlpha
+                  : indexType == 'i' ? ListLowerRoman
+                                     : ListDecimal;
+      break;
+    case UlSy:
+    case DirSy:
+    case MenuSy:
+      ListKind = UnorderedList;
+      if (plain) {
+        ListStyle = ListNone;
+      } else {
+        static const uint8_t byLevel[3] = {ListSquare, ListDisc, ListCircle};
+        ListStyle = byLevel[(level % 3 + 3) % 3];
+      }
+      break;
+    case DlSy:
+      ListKind = DefinitionList;
+      break;
+    default: {
+      ListKind = NoList;
+      ListStyle = ListDisc;
+      PropValue& margin = BoxProps[MarginLeftE];
+      if (margin.IsEmpty() || (margin.IsInteger() && (margin.AsInteger() == PropNotSet || margin.AsInteger() == 0)))
+        margin = PropValue(LooseItemMargin);
+      break;
+    }
+  }
+  ItemNumber = itemNumber;
+  if (uint8_t kind = props.ListStyleKind(); kind != ListBlank) ListStyle = kind;
+  BulletFont = std::make_unique<TMyFont>();
+  BulletFont->Assign(*props.MakeFont());
+  std::string address;
+  props.ListImageUrl(address);
+  if (!address.empty()) BulletImage = CreateFromUrl(owner, address);
+}
+
+TBlockLI::TBlockLI(TSectionList* owner, const TBlockLI& source)
+    : TBlock(owner, source),
+      ListKind(source.ListKind),
+      ItemNumber(source.ItemNumber),
+      ListStyle(source.ListStyle),
+      BulletFont(std::make_unique<TMyFont>()) {
+  BulletFont->Assign(*source.BulletFont);
+  if (source.BulletImage) BulletImage = CloneImage(owner, *source.BulletImage);
+}
+
+TBlockLI::~TBlockLI() = default;
+
+std::unique_ptr<TSectionBase> TBlockLI::Clone(TSectionList* owner) const {
+  return std::make_unique<TBlockLI>(owner, *this);
+}
+
+void TBlockLI::ZeroAutoBottomMargin() {
+  TBlock::ZeroAutoBottomMargin();
+  ContentCell->ZeroLastBottomMargin();
+}
+
+int TBlockLI::LayOut(TCanvas& canvas, int x, int y, int cbx, int cby, int width, int availHeight, IndentManager& imgr,
+                     int& maxWidth, int& curs) {
+  if (BulletImage) {
+    GetImageSize(*BulletImage, OwnerList, canvas, 100);
+    if (IsBrokenImage(*BulletImage)) BulletImage.reset();
+  }
+  // The first line laid out inside the item leaves its baseline here for the marker.
+  struct HookGuard {
+    TSectionList* Root;
+    ~HookGuard() {
+      if (Root != nullptr) Root->FirstLineHook = nullptr;
+    }
+  } guard{OwnerList};
+  FirstLineBaseline = 0;
+  if (OwnerList != nullptr) OwnerList->FirstLineHook = &FirstLineBaseline;
+  return TBlock::LayOut(canvas, x, y, cbx, cby, width, availHeight, imgr, maxWidth, curs);
+}
+
+int TBlockLI::PaintSection(TCanvas& canvas, const TRect& clip, IndentManager& imgr, int x, int cbx, int cby) {
+  const int result = TBlock::PaintSection(canvas, clip, imgr, x, cbx, cby);
+  if (Visibility == VisibilityHidden || FirstLineBaseline <= 0) return result;
+  // The marker stands left of the content box, wherever the block was painted.
+  int px = 0;
+  int py = 0;
+  PaintOrigin(x, cbx, cby, px, py);
+  const int yoff = OwnerList != nullptr ? OwnerList->YOff : 0;
+  PaintMarker(canvas, clip, Sat(0LL + px + ContentIndent), Sat(0LL + FirstLineBaseline - yoff));
+  return result;
+}
+
+std::string TBlockLI::MarkerText(uint8_t listStyle, int itemNumber) {
+  std::string text;
+  switch (listStyle) {
+    case ListLowerAlpha:
+    case ListUpperAlpha:
+      if (itemNumber >= 1) text = AlphaNumeral(itemNumber, listStyle == ListUpperAlpha);
+      break;
+    case ListLowerRoman:
+    case ListUpperRoman:
+      if (itemNumber >= 1 && itemNumber <= 3999) text = RomanNumeral(itemNumber, listStyle == ListUpperRoman);
+      break;
+    default:
+      break;
+  }
+  // Numbers that no letter or numeral stands for are shown in decimal.
+  if (text.empty()) text = IntToStr(itemNumber);
+  return text + ".";
+}
+
+void TBlockLI::PaintMarker(TCanvas& canvas, const TRect& clip, int x, int y) {
+  const bool showImages = OwnerList != nullptr && OwnerList->ShowImages;
+  if (BulletImage && showImages && !IsPlaceholderImage(*BulletImage)) {
+    BlitImage(*BulletImage, canvas, Sat(0LL + x - 16), Sat(0LL + y - BulletImage->DisplayHeight));
+    return;
+  }
+  if (ListKind == DefinitionList) return;
+
+  switch (ListStyle) {
+    case ListCircle:
+    case ListDisc:
+    case ListSquare: {
+      TRect box;
+      if (ListStyle == ListCircle)
+        box = Rect(x - 16, y - 7, x - 9, y);
+      else if (ListStyle == ListDisc && ListKind == NoList)
+        box = Rect(x, y - 6, x + 5, y - 1);
+      else
+        box = Rect(x - 15, y - 6, x - 10, y - 1);
+      TRect visible;
+      if (!IntersectRect(visible, box, clip)) return;
+      PenBrushSaver saver(canvas);
+      const TColor color = BulletFont->Color();
+      canvas.Pen().SetStyle(psSolid);
+      canvas.Pen().SetColor(color);
+      canvas.Brush().SetStyle(bsSolid);
+      canvas.Brush().SetColor(color);
+      if (ListStyle == ListCircle) {
+        canvas.Brush().SetStyle(bsClear);
+        canvas.Ellipse(box.Left, box.Top, box.Right, box.Bottom);
+      } else if (ListStyle == ListDisc) {
+        canvas.Ellipse(box.Left, box.Top, box.Right, box.Bottom);
+      } else {
+        canvas.Rectangle(box);
+      }
+      break;
+    }
+    case ListDecimal:
+    case ListLowerAlpha:
+    case ListLowerRoman:
+    case ListUpperAlpha:
+    case ListUpperRoman: {
+      const std::string text = MarkerText(ListStyle, ItemNumber);
+      HFONT font = BulletFont->Handle();
+      const int width = font->TextWidth(text.data(), static_cast<int>(text.size()));
+      const int left = Sat(0LL + x - 10 - width);
+      const TRect box{left, Sat(0LL + y - font->Ascent()), Sat(0LL + x - 10), Sat(0LL + y + font->Descent())};
+      TRect visible;
+      if (!IntersectRect(visible, box, clip)) return;
+      TFont savedFont(canvas.Font());
+      PenBrushSaver saver(canvas);
+      canvas.SetFont(*BulletFont);
+      canvas.Brush().SetStyle(bsClear);
+      HDC dc = canvas.Handle();
+      const int savedAlign = SetTextAlign(dc, TA_BASELINE);
+      const int savedMode = SetBkMode(dc, TRANSPARENT);
+      canvas.TextOut(left, y, text);
+      SetTextAlign(dc, savedAlign);
+      SetBkMode(dc, savedMode);
+      canvas.SetFont(savedFont);
+      break;
+    }
+    default:
+      break;  // blank and none
+  }
+}
+
+// ---- TBodyBlock ----------------------------------------------------------------------------
+
+TBodyBlock::TBodyBlock(TSectionList* owner, TProperties& props, TCellBasic* parentCell)
+    : TBlock(owner, props, parentCell, NoBackgroundImage) {}
+
+TBodyBlock::TBodyBlock(TSectionList* owner, const TBodyBlock& source) : TBlock(owner, source) {}
+
+std::unique_ptr<TSectionBase> TBodyBlock::Clone(TSectionList* owner) const {
+  return std::make_unique<TBodyBlock>(owner, *this);
+}
+
+int TBodyBlock::LayOut(TCanvas& canvas, int, int y, int, int, int width, int availHeight, IndentManager& imgr,
+                       int& maxWidth, int& curs) {
+  StartY = y;
+  StartCurs = curs;
+  int autoCount = 0;
+  BoxEdgesInPixels(BoxProps, width, availHeight, EmSize, ExSize, autoCount, BoxEdges);
+  // The body always spans its cell: automatic side margins are none.
+  for (int e : {MarginLeftE, MarginRightE})
+    if (BoxEdges[e] == PropAuto) BoxEdges[e] = 0;
+  const int ml = BoxEdges[MarginLeftE], mr = BoxEdges[MarginRightE];
+  const int mt = BoxEdges[MarginTopE], mb = BoxEdges[MarginBottomE];
+  const int pl = BoxEdges[PaddingLeftE], pt = BoxEdges[PaddingTopE], pb = BoxEdges[PaddingBottomE];
+  const int bl = BoxEdges[BorderLeftE], bt = BoxEdges[BorderTopE], bb = BoxEdges[BorderBottomE];
+
+  ContentWidth = MaxOfTwo(0, Sat(0LL + imgr.Width - HorzExtras()));
+  const int contentX = Sat(0LL + ml + pl + bl);
+  ContentIndent = contentX;
+  ContentLeft = contentX;
+  DrawTop = mt;
+
+  ContentCell->IMgr = &imgr;
+  const TIndentOwner savedOwner = imgr.CurrentOwner;
+  imgr.CurrentOwner = this;
+  const int leftIndent = imgr.AddLeftIndent(contentX, y);
+  const int rightIndent = imgr.AddRightIndent(Sat(0LL + contentX + ContentWidth), y);
+  YValue = Sat(0LL + y + mt + pt + bt);
+
+  int childMax = 0;
+  ContentCell->LayOutBlockCell(canvas, contentX, YValue, 0, 0, ContentWidth, Sat(0LL + availHeight - mt - mb),
+                               childMax, curs);
+
+  Len = curs - StartCurs;
+  const int bottom = MaxOfTwo(YValue, ContentCell->InFlowBottom);
+  ContentBottom = bottom;
+  SectionBottom = Sat(0LL + bottom + pb + bb + mb);
+  DrawBot = Sat(0LL + MaxOfTwo(bottom, ContentCell->DrawBot) + pb + bb);
+  // Hit tests always reach into the body.
+  ContentCell->InFlowBottom = BodyRange;
+  ContentCell->DrawTop = 0;
+
+  SectionHeight = Sat(0LL + DrawBot + mb - y);
+  imgr.RemoveLeftIndent(leftIndent);
+  imgr.RemoveRightIndent(rightIndent);
+  DrawHeight = MaxOfTwo(Sat(0LL + imgr.LowestFloatBottom() - y), SectionHeight);
+  imgr.CurrentOwner = savedOwner;
+
+  maxWidth = MaxOfTwo(imgr.Width, Sat(0LL + MaxOfTwo(childMax, ContentWidth) + ml + mr));
+  if (PaintOrder.Count() != ContentCell->Count()) SortByZIndex();
+  return SectionHeight;
+}
+
+int TBodyBlock::PaintSection(TCanvas& canvas, const TRect& clip, IndentManager& imgr, int, int, int) {
+  const TIndentOwner savedOwner = imgr.CurrentOwner;
+  imgr.CurrentOwner = this;
+  const int x = Sat(0LL + imgr.LeftOffset + BoxEdges[MarginLeftE] + BoxEdges[BorderLeftE] + BoxEdges[PaddingLeftE]);
+  PaintChildren(canvas, clip, ContentWidth, x, imgr.LeftOffset, 0);
+  imgr.CurrentOwner = savedOwner;
+  return Sat(0LL + StartY + SectionHeight);
+}
+
+// ---- THRBlock ------------------------------------------------------------------------------
+
+THRBlock::THRBlock(TSectionList* owner, TProperties& props, TCellBasic* parentCell)
+    : TBlock(owner, props, parentCell) {}
+
+THRBlock::THRBlock(TSectionList* owner, const THRBlock& source) : TBlock(owner, source), RuleAlign(source.RuleAlign) {}
+
+std::unique_ptr<TSectionBase> THRBlock::Clone(TSectionList* owner) const {
+  return std::make_unique<THRBlock>(owner, *this);
+}
+
+int THRBlock::ResolveWidth(TCanvas&, int availWidth, int, int) {
+  // The rule's alignment places it; automatic side margins are none.
+  for (int e : {MarginLeftE, MarginRightE})
+    if (BoxEdges[e] == PropAuto) BoxEdges[e] = 0;
+  const long long left = 0LL + BoxEdges[MarginLeftE] + BoxEdges[PaddingLeftE] + BoxEdges[BorderLeftE];
+  const long long right = 0LL + BoxEdges[MarginRightE] + BoxEdges[PaddingRightE] + BoxEdges[BorderRightE];
+  int w = BoxEdges[WidthE];
+  if (w > 0 && w != PropAuto)
+    w = MinOfTwo(w, Sat(availWidth - left - right));
+  else
+    w = MaxOfTwo(MinRuleWidth, Sat(availWidth - left - right));
+  if (RuleAlign != 1) {
+    const long long rest = availWidth - w - left - right;
+    if (rest > 0) {
+      if (RuleAlign == 2)
+        BoxEdges[MarginLeftE] = Sat(BoxEdges[MarginLeftE] + rest / 2);
+      else if (RuleAlign == 3)
+        BoxEdges[MarginLeftE] = Sat(BoxEdges[MarginLeftE] + rest);
+    }
+  }
+  if (Rule != nullptr && OwnerList != nullptr && !OwnerList->Printing) Rule->RuleSize = BoxEdges[HeightE];
+  BoxEdges[WidthE] = w;
+  return w;
+}

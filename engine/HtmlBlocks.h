@@ -1,0 +1,217 @@
+// Block boxes (TBlock) with margins, borders, padding, sizes, floats, positions and backgrounds,
+// and the blocks of list items, the document body and horizontal rules that derive from them.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/HtmlSections.h"
+#include "engine/HtmlSymbols.h"
+#include "engine/IndentManager.h"
+#include "engine/StyleBase.h"
+#include "engine/StyleTypes.h"
+#include "platform/Classes.h"
+#include "platform/Graphics.h"
+#include "platform/Types.h"
+
+class TSectionList;
+class THorzLine;
+
+// Indent that the content of an OL, UL, DIR or MENU list keeps from the left edge (and from a left
+// float beside it).
+constexpr int ListIndentPixels = 35;
+// Percentage base of vertical margins (a top or bottom margin given in percent).
+constexpr int VerticalMarginPercentBase = 400;
+
+// A block box: an element laid out as a rectangle with margins, borders, padding, an optional
+// width and height, float, clear, relative or absolute position, stacking order, visibility, a
+// background colour and a tiled background picture. Its children live in ContentCell and are laid
+// out inside the content box. Hit tests, searches and position mappings go to the content cell.
+class TBlock : public TSectionBase {
+ public:
+  // A block for the element of props, about to be added to parentCell (which is read only here:
+  // its last section is the block's predecessor for margin collapsing).
+  TBlock(TSectionList* owner, TProperties& props, TCellBasic* parentCell);
+  // The copy made for printing and the preview (see Clone).
+  TBlock(TSectionList* owner, const TBlock& source);
+  ~TBlock() override;
+
+  std::unique_ptr<TSectionBase> Clone(TSectionList* owner) const override;
+
+  int LayOut(TCanvas& canvas, int x, int y, int cbx, int cby, int width, int availHeight, IndentManager& imgr,
+             int& maxWidth, int& curs) override;
+  int PaintSection(TCanvas& canvas, const TRect& clip, IndentManager& imgr, int x, int cbx, int cby) override;
+  void WidthRange(TCanvas& canvas, int& minWidth, int& maxWidth) override;
+
+  void CopySelection() override;
+  bool LinkAt(TCanvas& canvas, int x, int y, TUrlTarget*& link, TImageFormControlObj*& formControl) override;
+  bool ObjectAt(int x, int y, TImageObj*& object, int& xInside, int& yInside) override;
+  int CaretAt(TCanvas& canvas, int x, int y, int& caretX, int& lineTop, int& lineHeight, bool& onText) override;
+  int SearchText(int start, const std::string& pattern, bool matchCase) override;
+  int ToSourcePos(int pos) override;
+  int FromSourcePos(int sourcePos, bool lookBack) override;
+  bool CaretToPoint(TCanvas* canvas, int pos, int& x, int& y) override;
+  bool CharAt(int pos, char& ch, TSectionBase*& section) override;
+  void RegisterPosition() override;
+
+  bool IsBlockBox() const override { return true; }
+  bool IsAbsolutelyPositioned() const override { return Position == PosAbsolute; }
+  void ZeroAutoBottomMargin() override;
+
+  // The content width for the available width; also settles automatic margins and the width
+  // entry in BoxEdges. autoCount: automatic values among margin-left, margin-right and width.
+  virtual int ResolveWidth(TCanvas& canvas, int availWidth, int availHeight, int autoCount);
+
+  // Settles the vertical margins once, collapsing the top margin with the bottom margin of the
+  // block before this one in the parent cell.
+  void CollapseMargins();
+  // Paints the box (background, picture, border) with its top-left margin corner at X, Y
+  // (document Y), then the children.
+  void PaintBlock(TCanvas& canvas, const TRect& clip, IndentManager& imgr, int x, int y, int cbx, int cby);
+  // Paints the children in PaintOrder.
+  void PaintChildren(TCanvas& canvas, const TRect& clip, int contentWidth, int x, int cbx, int cby);
+  // Orders the children for painting: negative stacking keys first, then the normal flow, then
+  // positive keys; equal keys keep document order.
+  void SortByZIndex();
+
+  // The background picture repeated over a box of boxWidth by boxHeight pixels, built only for
+  // the band of the box that is to be drawn (box coordinates), so that the bitmaps never grow
+  // with the box. tiled gets the band's pixels (black where no tile lies); unless opaque, mask is
+  // white where the background shows through. A tile without pixels, or an empty band, makes
+  // nothing and answers false.
+  static bool BuildTiledBackground(TCanvas& canvas, int boxWidth, int boxHeight, const TRect& band, TBitmap* tile,
+                                   TBitmap* tileMask, const PlacementPair& placement,
+                                   std::unique_ptr<TBitmap>& tiled, std::unique_ptr<TBitmap>& mask, bool& opaque);
+  // Where the first tile starts along one axis (horizontal: along the width) of a box for a tile
+  // of the given size; on a repeating axis it is moved back by whole tiles to at most 0.
+  static int TileStart(const PlacementRec& placement, bool horizontal, int boxWidth, int boxHeight, int tileWidth,
+                       int tileHeight);
+
+  ::BoxEdges BoxEdges{};  // the box properties in pixels (colours as colours), by BoxEntry
+  std::unique_ptr<TBlockCell> ContentCell;
+  int EmSize = 0;
+  int ExSize = 0;
+  TColor BorderFallbackColor = clNone;  // the element's color, for borders without border-color
+  bool HasBorder = false;
+  uint8_t FloatKind = AlignNone;  // AlignLeft, AlignRight or AlignNone
+  uint8_t ClearSide = ClearNone;
+  bool ListIndent = false;  // OL, UL, DIR, MENU: the content keeps ListIndentPixels from the edge
+  PlacementPair BackgroundPlace{};
+  uint8_t Position = PosStatic;
+  uint8_t Visibility = VisibilityVisible;
+  bool BottomMarginAuto = false;  // the bottom margin is the automatic paragraph spacing
+  ::BoxProps BoxProps;
+  TCellBasic* ParentCell = nullptr;  // read only while creating
+  int ContentWidth = 0;
+  int ClearOffset = 0;    // how far the block moved down to clear floats
+  int ContentIndent = 0;  // X of the content box relative to the X given to LayOut
+  bool TilePending = false;
+  std::unique_ptr<TImageObj> BackgroundImage;
+  std::unique_ptr<TBitmap> TiledPicture;
+  std::unique_ptr<TBitmap> TileMask;
+  int OffsetTop = 0;
+  int OffsetLeft = 0;
+  TList<TSectionBase> PaintOrder;  // the children in painting order; not owned
+  bool TileOpaque = false;
+  int ContentBottom = 0;  // document Y of the bottom of the content box
+
+ protected:
+  // What the creation of a derived block leaves out: the background picture (the body block's is
+  // the document's) and margin collapsing (a table block collapses after reading its attributes).
+  enum CreateOption : unsigned { DefaultCreate = 0, NoBackgroundImage = 1, NoMarginCollapse = 2 };
+  TBlock(TSectionList* owner, TProperties& props, TCellBasic* parentCell, unsigned options);
+  // True for a table block, whose floating predecessor gives up an automatic top margin.
+  virtual bool IsTableBlock() const { return false; }
+  // Margins, padding and border widths of both sides.
+  int HorzExtras() const;
+  // Where PaintSection puts the block's margin corner for the X and container origin it is given.
+  void PaintOrigin(int x, int cbx, int cby, int& px, int& py) const;
+
+ private:
+  // Draws the background picture over the part of the padding box (window coordinates) that
+  // the visible band covers.
+  void DrawBackgroundPicture(TCanvas& canvas, const TRect& padding, const TRect& visible, int boxHeight);
+  TRect FTiledBand;         // the band of the box that TiledPicture holds
+  bool FAutoTop = false;    // an absolute block without top: it stays where the flow put it
+  bool FAutoLeft = false;   // likewise without left
+};
+
+// The box of a list item, which paints the item's marker (bullet, number, letter, roman numeral or
+// picture) left of its first line.
+class TBlockLI : public TBlock {
+ public:
+  // listSymbol: the start tag of the enclosing list (another symbol for an item outside a list);
+  // plain, indexType and level: the list's PLAIN flag, TYPE character and nesting depth.
+  TBlockLI(TSectionList* owner, TProperties& props, TCellBasic* parentCell, HtmlSymbol listSymbol, bool plain,
+           char indexType, int itemNumber, int level);
+  TBlockLI(TSectionList* owner, const TBlockLI& source);
+  ~TBlockLI() override;
+
+  std::unique_ptr<TSectionBase> Clone(TSectionList* owner) const override;
+  int LayOut(TCanvas& canvas, int x, int y, int cbx, int cby, int width, int availHeight, IndentManager& imgr,
+             int& maxWidth, int& curs) override;
+  int PaintSection(TCanvas& canvas, const TRect& clip, IndentManager& imgr, int x, int cbx, int cby) override;
+  void ZeroAutoBottomMargin() override;
+
+  // The marker text of an item number in a numbering style (decimal, letters, roman), "." included.
+  static std::string MarkerText(uint8_t listStyle, int itemNumber);
+
+  static constexpr uint8_t OrderedList = 1;
+  static constexpr uint8_t UnorderedList = 2;
+  static constexpr uint8_t DefinitionList = 3;
+  static constexpr uint8_t NoList = 4;
+  // margin-left of an item outside any list.
+  static constexpr int LooseItemMargin = 16;
+
+  uint8_t ListKind = NoList;
+  int32_t ItemNumber = 0;
+  uint8_t ListStyle = ListBlank;  // a ListStyleTypeKind
+  std::unique_ptr<TMyFont> BulletFont;
+  std::unique_ptr<TImageObj> BulletImage;
+  int32_t FirstLineBaseline = 0;  // document Y of the first line's baseline; 0 until laid out
+
+ private:
+  void PaintMarker(TCanvas& canvas, const TRect& clip, int x, int y);
+};
+
+// The box of the document body: it spans the whole width of the document's cell and paints no box
+// of its own (the viewer paints the document background).
+class TBodyBlock : public TBlock {
+ public:
+  TBodyBlock(TSectionList* owner, TProperties& props, TCellBasic* parentCell);
+  TBodyBlock(TSectionList* owner, const TBodyBlock& source);
+
+  // Vertical range the body's content cell claims, so that hit tests always reach the body.
+  static constexpr int BodyRange = 999000;
+
+  std::unique_ptr<TSectionBase> Clone(TSectionList* owner) const override;
+  int LayOut(TCanvas& canvas, int x, int y, int cbx, int cby, int width, int availHeight, IndentManager& imgr,
+             int& maxWidth, int& curs) override;
+  int PaintSection(TCanvas& canvas, const TRect& clip, IndentManager& imgr, int x, int cbx, int cby) override;
+};
+
+// The box around a horizontal rule: sizes the rule and aligns it left, centred or right.
+class THRBlock : public TBlock {
+ public:
+  THRBlock(TSectionList* owner, TProperties& props, TCellBasic* parentCell);
+  THRBlock(TSectionList* owner, const THRBlock& source);
+
+  // The narrowest a rule of automatic width gets.
+  static constexpr int MinRuleWidth = 15;
+
+  std::unique_ptr<TSectionBase> Clone(TSectionList* owner) const override;
+  int ResolveWidth(TCanvas& canvas, int availWidth, int availHeight, int autoCount) override;
+
+  uint8_t RuleAlign = 2;       // 1 left, 2 centre, 3 right
+  THorzLine* Rule = nullptr;  // the rule in the block's cell; not owned, none in a printing copy
+};
+
+// ---------------------------------------------------------------------------------------------
+// The least of the rule section that rule blocks size; filled, and moved to its own header, when
+// rules are written.
+class THorzLine : public TSectionBase {
+ public:
+  using TSectionBase::TSectionBase;
+  int RuleSize = 2;  // thickness in pixels
+};

@@ -1,0 +1,490 @@
+// The document root: creation and printing copies, clearing, defaults, picture loading through the
+// image cache, layout and paint entries with the animation timer, hover tracking, copy and forms.
+#include "engine/SectionList.h"
+
+#include <exception>
+#include <utility>
+
+#include "platform/Dialogs.h"
+#include "platform/SysUtils.h"
+
+const std::string PendingImageStream;
+TImageReaders ImageReaders;
+
+namespace {
+
+// ---- What the root asks of code that comes with the viewer, the parser, GIF pictures, images,
+// panels and form controls. Until that code exists these answer as a document without such objects
+// would: nothing to expand, animate, hover, show or hide.
+
+// The viewer's expansion of a document-relative name to a full file name.
+std::string ExpandDocumentPath(TObject* /*viewer*/, const std::string& name) { return name; }
+// The parser's FONT size tables for the default point size.
+void SetParserFontSizes(int /*pointSize*/) {}
+
+// An animated GIF picture: show frame n; start or stop its animation; its drawn-in-the-latest-paint
+// flag; one animation step, invalidating where it was drawn on the paint panel.
+void SetFrameIndex(TObject* /*gif*/, int /*frame*/) {}
+void SetAnimating(TObject* /*gif*/, bool /*animating*/) {}
+void ClearDrawn(TObject* /*gif*/) {}
+bool WasDrawn(TObject* /*gif*/) { return false; }
+void StepAnimation(TObject* /*gif*/, TObject* /*paintPanel*/) {}
+
+// The hover animation of an image (an animated picture that plays while the mouse is over it).
+void StartHoverAnimation(TImageObj* /*image*/) {}
+void StopHoverAnimation(TImageObj* /*image*/) {}
+
+// Native form controls and panels: whether one exists, whether the latest paint placed it, whether
+// one of the document's controls has the focus, and showing it out of sight or hiding it.
+bool HasNativeControl(TFormControlObj* /*control*/) { return false; }
+bool PlacedByLatestPaint(TFormControlObj* /*control*/) { return true; }
+void MarkNotPlaced(TFormControlObj* /*control*/) {}
+bool HasFocus(TFormControlObj* /*control*/) { return false; }
+void ShowControlAtX(TFormControlObj* /*control*/, int /*x*/) {}
+void HideControl(TFormControlObj* /*control*/) {}
+void MarkNotPlaced(TPanelObj* /*panel*/) {}
+void HidePanelUnlessDrawn(TPanelObj* /*panel*/) {}
+
+// On screens of 256 colours or fewer the paint runs with the display palette selected into the
+// canvas as a background palette, and the previous palette is selected back however the paint
+// ends. The palette comes with the display globals; until then there is nothing to select.
+class PaletteScope {
+ public:
+  explicit PaletteScope(TCanvas& /*canvas*/) {}
+};
+
+// ---- Picture loading helpers
+
+bool IsGifData(const std::string& bytes) { return bytes.size() >= 4 && bytes.compare(0, 4, "GIF8") == 0; }
+
+std::unique_ptr<TBitmap> MaskFor(TBitmap& bitmap, bool useGivenColor, TColor color) {
+  return ImageReaders.MaskFromColor ? ImageReaders.MaskFromColor(bitmap, useGivenColor, color) : nullptr;
+}
+
+}  // namespace
+
+// ---- ThtmlForm --------------------------------------------------------------------------------
+
+std::unique_ptr<TStringList> ThtmlForm::GetFormValues() { return std::make_unique<TStringList>(); }
+
+void ThtmlForm::SetFormValues(const TStringList&) {}
+
+void ThtmlForm::SizeControls(TCanvas&) {}
+
+// ---- Creation, copies, clearing ---------------------------------------------------------------
+
+TSectionList::TSectionList(TObject* viewer, TObject* paintPanel) : TCell(this) {
+  Viewer = viewer;
+  PaintPanel = paintPanel;
+  IDNameList = std::make_unique<TIDNameList>(this);
+  Styles = std::make_unique<TStyleList>(this);
+}
+
+TSectionList::TSectionList(CopyTag, const TSectionList& source) : TCell(this) {
+  // The copies of the sections read these while they are made.
+  PrintTableBackground = source.PrintTableBackground;
+  BitmapList = source.BitmapList;
+  OwnersTag = source.OwnersTag;
+  for (TSectionBase* section : source) AddSection(section->Clone(this));
+
+  ShowImages = source.ShowImages;
+  Printing = source.Printing;
+  YOff = source.YOff;
+  ControlsToPlace = source.ControlsToPlace;
+  SelB = source.SelB;
+  SelE = source.SelE;
+  PreFontName = source.PreFontName;
+  VisitedColor = source.VisitedColor;
+  HoverColor = source.HoverColor;
+  LinkColor = source.LinkColor;
+  Viewer = source.Viewer;
+  PaintPanel = source.PaintPanel;
+  OnBitmapRequest = source.OnBitmapRequest;
+  OnImageRequest = source.OnImageRequest;
+  OnObjectClick = source.OnObjectClick;
+  Background = source.Background;
+  // No background picture, hooks, script or panel events: a copy never notifies the viewer.
+}
+
+std::unique_ptr<TSectionList> TSectionList::Clone(const TSectionList& source) {
+  return std::unique_ptr<TSectionList>(new TSectionList(CopyTag{}, source));
+}
+
+TSectionList::~TSectionList() { ClearDocument(); }
+
+void TSectionList::ClearDocument() {
+  // Every list that refers to sections, runs, images, panels or controls is emptied before those
+  // are freed, so that nothing of the old document is left behind in any of them.
+  if (IDNameList) IDNameList->Clear();
+  PositionList.Clear();
+
+  BgBitmap = nullptr;
+  BgMask = nullptr;
+  if (!FBgKey.empty() && BitmapList != nullptr) BitmapList->DropImageUse(FBgKey);
+  FBgKey.clear();
+  BgImageName.clear();
+  BgLoaded = false;
+
+  HoverFont = nullptr;
+  HoverImage = nullptr;
+  FormControlList.Clear();
+  Forms.Clear();
+  AnimatedGifs.Clear();
+  AnimationTimer.reset();
+  SelB = 0;
+  SelE = 0;
+  MapList.Clear();
+  DelayedImages.Clear();
+  LinkFonts.Clear();
+  PanelList.Clear();
+  DrawList.Clear();
+  FirstLineHook = nullptr;
+
+  if (Styles) Styles->Clear();
+
+  Clear();
+  FUncached.clear();
+}
+
+// ---- Defaults and background ------------------------------------------------------------------
+
+void TSectionList::ApplyDefaults(const std::string& fontName, const std::string& preFontName, int pointSize,
+                                 TColor fontColor, TColor linkColor, TColor visitedColor, TColor hoverColor,
+                                 TColor background, bool hoverActive, bool underlineLinks, TFontCharset charset,
+                                 int marginHeight, int marginWidth) {
+  if (Styles)
+    Styles->LoadDefaultStyleSheet(fontName, preFontName, pointSize, fontColor, linkColor, visitedColor, hoverColor,
+                                  underlineLinks, charset, marginHeight, marginWidth);
+  SetParserFontSizes(pointSize);
+  PreFontName = preFontName.substr(0, PreFontNameMax);
+  LinkColor = linkColor;
+  VisitedColor = visitedColor;
+  HoverColor = hoverColor;
+  HoverActive = hoverActive;
+  SetBackgroundColor(background);
+}
+
+void TSectionList::SetBackgroundColor(TColor color) {
+  Background = color;
+  if (BackgroundHook) BackgroundHook(static_cast<TObject*>(this));
+}
+
+void TSectionList::SetBackgroundImage(const std::string& name) {
+  BgImageName = name;
+  BgBitmap = nullptr;
+  BgLoaded = false;
+}
+
+TBitmap* TSectionList::BackgroundBitmap() {
+  if (!ShowImages || BgLoaded || BgImageName.empty() || BgBitmap != nullptr) return BgBitmap;
+  std::string name = BgImageName;
+  if (!OnBitmapRequest && !OnImageRequest) name = ExpandDocumentPath(Viewer, name);
+  TransparencyKind transp = NotTransp;
+  TBitmap* mask = nullptr;
+  bool fromCache = false;
+  bool delayed = false;
+  TObject* picture = LoadImage(name, transp, mask, fromCache, delayed);
+  if (auto* bitmap = dynamic_cast<TBitmap*>(picture)) {
+    BgBitmap = bitmap;
+    BgMask = mask;
+  } else if (picture != nullptr) {
+    BgBitmap = ImageReaders.FirstFrameBitmap ? ImageReaders.FirstFrameBitmap(*picture) : nullptr;
+    BgMask = ImageReaders.FirstFrameMask ? ImageReaders.FirstFrameMask(*picture) : nullptr;
+  } else if (delayed) {
+    DelayedImages.AddObject(name, static_cast<TObject*>(this));
+  }
+  // The picture holds one use of its cache entry until the document is cleared.
+  if (picture != nullptr) FBgKey = ImageKey(name);
+  BgLoaded = true;
+  return BgBitmap;
+}
+
+// ---- Pictures ---------------------------------------------------------------------------------
+
+std::string TSectionList::ImageKey(const std::string& name) { return AnsiUpperCase(TrimBlanks(name)); }
+
+TObject* TSectionList::LoadImage(const std::string& name, TransparencyKind& transp, TBitmap*& mask, bool& fromCache,
+                                 bool& delayed) {
+  mask = nullptr;
+  fromCache = false;
+  delayed = false;
+  if (name.empty()) return nullptr;
+  const std::string key = ImageKey(name);
+
+  const int index = BitmapList != nullptr ? BitmapList->IndexOf(key) : -1;
+  TBitmapItem* cached = index >= 0 ? BitmapList->BitmapItem(index) : nullptr;
+  if (cached != nullptr && cached->MImage) {
+    TObject* image = BitmapList->TakeImageAt(index);
+    fromCache = true;
+    if (TBitmap* bitmap = cached->Bitmap()) {
+      if (cached->Transp == TGif || cached->Transp == TPng) {
+        transp = cached->Transp;
+      } else if (transp == LLCorner) {
+        if (!cached->Mask) {
+          try {
+            cached->Mask = MaskFor(*bitmap, false, 0);
+          } catch (const std::exception&) {
+            // No mask: the picture is drawn opaque.
+          }
+        }
+        if (cached->Mask) cached->Transp = LLCorner;
+      }
+      mask = cached->Mask.get();
+    }
+    return image;
+  }
+
+  std::unique_ptr<TBitmap> newMask;
+  std::unique_ptr<TObject> picture;
+  try {
+    picture = ReadNewImage(name, transp, newMask, delayed);
+  } catch (const std::exception&) {
+    // A picture that cannot be read is shown as the broken image, without a message.
+    picture.reset();
+  }
+  if (!picture) return nullptr;
+
+  const TransparencyKind itemTransp = newMask ? transp : NotTransp;
+  auto item = std::make_unique<TBitmapItem>(std::move(picture), std::move(newMask), itemTransp);
+  TObject* image = item->MImage.get();
+  mask = item->Mask.get();
+  if (BitmapList != nullptr) {
+    try {
+      BitmapList->AddObject(key, item.get());  // counts one use
+      item.release();
+      return image;
+    } catch (const std::exception&) {
+      // Not cached: the document keeps the picture instead.
+    }
+  }
+  FUncached.push_back(std::move(item));
+  return image;
+}
+
+std::unique_ptr<TObject> TSectionList::ReadNewImage(const std::string& name, TransparencyKind& transp,
+                                                    std::unique_ptr<TBitmap>& mask, bool& delayed) {
+  const bool askedCorner = transp == LLCorner;
+  std::unique_ptr<TObject> gif;
+  bool nonAnimated = false;
+
+  if (OnBitmapRequest) {
+    std::unique_ptr<TBitmap> bitmap;
+    TColor color = -1;
+    OnBitmapRequest(Viewer, name, bitmap, color);
+    if (!bitmap) return nullptr;
+    if (color != -1) {
+      mask = MaskFor(*bitmap, true, color);
+      transp = TGif;
+    } else if (askedCorner) {
+      mask = MaskFor(*bitmap, false, 0);
+    }
+    return bitmap;
+  }
+
+  if (OnImageRequest) {
+    const std::string* stream = nullptr;
+    OnImageRequest(Viewer, name, stream);
+    if (stream == &PendingImageStream) {
+      delayed = true;
+      return nullptr;
+    }
+    if (stream == nullptr || stream->empty()) return nullptr;
+    if (IsGifData(*stream) && ImageReaders.LoadGifFromStream) gif = ImageReaders.LoadGifFromStream(nonAnimated, *stream);
+    if (!gif) return ImageReaders.ReadImageStream ? ImageReaders.ReadImageStream(*stream, transp, mask) : nullptr;
+  } else {
+    const std::string ext = AnsiLowerCase(ExtractFileExt(name)).substr(0, 10);
+    if (ext == ".gif" && ImageReaders.LoadGifFromFile) gif = ImageReaders.LoadGifFromFile(name, nonAnimated);
+    if (!gif) return ImageReaders.ReadImageWithMask ? ImageReaders.ReadImageWithMask(name, transp, mask) : nullptr;
+  }
+
+  // A picture of several frames is cached whole, without a mask; a one-frame picture as a plain
+  // bitmap of its frame.
+  if (!nonAnimated) return gif;
+  std::unique_ptr<TBitmap> frameMask;
+  std::unique_ptr<TBitmap> still = ImageReaders.CopyFirstFrame ? ImageReaders.CopyFirstFrame(*gif, frameMask) : nullptr;
+  gif.reset();
+  if (!still) return nullptr;
+  if (frameMask) {
+    mask = std::move(frameMask);
+    transp = TGif;
+  } else if (askedCorner) {
+    mask = MaskFor(*still, false, 0);
+  }
+  return still;
+}
+
+// ---- Layout and painting ----------------------------------------------------------------------
+
+void TSectionList::UpdateTimerState() {
+  if (AnimationTimer) AnimationTimer->SetEnabled(!AnimatedGifs.Empty());
+}
+
+int TSectionList::LayOutAll(TCanvas& canvas, int y, int width, int availHeight, int& maxWidth, int& curs) {
+  if (AnimationTimer) AnimationTimer->SetEnabled(false);
+  for (ThtmlForm* form : Forms) form->SizeControls(canvas);
+  const int height = TCell::LayOutAll(canvas, y, width, availHeight, maxWidth, curs);
+
+  for (TObject* gif : AnimatedGifs) {
+    SetFrameIndex(gif, 1);
+    SetAnimating(gif, false);
+    if (!Printing) SetAnimating(gif, true);
+  }
+  if (!Printing && !AnimationTimer) {
+    auto timer = std::make_unique<TTimer>(Viewer);
+    timer->SetEnabled(false);
+    timer->SetInterval(AnimationInterval);
+    timer->SetOnTimer([this](TObject* sender) { AnimationTick(sender); });
+    AnimationTimer = std::move(timer);
+  }
+  UpdateTimerState();
+  PlaceFormControls();
+  // The position list is built once per document, at its first layout.
+  if (!Printing && PositionList.Empty()) RegisterPosition();
+  return height;
+}
+
+void TSectionList::AnimationTick(TObject*) {
+  if (Printing) return;
+  for (TObject* gif : AnimatedGifs)
+    if (WasDrawn(gif)) StepAnimation(gif, PaintPanel);
+  if (AnimationTimer) AnimationTimer->SetInterval(AnimationInterval);
+}
+
+int TSectionList::PaintAll(TCanvas& canvas, const TRect& clip, int clipWidth, int x, int y, int cbx, int cby) {
+  PageBottom = Saturate(0LL + YOff + clip.Bottom);
+  if (AnimationTimer) AnimationTimer->SetEnabled(false);
+  for (TObject* gif : AnimatedGifs) ClearDrawn(gif);
+  int bottom;
+  {
+    PaletteScope palette(canvas);
+    DrawList.Clear();
+    bottom = TCell::PaintAll(canvas, clip, clipWidth, x, y, cbx, cby);
+    DrawList.PaintQueuedImages();
+  }
+  if (ControlsToPlace) {
+    PlaceFormControls();
+    for (TPanelObj* panel : PanelList) HidePanelUnlessDrawn(panel);
+    ControlsToPlace = false;
+  }
+  UpdateTimerState();
+  return bottom;
+}
+
+void TSectionList::ScrollTo(int y) {
+  if (y == YOff) return;
+  YOff = y;
+  ControlsToPlace = true;
+  // The paint marks what it places again.
+  for (TFormControlObj* control : FormControlList) MarkNotPlaced(control);
+  for (TPanelObj* panel : PanelList) MarkNotPlaced(panel);
+}
+
+void TSectionList::PlaceFormControls() {
+  if (Printing) return;
+  bool anyNative = false;
+  bool focusHere = false;
+  for (TFormControlObj* control : FormControlList) {
+    if (!HasNativeControl(control)) continue;
+    anyNative = true;
+    focusHere = focusHere || HasFocus(control);
+  }
+  if (!anyNative) return;
+  // While one of the document's controls has the focus, controls out of view stay shown, out of
+  // sight, so that moving the focus between them keeps working.
+  for (TFormControlObj* control : FormControlList) {
+    if (!HasNativeControl(control) || PlacedByLatestPaint(control)) continue;
+    if (focusHere)
+      ShowControlAtX(control, HiddenControlX);
+    else
+      HideControl(control);
+  }
+}
+
+// ---- Hover ------------------------------------------------------------------------------------
+
+bool TSectionList::LinkAt(TCanvas& canvas, int x, int y, TUrlTarget*& link, TImageFormControlObj*& formControl) {
+  TFontObj* oldFont = HoverFont;
+  TImageObj* oldImage = HoverImage;
+  HoverFont = nullptr;
+  HoverImage = nullptr;
+  const bool result = TCellBasic::LinkAt(canvas, x, y, link, formControl);
+  if (HoverActive && HoverFont != oldFont) {
+    if (oldFont != nullptr) oldFont->SetLinkHover(&LinkFonts, false);
+    if (HoverFont != nullptr) HoverFont->SetLinkHover(&LinkFonts, true);
+    InvalidatePaintPanel();
+  }
+  if (HoverImage != oldImage) {
+    if (oldImage != nullptr) StopHoverAnimation(oldImage);
+    if (HoverImage != nullptr) StartHoverAnimation(HoverImage);
+    InvalidatePaintPanel();
+  }
+  return result;
+}
+
+void TSectionList::CancelHover() {
+  if (HoverFont == nullptr && HoverImage == nullptr) return;
+  InvalidatePaintPanel();
+  if (HoverFont != nullptr) {
+    HoverFont->SetLinkHover(&LinkFonts, false);
+    HoverFont = nullptr;
+  }
+  if (HoverImage != nullptr) {
+    StopHoverAnimation(HoverImage);
+    HoverImage = nullptr;
+  }
+}
+
+void TSectionList::InvalidatePaintPanel() {
+  // The paint panel comes with the viewer; a document without one has nothing to repaint.
+}
+
+void TSectionList::ShowErrorBox(const std::string& message) { ShowErrorMessage(message); }
+
+// ---- Selection, positions, forms --------------------------------------------------------------
+
+void TSectionList::ClipboardCopy() {
+  if (SelB >= SelE) return;
+  ClipBuffer collector;
+  // The collector is the sections' only while the copy runs, whatever happens.
+  struct Release {
+    SelTextCount*& Slot;
+    ~Release() { Slot = nullptr; }
+  } release{ClipCollector};
+  ClipCollector = &collector;
+  CopySelection();
+  collector.Finish();
+}
+
+TSectionBase* TSectionList::SectionAtY(int y, int& topY, int& index) {
+  for (int i = PositionList.Count() - 1; i >= 0; --i) {
+    TSectionBase* section = PositionList.Items(i);
+    const int top = section->TopY();
+    if (top <= y) {
+      topY = top;
+      index = i;
+      return section;
+    }
+  }
+  topY = 0;
+  index = -1;
+  return nullptr;
+}
+
+std::unique_ptr<TFreeList<TStringList>> TSectionList::GetFormData() {
+  if (Forms.Empty()) return nullptr;
+  auto data = std::make_unique<TFreeList<TStringList>>();
+  for (ThtmlForm* form : Forms) {
+    std::unique_ptr<TStringList> values = form->GetFormValues();
+    data->Add(values ? values.release() : new TStringList);
+  }
+  return data;
+}
+
+void TSectionList::SetFormData(const TFreeList<TStringList>& data) {
+  try {
+    for (int i = 0; i < data.Count() && i < Forms.Count(); ++i)
+      if (TStringList* values = data.Items(i)) Forms.Items(i)->SetFormValues(*values);
+  } catch (const std::exception&) {
+    // What was put back stays.
+  }
+}

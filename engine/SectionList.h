@@ -1,0 +1,237 @@
+// The document root TSectionList: the top cell of a document's section tree and the owner of all
+// that one loaded document holds, with its selection, scroll offset, background, hover and timer.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/FontRuns.h"
+#include "engine/HtmlBase.h"
+#include "engine/HtmlSections.h"
+#include "engine/HtmlUtils.h"
+#include "engine/SelText.h"
+#include "engine/StyleSheet.h"
+#include "platform/Charset.h"
+#include "platform/Classes.h"
+#include "platform/Graphics.h"
+#include "platform/Timer.h"
+#include "platform/Types.h"
+
+class TFormControlObj;
+class TPanelObj;
+class ThvPanel;
+
+// ---------------------------------------------------------------------------------------------
+// The viewer's events that the document root keeps copies of, each taking the sending viewer first.
+
+// A picture asked for by name: the handler may hand over a bitmap (the engine keeps it) and name
+// its transparent colour (left at -1 for none).
+using TGetBitmapEvent =
+    std::function<void(TObject* sender, const std::string& src, std::unique_ptr<TBitmap>& bitmap, TColor& color)>;
+// A picture asked for by name as bytes: the handler points stream at bytes it keeps (or leaves it
+// null); pointing it at PendingImageStream says that the picture comes later.
+using TGetImageEvent = std::function<void(TObject* sender, const std::string& src, const std::string*& stream)>;
+// A form control was clicked: the control object and its ONCLICK text.
+using TObjectClickEvent = std::function<void(TObject* sender, TObject* obj, const std::string& onClick)>;
+// A SCRIPT element: its NAME and LANGUAGE and its text, line ends as CR LF.
+using TScriptEvent = std::function<void(TObject* sender, const std::string& name, const std::string& language,
+                                        std::string script)>;
+// A PANEL element was built, and such a panel is about to be destroyed.
+using TPanelCreateEvent = std::function<void(TObject* sender, const std::string& name, const std::string& type,
+                                             const std::string& src, ThvPanel* panel)>;
+using TPanelDestroyEvent = std::function<void(TObject* sender, ThvPanel* panel)>;
+// A form was submitted: its action, target, encoding type, method and the name=value pairs, which
+// the receiver takes over.
+using TFormSubmitEvent =
+    std::function<void(TObject* sender, const std::string& action, const std::string& target,
+                       const std::string& encType, const std::string& method, std::unique_ptr<TStringList> results)>;
+
+// The stream that an image request answers with to say that the picture comes later; it is known
+// by its address and holds nothing.
+extern const std::string PendingImageStream;
+
+// ---------------------------------------------------------------------------------------------
+// The picture readers that LoadImage calls: bitmap and JPEG files and streams, masks from a
+// colour, and the GIF decoder with the frame copies that a one-frame picture is cached as. A reader
+// left empty answers nothing, as a reader does for a picture it cannot read.
+struct TImageReaders {
+  // A file read with its transparency (transp is 1 on entry for the bottom-left colour); the mask
+  // is made for a transparent picture.
+  std::function<std::unique_ptr<TBitmap>(const std::string& fileName, TransparencyKind& transp,
+                                         std::unique_ptr<TBitmap>& mask)>
+      ReadImageWithMask;
+  // The same for a picture given as the bytes of a stream.
+  std::function<std::unique_ptr<TBitmap>(const std::string& stream, TransparencyKind& transp,
+                                         std::unique_ptr<TBitmap>& mask)>
+      ReadImageStream;
+  // A mask, white where the bitmap has the colour (without useGivenColor: its bottom-left pixel's).
+  std::function<std::unique_ptr<TBitmap>(TBitmap& bitmap, bool useGivenColor, TColor color)> MaskFromColor;
+  // A decoded GIF picture; nonAnimated tells that it has a single frame.
+  std::function<std::unique_ptr<TObject>(const std::string& fileName, bool& nonAnimated)> LoadGifFromFile;
+  std::function<std::unique_ptr<TObject>(bool& nonAnimated, const std::string& stream)> LoadGifFromStream;
+  // A copy of the first frame's bitmap, and of its mask when the picture is transparent.
+  std::function<std::unique_ptr<TBitmap>(TObject& gif, std::unique_ptr<TBitmap>& maskCopy)> CopyFirstFrame;
+  // The picture's own cached bitmap and mask of its first frame (not the caller's), or nothing.
+  std::function<TBitmap*(TObject& gif)> FirstFrameBitmap;
+  std::function<TBitmap*(TObject& gif)> FirstFrameMask;
+};
+extern TImageReaders ImageReaders;
+
+// ---------------------------------------------------------------------------------------------
+// The least of the later classes that the document root owns. Each is filled, and may move to
+// its own header, when its own code is written.
+
+// A form of the document: here only what the document root asks of it.
+class ThtmlForm : public TObject {
+ public:
+  explicit ThtmlForm(TSectionList* document) : FormDocument(document) {}
+  // A new list of the form's name=value pairs.
+  virtual std::unique_ptr<TStringList> GetFormValues();
+  // Puts saved name=value pairs back into the controls.
+  virtual void SetFormValues(const TStringList& values);
+  // Sizes the native controls for a layout on the canvas.
+  virtual void SizeControls(TCanvas& canvas);
+
+  TSectionList* FormDocument;
+};
+
+// A client-side image map, known by its upper-cased NAME.
+class TMapItem : public TObject {
+ public:
+  std::string MapKey;
+};
+
+// ---------------------------------------------------------------------------------------------
+
+// The document: the top cell of the section tree (its sections' OwnerList is itself), owning the
+// forms, image maps, style sheet, anchor list and drawing queue; the other lists only refer to
+// objects that the sections and forms own. A copy made for printing (Clone) has no style sheet and
+// no anchor list, and its other lists stay empty.
+class TSectionList : public TCell, public TObject {
+ public:
+  static constexpr int AnimationInterval = 50;   // milliseconds between animation steps
+  static constexpr int HiddenControlX = -4000;   // X of controls kept out of sight but focusable
+  static constexpr size_t PreFontNameMax = 32;   // characters kept of the pre font name
+
+  // An empty document of the viewer (the sender of every event; may be null) and its paint panel.
+  explicit TSectionList(TObject* viewer = nullptr, TObject* paintPanel = nullptr);
+  ~TSectionList() override;
+  TSectionList(const TSectionList&) = delete;
+  TSectionList& operator=(const TSectionList&) = delete;
+
+  // The copy for printing and the preview: every section copied, the viewer's settings and request
+  // events kept, no background picture, empty lists, no timer, no notifications. The caller sets
+  // Printing and its own background colour.
+  static std::unique_ptr<TSectionList> Clone(const TSectionList& source);
+
+  // Empties the document for the next one; every list is emptied before the sections are freed.
+  void ClearDocument();
+  // The viewer's defaults: the default style sheet, the parser's font sizes, the pre font name,
+  // the link colours, the hover switch and the background colour.
+  void ApplyDefaults(const std::string& fontName, const std::string& preFontName, int pointSize, TColor fontColor,
+                     TColor linkColor, TColor visitedColor, TColor hoverColor, TColor background, bool hoverActive,
+                     bool underlineLinks, TFontCharset charset, int marginHeight, int marginWidth);
+  void SetBackgroundColor(TColor color);
+  // BODY BACKGROUND: the picture is loaded on first use.
+  void SetBackgroundImage(const std::string& name);
+  // The background picture, loaded once; nullptr when there is none.
+  TBitmap* BackgroundBitmap();
+  // A picture from the image cache, or loaded and put into it: a TBitmap or a GIF picture of
+  // several frames, owned by the cache; the mask, when there is one, too. transp is 1 on entry
+  // when the bottom-left colour is to be transparent, else 0. nullptr when there is no picture
+  // (delayed tells that it comes later).
+  TObject* LoadImage(const std::string& name, TransparencyKind& transp, TBitmap*& mask, bool& fromCache,
+                     bool& delayed);
+  // The image cache's key of a picture name: upper-cased, blanks trimmed.
+  static std::string ImageKey(const std::string& name);
+
+  // The document's layout at the width: answers its height, maxWidth the widest line.
+  int LayOutAll(TCanvas& canvas, int y, int width, int availHeight, int& maxWidth, int& curs) override;
+  // Paints the sections meeting the clip rectangle at the scroll offset, then the queued floating
+  // images; answers the Y below the document.
+  int PaintAll(TCanvas& canvas, const TRect& clip, int clipWidth, int x, int y, int cbx, int cby) override;
+  // As for a cell, with the hover looks of links and images following the point.
+  bool LinkAt(TCanvas& canvas, int x, int y, TUrlTarget*& link, TImageFormControlObj*& formControl) override;
+  // Ends the hover state of the link run and the image.
+  void CancelHover();
+  // The animation timer's handler.
+  void AnimationTick(TObject* sender);
+  void ScrollTo(int y);
+  // Parks or hides the native controls that the latest paint did not place.
+  void PlaceFormControls();
+  // The selection's text to the clipboard; nothing without a selection.
+  void ClipboardCopy();
+  // The last registered section whose top is not below Y, with that top and its index in the
+  // position list; nullptr when there is none.
+  TSectionBase* SectionAtY(int y, int& topY, int& index);
+  // The name=value lists of the forms, in order; nullptr when the document has no form.
+  std::unique_ptr<TFreeList<TStringList>> GetFormData();
+  // Puts each list back into the form of the same index; the first failure ends the walk.
+  void SetFormData(const TFreeList<TStringList>& data);
+
+  // Shows a layout error in the error box.
+  virtual void ShowErrorBox(const std::string& message);
+  // Repaints the paint panel (hover changes).
+  virtual void InvalidatePaintPanel();
+
+  bool ShowImages = false;       // the viewer turns pictures on when it creates the root
+  bool Printing = false;
+  int YOff = 0;                 // document Y at the top of the view
+  bool ControlsToPlace = false; // YOff changed: the controls are placed again after the next paint
+  int SelB = 0;                 // selection start (inclusive), a document position
+  int SelE = 0;                 // selection end (exclusive); equal to SelB: no selection
+  std::string PreFontName;      // at most PreFontNameMax characters
+  TColor VisitedColor = clPurple;
+  TColor HoverColor = clBlue;
+  TColor LinkColor = clBlue;
+  bool PrintTableBackground = false;
+  TObject* Viewer = nullptr;      // the viewer that created the root; not owned
+  TObject* PaintPanel = nullptr;  // the viewer's paint panel; not owned
+  TGetBitmapEvent OnBitmapRequest;
+  TGetImageEvent OnImageRequest;
+  TObjectClickEvent OnObjectClick;
+  TColor Background = clWindow;
+  std::function<void(TObject* sender)> BackgroundHook;  // raised by SetBackgroundColor
+  TBitmap* BgBitmap = nullptr;  // the image cache's or a cached GIF picture's; not owned
+  TBitmap* BgMask = nullptr;
+  std::string BgImageName;
+  bool BgLoaded = false;  // loading the background picture has been tried
+  TFreeList<ThtmlForm> Forms;
+  TList<TObject> AnimatedGifs;  // the document's animating GIF pictures; not owned
+  TFormSubmitEvent SubmitHook;
+  TScriptEvent OnScript;
+  TPanelCreateEvent OnPanelCreate;
+  TPanelDestroyEvent OnPanelDestroy;
+  SelTextCount* ClipCollector = nullptr;  // while ClipboardCopy runs
+  int PageBottom = 0;                     // printing: lowest Y of the page being painted
+  TFreeList<TMapItem> MapList;
+  std::unique_ptr<TTimer> AnimationTimer;
+  TList<TFormControlObj> FormControlList;  // every form control, in order of creation; not owned
+  TList<TPanelObj> PanelList;              // not owned
+  TStringList DelayedImages;               // names of pictures that come later, with their waiting objects
+  std::function<void(TObject* control)> FocusHook;  // a form control got the focus
+  TList<TFontObj> LinkFonts;                        // every font run of a link; not owned
+  TFontObj* HoverFont = nullptr;                    // the link run under the mouse
+  bool HoverActive = false;                         // hover looks are shown
+  TImageObj* HoverImage = nullptr;                  // the image under the mouse
+  bool ShowDummyCaret = false;
+  std::unique_ptr<TStyleList> Styles;        // none in a printing copy
+  TDrawList DrawList;
+  int* FirstLineHook = nullptr;              // where a list item's first line puts its baseline
+  std::unique_ptr<TIDNameList> IDNameList;   // none in a printing copy
+  TList<TSectionBase> PositionList;          // sections in document order; not owned
+  TStringBitmapList* BitmapList = nullptr;   // the image cache; not owned
+
+ private:
+  struct CopyTag {};
+  TSectionList(CopyTag, const TSectionList& source);
+  // Loads a picture that is not cached yet (LoadImage steps 4 to 7).
+  std::unique_ptr<TObject> ReadNewImage(const std::string& name, TransparencyKind& transp,
+                                        std::unique_ptr<TBitmap>& mask, bool& delayed);
+  void UpdateTimerState();
+  std::string FBgKey;  // cache key of the background picture while it holds a use of it
+  // Pictures loaded while there was no cache to keep them: they live as long as the document.
+  std::vector<std::unique_ptr<TBitmapItem>> FUncached;
+};

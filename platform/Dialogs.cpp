@@ -1,0 +1,46 @@
+// Error boxes on QMessageBox. The box needs a widget application on a real screen; on the offscreen
+// and minimal platforms, or with only a GUI application, the message is written to stderr instead
+// so that nothing waits for a click that cannot come.
+#include "platform/Dialogs.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QString>
+
+#include <cstdio>
+#include <utility>
+
+#include "platform/Charset.h"
+#include "platform/Graphics.h"
+
+namespace {
+TErrorMessageHook& Hook() {
+  static TErrorMessageHook hook;
+  return hook;
+}
+
+bool CanShowBoxes() {
+  auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+  if (app == nullptr) return false;
+  const QString platform = QGuiApplication::platformName();
+  return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
+}
+}  // namespace
+
+void ShowErrorMessage(const std::string& message) {
+  if (TErrorMessageHook hook = Hook()) {
+    hook(message);
+    return;
+  }
+  EnsureGuiApplication();
+  if (!CanShowBoxes()) {
+    std::fprintf(stderr, "Error: %s\n", message.c_str());
+    return;
+  }
+  const std::string utf8 = BytesToUtf8(message, ANSI_CHARSET);
+  QMessageBox::critical(nullptr, QGuiApplication::applicationDisplayName(), QString::fromUtf8(utf8.c_str()),
+                        QMessageBox::Ok);
+}
+
+TErrorMessageHook SetErrorMessageHook(TErrorMessageHook hook) { return std::exchange(Hook(), std::move(hook)); }

@@ -1,0 +1,14 @@
+// The standard message boxes the engine shows: the error box with its message and an OK button.
+// A process-wide hook can take the messages instead (headless runs and tests never block on a box).
+#pragma once
+
+#include <functional>
+#include <string>
+
+// Shows the message (bytes in the ANSI code page) in a modal error box with an OK button, or hands
+// it to the hook when one is set. Without a screen to show it on, the message goes to stderr.
+void ShowErrorMessage(const std::string& message);
+
+using TErrorMessageHook = std::function<void(const std::string& message)>;
+// Sets the hook (an empty one restores the box) and answers the previous hook.
+TErrorMessageHook SetErrorMessageHook(TErrorMessageHook hook);

@@ -1,0 +1,57 @@
+// TTimer on a QTimer: the Qt timer runs only while the timer is enabled, has an interval and a
+// handler, and every change of those settings stops it and starts the wait afresh.
+#include "platform/Timer.h"
+
+#include <QEventLoop>
+#include <QTimer>
+
+#include "platform/Graphics.h"
+
+struct TTimer::Impl {
+  QTimer Timer;
+};
+
+TTimer::TTimer(TObject* owner) : FOwner(owner) {
+  EnsureGuiApplication();  // Qt timers need the application's event dispatcher
+  FImpl = std::make_unique<Impl>();
+  FImpl->Timer.setTimerType(Qt::PreciseTimer);
+  QObject::connect(&FImpl->Timer, &QTimer::timeout, [this] {
+    // The handler may change or free other things; it gets a copy so that replacing the handler
+    // from inside it stays safe.
+    TNotifyEvent handler = FOnTimer;
+    if (handler) handler(this);
+  });
+  UpdateTimer();
+}
+
+TTimer::~TTimer() = default;
+
+void TTimer::SetInterval(int milliseconds) {
+  FInterval = milliseconds;
+  UpdateTimer();
+}
+
+void TTimer::SetEnabled(bool enabled) {
+  if (enabled == FEnabled) return;
+  FEnabled = enabled;
+  UpdateTimer();
+}
+
+void TTimer::SetOnTimer(TNotifyEvent handler) {
+  FOnTimer = std::move(handler);
+  UpdateTimer();
+}
+
+bool TTimer::Running() const { return FEnabled && FInterval > 0 && FOnTimer != nullptr; }
+
+void TTimer::UpdateTimer() {
+  FImpl->Timer.stop();
+  if (Running()) FImpl->Timer.start(FInterval);
+}
+
+void ProcessMessagesFor(int milliseconds) {
+  EnsureGuiApplication();
+  QEventLoop loop;
+  QTimer::singleShot(milliseconds < 0 ? 0 : milliseconds, &loop, &QEventLoop::quit);
+  loop.exec();
+}

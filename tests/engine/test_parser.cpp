@@ -1,0 +1,518 @@
+// Tests of the HTML parser: document structure, the head (title, base, meta, style sheets, script,
+// sound), BODY, fonts and links, headings and blocks, the plain-text parse and bad input.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/FontRuns.h"
+#include "engine/HtmlBlocks.h"
+#include "engine/HtmlReader.h"
+#include "engine/SectionList.h"
+#include "engine/TextSection.h"
+#include "platform/Graphics.h"
+
+namespace {
+
+// The counter as the process started, before any test parsed a link.
+const int32_t InitialLinkCounter = LinkCounter;
+
+std::string DataDir() {
+  const char* dir = std::getenv("VANDREL_TEST_DATA");
+  return std::string(dir ? dir : "tests/data") + "/parser/";
+}
+
+// A viewer as far as the parse asks it: margins, a stream request and path expansion.
+class FakeViewer : public TObject, public TParseHost {
+ public:
+  std::string Folder;
+  std::string ExpandDocumentPath(const std::string& url) override { return Folder + url; }
+};
+
+struct Doc {
+  FakeViewer Viewer;
+  std::unique_ptr<TSectionList> Root;
+
+  explicit Doc(TFontCharset charset = 1) {
+    Root = std::make_unique<TSectionList>(&Viewer, nullptr);
+    Root->ApplyDefaults("Liberation Serif", "Liberation Mono", 12, clBlack, clBlue, clPurple, clRed, clWhite, false,
+                        true, charset, 5, 10);
+  }
+
+  void Parse(const std::string& html, TIncludeType include = nullptr, TSoundType sound = nullptr,
+             TMetaType meta = nullptr) {
+    ParseHtmlBuffer(Root.get(), html.data(), static_cast<int>(html.size()), std::move(include), std::move(sound),
+                    std::move(meta));
+  }
+
+  TBodyBlock* Body() const { return dynamic_cast<TBodyBlock*>(Root->Items(0)); }
+};
+
+// The structure of a cell: blocks as tag[...], text sections as "text" (markers as \N).
+std::string Dump(const TCellBasic& cell) {
+  std::string out;
+  for (TSectionBase* s : cell) {
+    if (!out.empty()) out += ' ';
+    if (auto* block = dynamic_cast<TBlock*>(s)) {
+      out += (block->ContentCell->OwnersTag.empty() ? std::string("?") : block->ContentCell->OwnersTag) + "[" +
+             Dump(*block->ContentCell) + "]";
+    } else if (auto* section = dynamic_cast<TSection*>(s)) {
+      out += '"';
+      for (char c : section->Text) out += (c >= 0 && c < 32) ? "\\" + std::to_string(c) : std::string(1, c);
+      out += '"';
+    } else {
+      out += "#";
+    }
+  }
+  return out;
+}
+
+std::string BodyDump(const Doc& d) { return Dump(*d.Body()->ContentCell); }
+
+// Every text section of a cell, in document order.
+void CollectSections(const TCellBasic& cell, std::vector<TSection*>& out) {
+  for (TSectionBase* s : cell) {
+    if (auto* block = dynamic_cast<TBlock*>(s))
+      CollectSections(*block->ContentCell, out);
+    else if (auto* section = dynamic_cast<TSection*>(s))
+      out.push_back(section);
+  }
+}
+
+std::vector<TSection*> Sections(const Doc& d) {
+  std::vector<TSection*> out;
+  CollectSections(*d.Root, out);
+  return out;
+}
+
+// The font run in force at the first occurrence of text.
+TFontObj* RunAt(const Doc& d, const std::string& text) {
+  for (TSection* s : Sections(d)) {
+    size_t pos = s->Text.find(text);
+    if (pos != std::string::npos) return s->Fonts.FontObjAt(static_cast<int>(pos));
+  }
+  ADD_FAILURE() << "no text " << text;
+  return nullptr;
+}
+
+TMyFont& FontAt(const Doc& d, const std::string& text) {
+  static TMyFont none;
+  TFontObj* run = RunAt(d, text);
+  return run ? *run->RunFont : none;
+}
+
+// The box value of the body block, in the order of BoxProps.
+int BodyBox(const Doc& d, PropertyIndex index) { return d.Body()->BoxProps[BoxEntry(index)].AsInteger(); }
+
+// ---------------------------------------------------------------------------------------------
+// Structure
+
+TEST(ParserStructure, ParagraphsHeadingsAndBlocks) {
+  struct Case {
+    const char* Html;
+    const char* Dump;
+  } cases[] = {
+      {"<p>a<p>b", "p[\"a\"] p[\"b\"]"},
+      {"<p></p><p align=right>x", "p[\"x\"]"},
+      {"a<br>b", "\"a\" \"b\""},
+      {"<p><br>x", "p[\"\\8x\"]"},
+      {"<h2>A<center>B</h2>C</h2>", "h2[\"A\"] \"BC\""},
+      {"<h1>T</h1>after", "h1[\"T\"] \"after\""},
+      {"<div>in<div>deep</div>out</div>end", "div[\"in\" div[\"deep\"] \"out\"] \"end\""},
+      {"<center>c</center>d", "\"c\" \"d\""},
+      {"<blockquote>q</blockquote>r", "blockquote[\"q\"] \"r\""},
+      {"<address>x</address>", "address[\"x\"]"},
+      {"<h7>no heading", "\"no heading\""},
+      {"x<hr>y", "\"x\" \"y\""},
+      {"<b>bold</b> <i>it</i>", "\"bold it\""},
+  };
+  for (const Case& c : cases) {
+    Doc d;
+    d.Parse(c.Html);
+    EXPECT_EQ(BodyDump(d), c.Dump) << c.Html;
+  }
+}
+
+TEST(ParserStructure, RightAlignedParagraphAndCenteredText) {
+  Doc d;
+  d.Parse("<p></p><p align=right>x<center>c</center>");
+  auto sections = Sections(d);
+  ASSERT_EQ(sections.size(), 2u);
+  EXPECT_EQ(sections[0]->TextAlign, 3);
+  EXPECT_EQ(sections[1]->TextAlign, 2);
+}
+
+TEST(ParserStructure, BreaksAndWordBreaks) {
+  Doc d;
+  d.Parse("<nobr>a b<wbr>c</nobr> d<wbr>e");
+  auto sections = Sections(d);
+  ASSERT_EQ(sections.size(), 1u);
+  // Inside NOBR a blank does not break and WBR gives one that does; outside NOBR WBR is nothing.
+  EXPECT_EQ(sections[0]->Text, "a\xA0" "b c de");
+}
+
+TEST(ParserStructure, TextBeforeBodyIsKept) {
+  Doc d;
+  d.Parse("Hello<body text=#ff0000>World");
+  EXPECT_EQ(BodyDump(d), "\"Hello\" \"World\"");
+  EXPECT_EQ(DrawColor(FontAt(d, "World").Color()), 0x0000FF);
+  EXPECT_NE(DrawColor(FontAt(d, "Hello").Color()), 0x0000FF);
+}
+
+TEST(ParserStructure, EndTagReinheritsTheEntriesAboveIt) {
+  for (const char* html : {"<body><b><i>x</b>y", "<b><i>x</b>y"}) {
+    Doc d;
+    d.Parse(html);
+    EXPECT_TRUE(FontAt(d, "x").Style() & fsBold) << html;
+    EXPECT_FALSE(FontAt(d, "y").Style() & fsBold) << html;
+    EXPECT_TRUE(FontAt(d, "y").Style() & fsItalic) << html;
+  }
+}
+
+TEST(ParserStructure, DeepNestingIsCapped) {
+  for (const char* tag : {"div", "center", "blockquote", "ul"}) {
+    std::string html;
+    for (int i = 0; i < 5000; ++i) html += std::string("<") + tag + ">x";
+    Doc d;
+    d.Parse(html);
+    // Count the block levels down the last child.
+    int depth = 0;
+    const TCellBasic* cell = d.Body()->ContentCell.get();
+    for (;;) {
+      const TBlock* inner = nullptr;
+      for (TSectionBase* s : *cell)
+        if (auto* b = dynamic_cast<TBlock*>(s)) inner = b;
+      if (!inner) break;
+      ++depth;
+      cell = inner->ContentCell.get();
+    }
+    EXPECT_LE(depth, MaxBlockNesting) << tag;
+    EXPECT_EQ(Sections(d).size() > 0, true) << tag;
+  }
+}
+
+TEST(ParserStructure, MalformedInputEndsQuietly) {
+  const char* inputs[] = {
+      "abc<!-- never closed",
+      "<p><b><a href=x><h1><table><td><pre><div><form><select><option>",
+      "</p></div></center></h1></a></font></b></body></html>",
+      "<script>unterminated",
+      "<style>p{color:red",
+      "<title>t",
+      "<map name=m><area><p><b><i><u></map>text",
+      "<a href=",
+      "\x1a after end",
+  };
+  for (const char* html : inputs) {
+    Doc d;
+    EXPECT_NO_THROW(d.Parse(html)) << html;
+  }
+  Doc d;
+  d.Parse("shown<!-- open at the end");
+  EXPECT_EQ(BodyDump(d), "\"shown\"");
+}
+
+TEST(ParserStructure, ParsesFilesStringsAndStreams) {
+  Doc d;
+  ParseHtmlFile(d.Root.get(), DataDir() + "simple.html", nullptr, nullptr, nullptr);
+  EXPECT_EQ(ParsedTitle, "Simple page");
+  EXPECT_EQ(BodyDump(d), "p[\"First paragraph.\"] p[\"Second.\"]");
+
+  Doc s;
+  TStringList lines;
+  lines.Add("<p>one");
+  lines.Add("two");
+  ParseHtmlStrings(s.Root.get(), lines, nullptr, nullptr, nullptr);
+  EXPECT_EQ(BodyDump(s), "p[\"one two\"]");
+
+  Doc m;
+  ParseHtmlStream(m.Root.get(), std::string("<b>streamed</b>"), nullptr, nullptr, nullptr);
+  EXPECT_EQ(BodyDump(m), "\"streamed\"");
+
+  Doc missing;
+  EXPECT_THROW(ParseHtmlFile(missing.Root.get(), DataDir() + "no-such-file.html", nullptr, nullptr, nullptr),
+               EFOpenError);
+}
+
+TEST(ParserStructure, PlainText) {
+  Doc d;
+  TStringList lines;
+  lines.Add("first  line");
+  lines.Add("");
+  lines.Add("<b>not markup</b>");
+  ParseTextStrings(d.Root.get(), lines);
+  // One section per line, markup kept as text.
+  std::vector<std::string> texts;
+  for (TSection* s : Sections(d))
+    if (!s->Text.empty()) texts.push_back(s->Text);
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_EQ(texts[0].substr(0, 5), "first");
+  EXPECT_EQ(texts[1], "<b>not markup</b>");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Head and BODY
+
+TEST(ParserHead, TitleAndBase) {
+  Doc d;
+  d.Parse("<title>first</title><title>a &amp;  b</title><base href=\"http://x/\" target=main>"
+          "<base target=side>");
+  EXPECT_EQ(ParsedTitle, "a & b");
+  EXPECT_EQ(ParsedBase, "http://x/");
+  EXPECT_EQ(ParsedBaseTarget, "side");
+  Doc e;
+  e.Parse("no head");
+  EXPECT_EQ(ParsedTitle, "");
+  EXPECT_EQ(ParsedBase, "");
+}
+
+TEST(ParserHead, BodyMargins) {
+  struct Case {
+    const char* Html;
+    int Width, Height;
+  } cases[] = {
+      {"<body marginwidth=500 marginheight=-3>x", 200, 0},
+      {"<body marginwidth=7>x", 7, 20},
+      {"<body>x", 9, 20},
+      {"<body style=\"margin-right: 3px\" marginwidth=50>x", 50, 20},
+  };
+  for (const Case& c : cases) {
+    Doc d;
+    d.Viewer.MarginWidth = 9;
+    d.Viewer.MarginHeight = 20;
+    d.Parse(c.Html);
+    EXPECT_EQ(BodyBox(d, PropertyIndex::MarginLeft), c.Width) << c.Html;
+    EXPECT_EQ(BodyBox(d, PropertyIndex::MarginTop), c.Height) << c.Html;
+    EXPECT_EQ(BodyBox(d, PropertyIndex::MarginBottom), c.Height) << c.Html;
+  }
+  // A style attribute of BODY wins over the attribute.
+  Doc d;
+  d.Parse("<body style=\"margin-right: 3px\" marginwidth=50>x");
+  EXPECT_EQ(d.Body()->BoxProps[BoxEntry(PropertyIndex::MarginRight)].Text(), "3px");
+}
+
+TEST(ParserHead, LateBodyAndLinkAreIgnored) {
+  Doc d;
+  d.Viewer.Folder = DataDir();
+  d.Parse("<p>first</p><body bgcolor=red marginwidth=100 text=#00ff00>"
+          "<link rel=stylesheet href=\"linked.css\"><em>x</em>");
+  EXPECT_EQ(d.Root->Background, clWhite);
+  EXPECT_EQ(BodyBox(d, PropertyIndex::MarginLeft), 10);
+  EXPECT_NE(DrawColor(FontAt(d, "x").Color()), 0x00FF00);
+  EXPECT_NE(DrawColor(FontAt(d, "x").Color()), 0x008000);  // the linked sheet makes em green
+}
+
+TEST(ParserHead, BodyColoursAndBackground) {
+  Doc d;
+  d.Parse("<body bgcolor=\"#102030\" background=\"tile.gif\" link=lime olink=\"#ff0000\">"
+          "<a href=x>link</a>");
+  EXPECT_EQ(DrawColor(d.Root->Background), 0x302010);
+  EXPECT_EQ(d.Root->BgImageName, "tile.gif");
+  EXPECT_TRUE(d.Root->HoverActive);
+  EXPECT_EQ(DrawColor(FontAt(d, "link").Color()), 0x00FF00);
+}
+
+TEST(ParserHead, MetaCharsetAndEvent) {
+  struct Case {
+    const char* Content;
+    int Charset;
+  } cases[] = {
+      {"text/html; charset=windows-1251", 204},
+      {"text/html; charset=iso-8859-15", 0},
+      {"text/html; charset=ISO-8859-7", 161},
+      {"text/html; charset=koi8-r", 204},
+      {"text/html; charset=utf-8", 1},  // no row: the charset stays
+  };
+  for (const Case& c : cases) {
+    Doc d;
+    std::vector<std::string> seen;
+    TMetaType meta = [&](TObject* sender, const std::string& httpEq, const std::string& name,
+                         const std::string& content) {
+      EXPECT_EQ(sender, &d.Viewer);
+      seen.push_back(httpEq + "|" + name + "|" + content);
+    };
+    d.Parse(std::string("before<meta http-equiv=\"Content-Type\" content=\"") +
+                c.Content + "\"><meta name=author content=me>after",
+            nullptr, nullptr, meta);
+    EXPECT_EQ(FontAt(d, "after").Charset(), c.Charset) << c.Content;
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1], "|author|me");
+  }
+  EXPECT_EQ(CharsetFromContentType(7, "text/html"), 7);
+  EXPECT_EQ(CharsetFromContentType(0, "charset=windows-1257"), 186);
+}
+
+TEST(ParserHead, SoundEvent) {
+  Doc d;
+  std::vector<std::string> calls;
+  TSoundType sound = [&](TObject*, const std::string& src, int loop, bool terminate) {
+    calls.push_back(src + "|" + std::to_string(loop) + "|" + (terminate ? "t" : "f"));
+  };
+  d.Parse("<bgsound src=a.wav><bgsound src=b.mid loop=3><bgsound loop=2>", nullptr, sound);
+  EXPECT_EQ(calls, (std::vector<std::string>{"a.wav|1|f", "b.mid|3|f"}));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Styles
+
+TEST(ParserStyles, StyleElementLinkedSheetAndAttribute) {
+  Doc d;
+  d.Viewer.Folder = DataDir();
+  d.Parse("<html><head><style><!-- p { color: #ff0000 } .c { color: #0000ff } --></style>"
+          "<link rel=\"StyleSheet\" href=\"linked.css\"></head>"
+          "<body><p>red</p><p class=c>blue</p><em>green</em><span style=\"color: #ffff00\">yellow</span>");
+  EXPECT_EQ(DrawColor(FontAt(d, "red").Color()), 0x0000FF);
+  EXPECT_EQ(DrawColor(FontAt(d, "blue").Color()), 0xFF0000);
+  EXPECT_EQ(DrawColor(FontAt(d, "green").Color()), 0x008000);
+  EXPECT_EQ(DrawColor(FontAt(d, "yellow").Color()), 0x00FFFF);
+}
+
+TEST(ParserStyles, CascadeOrder) {
+  Doc d;
+  d.Parse("<style>span { color: #ff0000 } .k { color: #00ff00 } #i { color: #0000ff }</style>"
+          "<span>t</span> <span class=k>c</span> <span class=k id=i>d</span> "
+          "<span class=k id=i style=\"color: #ffffff\">s</span>");
+  EXPECT_EQ(DrawColor(FontAt(d, "t").Color()), 0x0000FF);
+  EXPECT_EQ(DrawColor(FontAt(d, "c").Color()), 0x00FF00);
+  EXPECT_EQ(DrawColor(FontAt(d, "d").Color()), 0xFF0000);
+  EXPECT_EQ(DrawColor(FontAt(d, "s").Color()), 0xFFFFFF);
+}
+
+TEST(ParserStyles, LinkedSheetThroughTheStreamRequest) {
+  Doc d;
+  std::string sheet = "em {\r\n color: #0000ff\n}";
+  std::vector<std::string> asked;
+  d.Viewer.OnhtStreamRequest = [&](TObject*, const std::string& src, const std::string*& stream) {
+    asked.push_back(src);
+    if (src == "sheet.css") stream = &sheet;
+  };
+  d.Parse("<link rel=stylesheet href=missing.css><link rev=stylesheet href=sheet.css>"
+          "<link rel=icon href=other.css><em>x</em>");
+  EXPECT_EQ(asked, (std::vector<std::string>{"missing.css", "sheet.css"}));
+  EXPECT_EQ(DrawColor(FontAt(d, "x").Color()), 0xFF0000);
+}
+
+TEST(ParserStyles, UnreadableLinkedSheetIsSkipped) {
+  Doc d;
+  d.Viewer.Folder = DataDir();
+  d.Parse("<link rel=stylesheet href=\"absent.css\"><p>still here");
+  EXPECT_EQ(BodyDump(d), "p[\"still here\"]");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Fonts and links
+
+TEST(ParserFonts, SizeTables) {
+  SetFontSizeTables(12);
+  EXPECT_DOUBLE_EQ(FontSizeTable[1], 8);
+  EXPECT_DOUBLE_EQ(FontSizeTable[7], 36);
+  EXPECT_DOUBLE_EQ(PreFontSizeTable[5], 15);
+  SetFontSizeTables(10);
+  EXPECT_DOUBLE_EQ(FontSizeTable[4], 14 * 10 / 12.0);
+  EXPECT_DOUBLE_EQ(PreFontSizeTable[7], 25);
+  SetFontSizeTables(12);
+
+  struct Case {
+    const char* Html;
+    int Points;
+  } cases[] = {
+      {"<font size=+1>x</font>", 14},
+      {"<basefont size=5><font size=-1>x</font>", 14},
+      {"<font size=9>x</font>", 36},
+      {"<font size=0>x</font>", 8},
+      {"<font size=2>x</font>", 10},
+      {"<basefont size=6>x", 24},
+  };
+  for (const Case& c : cases) {
+    Doc d;
+    d.Parse(c.Html);
+    EXPECT_EQ(FontAt(d, "x").Size(), c.Points) << c.Html;
+  }
+}
+
+TEST(ParserFonts, FontTagAttributes) {
+  Doc d;
+  d.Parse("<font color=00ff00 face=\"NoSuchFace, Liberation Mono\">g</font>"
+          "<font>plain<b>bold</font>still bold</b>after");
+  EXPECT_EQ(DrawColor(FontAt(d, "g").Color()), 0x00FF00);
+  EXPECT_EQ(FontAt(d, "g").Name(), "Liberation Mono");
+  // An empty FONT takes nothing but still opens an entry that /FONT closes.
+  EXPECT_TRUE(FontAt(d, "still bold").Style() & fsBold);
+  EXPECT_FALSE(FontAt(d, "after").Style() & fsBold);
+}
+
+TEST(ParserLinks, NumbersTargetsAndAnchors) {
+  EXPECT_EQ(InitialLinkCounter, 10);
+  Doc d;
+  int32_t first = LinkCounter;
+  d.Parse("<a href=x target=main>one<a href=y>two</a> plain <a name=\"#top\"></a><a name=mid>m</a>");
+  TFontObj* one = RunAt(d, "one");
+  TFontObj* two = RunAt(d, "two");
+  ASSERT_TRUE(one && two);
+  EXPECT_EQ(one->UrlTarget.Url, "x");
+  EXPECT_EQ(one->UrlTarget.Target, "main");
+  EXPECT_EQ(one->UrlTarget.ID, first);
+  EXPECT_EQ(two->UrlTarget.Url, "y");
+  EXPECT_EQ(two->UrlTarget.ID, first + 1);
+  EXPECT_EQ(RunAt(d, "plain")->UrlTarget.Url, "");
+  EXPECT_GE(d.Root->IDNameList->IndexOf("TOP"), 0);
+  EXPECT_GE(d.Root->IDNameList->IndexOf("MID"), 0);
+
+  // Another document goes on counting.
+  Doc e;
+  e.Parse("<a href=z>z</a>");
+  EXPECT_EQ(RunAt(e, "z")->UrlTarget.ID, first + 2);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Script and include
+
+struct ScriptCall {
+  std::string Name, Language, Text;
+};
+
+TEST(ParserScript, CollectsTheText) {
+  Doc d;
+  std::vector<ScriptCall> calls;
+  d.Root->OnScript = [&](TObject*, const std::string& name, const std::string& language, std::string text) {
+    calls.push_back({name, language, std::move(text)});
+  };
+  std::string longLine(20000, 'x');
+  d.Parse("<script name=s language=JavaScript>a < b <!-- c -->\n" + longLine + "\r\n" + longLine +
+          "</SCRIPT >after<script>if (a</scripts) x</script>");
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[0].Name, "s");
+  EXPECT_EQ(calls[0].Language, "JavaScript");
+  EXPECT_EQ(calls[0].Text, "a < b <!-- c -->\r\n" + longLine + "\r\n" + longLine);
+  EXPECT_EQ(calls[0].Text.size(), 40020u);
+  EXPECT_EQ(std::string(calls[0].Text.c_str()).size(), calls[0].Text.size());
+  EXPECT_EQ(calls[1].Text, "if (a</scripts) x");
+  EXPECT_EQ(BodyDump(d), "\"after\"");
+}
+
+TEST(ParserScript, DroppedWithoutAHandler) {
+  Doc d;
+  d.Parse("<p>a<script>document.write('<b>x</b>')</script>b");
+  EXPECT_EQ(BodyDump(d), "p[\"ab\"]");
+}
+
+TEST(ParserInclude, AnswerIsParsedInPlace) {
+  Doc d;
+  std::vector<std::string> commands;
+  std::string answer = "<b>17.12</b>";
+  TIncludeType include = [&](TObject* sender, const std::string& command, std::unique_ptr<TStringList> params,
+                             const char*& buffer, int& size) {
+    EXPECT_EQ(sender, &d.Viewer);
+    commands.push_back(command + ":" + params->Text());
+    buffer = answer.data();
+    size = static_cast<int>(answer.size());
+  };
+  d.Parse("<p>Today <!--#Date format=\"dd.mm\"--> is it", include);
+  EXPECT_EQ(commands, (std::vector<std::string>{"Date:FORMAT=\"dd.mm\"\r\n"}));
+  EXPECT_EQ(BodyDump(d), "p[\"Today 17.12 is it\"]");
+  EXPECT_TRUE(FontAt(d, "17.12").Style() & fsBold);
+}
+
+}  // namespace
