@@ -107,6 +107,7 @@ void T32ScrollBar::SetScrollParams(int position, int page, int min, int max) {
 
 void T32ScrollBar::Scrolled(TScrollCode code, int position) {
   if (!FViewer) return;
+  FViewer->SetFocus();
   int old = FPosition;
   int lastTop = FViewer->FDocHeight - FViewer->FPaintPanel->Height();
   int pos = old;
@@ -230,7 +231,7 @@ void TDocViewer::SetViewImages(bool value) {
       int pos = SavedPosition();
       LayOutDocument();
       SetSavedPosition(pos);
-      Invalidate();
+      InvalidateView();
     }
   } catch (...) {
     SetBusy(false);
@@ -244,7 +245,7 @@ void TDocViewer::SetDefBackground(TColor color) {
   FDefBackground = color;
   FSectionList->SetBackgroundColor(color);
   SetColor(color);
-  Invalidate();
+  InvalidateView();
 }
 
 void TDocViewer::SetBorderStyle(THTMLBorderStyle style) {
@@ -292,7 +293,7 @@ void TDocViewer::SetVisitedMaxCount(int value) {
   }
   FVisitedList.Clear();
   for (TFontObj* run : FSectionList->LinkFonts) run->SetVisited(false);
-  Invalidate();
+  InvalidateView();
 }
 
 void TDocViewer::SetImageCacheCount(int value) {
@@ -314,7 +315,7 @@ void TDocViewer::SetScrollBars(TScrollStyle value) {
     throw;
   }
   SetBusy(false);
-  Invalidate();
+  InvalidateView();
 }
 
 void TDocViewer::SetServerRoot(const std::string& root) {
@@ -717,8 +718,7 @@ void TDocViewer::ScrollToY(int y) {
   y = std::max(0, std::min(y, FDocHeight - FPaintPanel->Height()));
   FVScrollBar->SetScrollPosition(y);
   FSectionList->ScrollTo(y);
-  Invalidate();
-  FPaintPanel->Invalidate();
+  InvalidateView();
 }
 
 int TDocViewer::VPosition() const { return FVScrollBar->ScrollPosition(); }
@@ -756,6 +756,7 @@ void TDocViewer::SetSavedPosition(int value) {
 }
 
 void TDocViewer::HorzScrolled(TObject* sender, TScrollCode code, int& scrollPos) {
+  SetFocus();
   scrollPos = std::min(scrollPos, FHScrollBar->Max() - FPaintPanel->Width());
   FPaintPanel->Invalidate();
 }
@@ -769,6 +770,11 @@ void TDocViewer::PaintDocument(TObject* sender) {
   if (!canvas) return;
   FSectionList->PaintAll(*canvas, Rect(0, 1, FPaintPanel->Width(), FPaintPanel->Height()), PaintClipWidth,
                          -HPosition(), 0, 0, 0);
+}
+
+void TDocViewer::InvalidateView() {
+  Invalidate();
+  FPaintPanel->Invalidate();
 }
 
 void TDocViewer::UpdateBorder() {

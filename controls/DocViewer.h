@@ -263,6 +263,10 @@ class TDocViewer : public TWinControl, public TParseHost {
 
  private:
   friend class T32ScrollBar;
+  friend class TPaintPanel;
+
+  // Marks the viewer and its paint panel to be painted again.
+  void InvalidateView();
 
   void LoadDocument(const std::string& name, uint8_t kind);
   void LoadStrings(const TStringList& strings, uint8_t kind);

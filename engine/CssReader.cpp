@@ -504,7 +504,7 @@ void ParseLinkedStyleSheet(TStyleList& sheet, const std::string& text, const std
   ParseStyleSheet(sheet, ch, reader, basePath);
 }
 
-void ParseStyleAttributeText(const std::string& text, TProperties& props) {
+void ParseStyleAttribute(const std::string& text, TProperties& props) {
   const std::string t = AnsiLowerCase(text);
   size_t pos = 0;
   auto charAt = [&t](size_t i) -> char {
@@ -569,9 +569,9 @@ std::string ResolveStyleUrl(const std::string& value, const std::string& basePat
 }
 
 void InstallStyleAttributeReader() {
-  ParseStyleAttribute = [](const std::string& text) {
+  StyleAttributeReader = [](const std::string& text) {
     auto props = std::make_unique<TProperties>();
-    ParseStyleAttributeText(text, *props);
+    ParseStyleAttribute(text, *props);
     StyleAttributeResult result;
     result.Props = props.get();
     result.Owner = std::move(props);

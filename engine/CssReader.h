@@ -31,7 +31,7 @@ void ParseStyleElement(TStyleList& sheet);
 void ParseLinkedStyleSheet(TStyleList& sheet, const std::string& text, const std::string& basePath);
 
 // Reads the declarations of a STYLE attribute into props.
-void ParseStyleAttributeText(const std::string& text, TProperties& props);
+void ParseStyleAttribute(const std::string& text, TProperties& props);
 
 // The setters of the two targets: a sheet's rules for every key of the selector list, in order, or
 // one element's property set.
@@ -42,5 +42,5 @@ void AddAttributeProperty(TProperties& props, const std::string& name, const std
 // A value "url(address)" with the address made absolute against basePath, as "url(address)".
 std::string ResolveStyleUrl(const std::string& value, const std::string& basePath);
 
-// Makes the scanner's attribute lists read STYLE attributes with ParseStyleAttributeText.
+// Makes the scanner's attribute lists read STYLE attributes with ParseStyleAttribute.
 void InstallStyleAttributeReader();

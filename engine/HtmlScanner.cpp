@@ -252,7 +252,7 @@ int32_t TagStartPos = 0;
 int HeadingLevel = 0;
 std::unique_ptr<TAttributeList> CurrentAttributes;
 std::function<void(const std::string&, int32_t)> AnchorHook;
-std::function<StyleAttributeResult(const std::string&)> ParseStyleAttribute;
+std::function<StyleAttributeResult(const std::string&)> StyleAttributeReader;
 
 // ---------------------------------------------------------------------------------------------
 // TokenObj
@@ -349,8 +349,8 @@ std::string TAttributeList::IdValue() {
 
 TProperties* TAttributeList::StyleAttributeProps() {
   TAttribute* a;
-  if (!FindAttribute(StyleSy, a) || !ParseStyleAttribute) return nullptr;
-  StyleAttributeResult r = ParseStyleAttribute(a->Text);
+  if (!FindAttribute(StyleSy, a) || !StyleAttributeReader) return nullptr;
+  StyleAttributeResult r = StyleAttributeReader(a->Text);
   if (!r.Owner) return nullptr;
   StyleProps.push_back(std::move(r.Owner));
   return r.Props;

@@ -73,7 +73,7 @@ struct StyleAttributeResult {
 };
 // Reads a style attribute's text into a new property set. Installed by the style code; while it is
 // empty, StyleAttributeProps answers nullptr.
-extern std::function<StyleAttributeResult(const std::string& styleText)> ParseStyleAttribute;
+extern std::function<StyleAttributeResult(const std::string& styleText)> StyleAttributeReader;
 
 // The attributes of the current tag in source order, with the property sets made from STYLE
 // attributes (kept until the list is destroyed: the property stack refers to them).

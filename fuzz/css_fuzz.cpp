@@ -1,6 +1,5 @@
-// Fuzz target of the CSS reader: reads arbitrary bytes as a linked style sheet (without a base, with
-// a folder and with an address as base), as STYLE element text through the scanner, and as a style
-// attribute, then cascades an element through the rules that resulted.
+// Fuzz target of the CSS reader: arbitrary bytes as linked sheets (no base, a folder, an address),
+// as STYLE element text through the scanner and as a style attribute, then one cascaded element.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -35,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CurrentAttributes.reset();
 
   TProperties attribute;
-  ParseStyleAttributeText(text, attribute);
+  ParseStyleAttribute(text, attribute);
 
   // Every key and value the reader produced goes through the sheet's look-ups and conversions.
   for (int i = 0; i < sheet.Count(); ++i) {

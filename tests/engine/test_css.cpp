@@ -40,7 +40,7 @@ class CssSheet : public ::testing::Test {
 
 // A style attribute read into a fresh property set.
 struct Attr {
-  explicit Attr(const std::string& text) { ParseStyleAttributeText(text, Props); }
+  explicit Attr(const std::string& text) { ParseStyleAttribute(text, Props); }
   const PropValue& operator[](P index) const { return Props.Props[index]; }
   TProperties Props;
 };
@@ -364,7 +364,7 @@ TEST(CssBadInput, AnyTextReadsToAnEnd) {
     ParseStyleSheet(sheet, ch, [] { return EofChar; }, "");
     EXPECT_EQ(ch, EofChar);
     TProperties props;
-    ParseStyleAttributeText(css, props);
+    ParseStyleAttribute(css, props);
   }
 }
 
@@ -381,7 +381,7 @@ TEST(CssAttributeHook, AttributeListsReadStyleAttributes) {
     EXPECT_EQ(props->Props[P::Color], PropValue(0x0000FF));
     EXPECT_EQ(props->Props[P::MarginLeft], PropValue("2px"));
   }
-  ParseStyleAttribute = nullptr;
+  StyleAttributeReader = nullptr;
 }
 
 namespace {

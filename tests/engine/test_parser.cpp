@@ -225,7 +225,8 @@ TEST(ParserStructure, ParsesFilesStringsAndStreams) {
   lines.Add("<p>one");
   lines.Add("two");
   ParseHtmlStrings(s.Root.get(), lines, nullptr, nullptr, nullptr);
-  EXPECT_EQ(BodyDump(s), "p[\"one two\"]");
+  // Every line ends in CR LF, read as a blank.
+  EXPECT_EQ(BodyDump(s), "p[\"one two \"]");
 
   Doc m;
   ParseHtmlStream(m.Root.get(), std::string("<b>streamed</b>"), nullptr, nullptr, nullptr);

@@ -537,7 +537,7 @@ TEST(ScannerAttributes, StyleAttributePropsAreKeptByTheList) {
 
   int freed = 0;
   std::vector<std::string> read;
-  ParseStyleAttribute = [&](const std::string& text) {
+  StyleAttributeReader = [&](const std::string& text) {
     read.push_back(text);
     auto* p = new FakeProps(&freed);
     return StyleAttributeResult{reinterpret_cast<TProperties*>(p), std::unique_ptr<TObject>(p)};
@@ -553,7 +553,7 @@ TEST(ScannerAttributes, StyleAttributePropsAreKeptByTheList) {
   EXPECT_EQ(freed, 0);  // kept through Clear
   list.reset();
   EXPECT_EQ(freed, 2);
-  ParseStyleAttribute = nullptr;
+  StyleAttributeReader = nullptr;
 }
 
 // ---------------------------------------------------------------------------------------------

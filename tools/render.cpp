@@ -1,0 +1,169 @@
+// The headless renderer: loads a file through the viewer's own loading road on Qt's offscreen platform,
+// paints the whole document into a PNG in screen-height bands and, with --dump, prints the section tree.
+//
+//   vandrel-render FILE --width W --out PAGE.png [--dump]
+//
+// FILE is shown as the viewer shows it: ".txt" as plain text, a picture file as a picture page, any
+// other file as HTML. The document is laid out at W pixels. The dump starts with
+//   document title="TITLE" height=H width=W
+// (the document's height and its widest line), then one line per section, indented two blanks per
+// level of nesting:
+//   KIND top=T height=H pos=START-END[ text="the first 40 characters"]
+// KIND is the section's class name; text is given for text sections.
+#include <cxxabi.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <memory>
+#include <string>
+#include <typeinfo>
+
+#include "controls/DocViewer.h"
+#include "engine/HtmlBlocks.h"
+#include "engine/HtmlSections.h"
+#include "engine/SectionList.h"
+#include "engine/TextSection.h"
+#include "platform/Charset.h"
+#include "platform/Controls.h"
+#include "platform/Graphics.h"
+#include "platform/SysUtils.h"
+
+namespace {
+
+constexpr int BandHeight = 600;   // the height of the viewer window, one screen
+constexpr int MaxWidth = 20000;   // a page wider than this is refused
+constexpr size_t DumpTextChars = 40;
+
+int Usage() {
+  std::fprintf(stderr, "usage: vandrel-render FILE --width W --out PAGE.png [--dump]\n");
+  return 2;
+}
+
+std::string ClassName(const TSectionBase& section) {
+  const char* mangled = typeid(section).name();
+  int status = 0;
+  char* plain = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+  std::string name = status == 0 && plain ? plain : mangled;
+  std::free(plain);
+  return name;
+}
+
+// The text as one dump line can hold it: quotes, backslashes and control characters escaped.
+std::string Quoted(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    auto u = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (u < 32 || u == 127) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\x%02X", u);
+      out += buf;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+// The sections nested in a section, in document order; nullptr for a section without any.
+const TCellBasic* ChildrenOf(const TSectionBase& section) {
+  if (auto* block = dynamic_cast<const TBlock*>(&section)) return block->ContentCell.get();
+  return nullptr;
+}
+
+void DumpCell(const TCellBasic& cell, int depth) {
+  for (TSectionBase* section : cell) {
+    std::string line(static_cast<size_t>(depth) * 2, ' ');
+    line += ClassName(*section);
+    line += " top=" + std::to_string(section->StartY) + " height=" + std::to_string(section->SectionHeight) +
+            " pos=" + std::to_string(section->StartCurs) + "-" + std::to_string(section->StartCurs + section->Len);
+    if (auto* text = dynamic_cast<const TSection*>(section))
+      line += " text=\"" + Quoted(text->Text.substr(0, DumpTextChars)) + "\"";
+    std::printf("%s\n", line.c_str());
+    if (const TCellBasic* children = ChildrenOf(*section)) DumpCell(*children, depth + 1);
+  }
+}
+
+bool IsPictureName(const std::string& name) {
+  std::string ext = AnsiUpperCase(ExtractFileExt(name));
+  return ext == ".BMP" || ext == ".GIF" || ext == ".JPG" || ext == ".JPEG" || ext == ".PNG";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string file, out;
+  int width = 0;
+  bool dump = false;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg == "--width" && i + 1 < argc) {
+      if (!TryStrToInt(argv[++i], width) || width < 1 || width > MaxWidth) {
+        std::fprintf(stderr, "vandrel-render: the width must be a number from 1 to %d\n", MaxWidth);
+        return 2;
+      }
+    } else if (arg == "--out" && i + 1 < argc) {
+      out = argv[++i];
+    } else if (arg == "--dump") {
+      dump = true;
+    } else if (!arg.empty() && arg[0] != '-' && file.empty()) {
+      file = arg;
+    } else {
+      return Usage();
+    }
+  }
+  if (file.empty() || out.empty() || width == 0) return Usage();
+
+  try {
+    EnsureWidgetApplication();
+    TDocViewer viewer;
+    // No border and no scroll bars: the document is laid out at exactly the width asked for (the
+    // viewer keeps one pixel for a missing border) and the paint panel is the whole window.
+    viewer.SetBorderStyle(htNone);
+    viewer.SetScrollBars(ssNone);
+    viewer.SetBounds(0, 0, width + 1, BandHeight);
+
+    // Names on the file system are handed over in the viewer's own character set.
+    std::string name = Utf8ToBytes(file, ANSI_CHARSET);
+    std::string ext = AnsiUpperCase(ExtractFileExt(name));
+    try {
+      if (ext == ".TXT")
+        viewer.OpenTextFile(name);
+      else if (IsPictureName(name))
+        viewer.OpenImageFile(name);
+      else
+        viewer.OpenFile(name);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "%s\n", e.what());
+      return 1;
+    }
+
+    // The whole document, one screen at a time, each band painted at its scroll offset as the
+    // viewer paints its window.
+    const int docHeight = viewer.DocHeight();
+    TBitmap page(width, std::max(1, docHeight));
+    int y = 0;
+    do {
+      viewer.ScrollToY(y);
+      viewer.PaintPanel()->PaintTo(page, 0, viewer.VPosition());
+      y += viewer.PaintPanel()->Height();
+    } while (y < docHeight && viewer.PaintPanel()->Height() > 0);
+    if (!page.SaveToPNG(out)) {
+      std::fprintf(stderr, "vandrel-render: cannot write %s\n", out.c_str());
+      return 1;
+    }
+
+    if (dump) {
+      std::printf("document title=\"%s\" height=%d width=%d\n", Quoted(viewer.DocumentTitle()).c_str(), docHeight,
+                  viewer.MaxWidth());
+      DumpCell(*viewer.SectionList(), 0);
+    }
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "vandrel-render: %s\n", e.what());
+    return 1;
+  }
+  return 0;
+}
