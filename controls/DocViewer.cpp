@@ -779,8 +779,10 @@ void TDocViewer::InvalidateView() {
 
 void TDocViewer::UpdateBorder() {
   bool single = (Focused() && FBorderStyle == htFocused) || FBorderStyle == htSingle;
+  // The border panel repaints when its style changes. It is not invalidated on every call: each
+  // paint of the paint panel calls here, and a repaint of the panel beneath would paint the paint
+  // panel again, without end.
   FBorderPanel->SetBorderStyle(single ? bsSingle : bsNone);
-  FBorderPanel->Invalidate();
 }
 
 void TDocViewer::DoEnter() { UpdateBorder(); }

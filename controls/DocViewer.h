@@ -209,6 +209,9 @@ class TDocViewer : public TWinControl, public TParseHost {
   void SethtOptions(TDocViewerOptions options);
   const TStringList& VisitedList() const { return FVisitedList; }
 
+  // The one-line source of a picture page: a single image element whose source is the name.
+  static std::string PicturePageSource(const std::string& fileName);
+
   double PrintMarginLeft = 2.0;  // centimetres
   double PrintMarginRight = 2.0;
   double PrintMarginTop = 2.0;
@@ -280,8 +283,6 @@ class TDocViewer : public TWinControl, public TParseHost {
   void MoveCaret(int pos);
   void RaiseRefresh();
   TMetaType MetaCallback();
-  // The one-line source of a picture page.
-  static std::string PicturePageSource(const std::string& fileName);
 
   void HorzScrolled(TObject* sender, TScrollCode code, int& scrollPos);
   void BackgroundColorChanged(TObject* sender);

@@ -19,7 +19,11 @@ void TUrlTarget::Clear() {
 }
 
 TFontObj::TFontObj(TSection* section, std::unique_ptr<TMyFont> font, int pos)
-    : Section(section), Pos(pos), RunFont(font ? std::move(font) : std::make_unique<TMyFont>()) {
+    : Section(section), Pos(pos), RunFont(std::move(font)) {
+  if (!RunFont) {
+    RunFont = std::make_unique<TMyFont>();
+    RunFont->TextBackground = clNone;  // a made-up font has no text background
+  }
   UpdateMetrics();
 }
 

@@ -79,6 +79,14 @@ int TImageObjList::NextImagePos(int pos) const {
   return it == end() ? NoNextObject : (*it)->Pos - pos;
 }
 
+// Images record where they were drawn when they paint themselves; until they do, no image is
+// found under a point.
+bool TImageObjList::ImageLinkAt(int, int, int&, int&, int&, bool&, bool&, TMapItem*&, TImageObj*&) const {
+  return false;
+}
+
+bool TImageObjList::ImageAt(int, int, TImageObj*&, int&, int&) const { return false; }
+
 TFormControlObj* TFormControlList::FindFormControl(int pos) const {
   auto it = FirstAtOrAfter(*this, pos);
   return it != end() && (*it)->Pos == pos ? *it : nullptr;
@@ -422,7 +430,9 @@ struct TSection::LineLayout {
 
 void TSection::SelectRunFont(TCanvas& canvas, const TFontObj& run) {
   canvas.Font().Assign(*run.RunFont);
-  SelectObject(canvas.Handle(), canvas.Font().Handle());
+  // The canvas selects the font into its DC itself (an empty measurement does it), so that it
+  // knows what its DC holds when others draw on it later.
+  canvas.TextWidth(std::string());
 }
 
 int TSection::ClearOffset(int clearKind, int y, IndentManager& imgr) const {

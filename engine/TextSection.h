@@ -24,6 +24,8 @@ constexpr char NobrImageChar = 7;        // an image that does not float, or any
 constexpr char LineBreakChar = 8;        // BR
 constexpr char NbspChar = '\xA0';        // a blank that never breaks a line
 
+class TMapItem;
+
 // Looked-up objects that are absent give this distance to the next one.
 constexpr int NoNextObject = 9999;
 
@@ -37,7 +39,13 @@ extern int SubSupState;
 // move to its own header, when its own code is written.
 
 // A native panel placed in text.
-class TPanelObj : public TFloatingObj {};
+class TPanelObj : public TFloatingObj {
+ public:
+  // The printed look of the panel at X, Y.
+  virtual void PaintPlaceholder(TCanvas& /*canvas*/, int /*x*/, int /*y*/) {}
+
+  bool ShowIt = false;  // the latest paint placed the panel in view
+};
 
 // The images and panels of one section, owned, in character order.
 class TImageObjList : public TFreeList<TFloatingObj> {
@@ -56,6 +64,12 @@ class TImageObjList : public TFreeList<TFloatingObj> {
   // Characters from the position to the next object at or after it (0 when one is there);
   // NoNextObject when none follows.
   int NextImagePos(int pos) const;
+  // The image (not a panel) under the point as the latest paint drew it: the point inside it,
+  // its position, whether it is an ISMAP image and, for USEMAP, the document's map of that name.
+  bool ImageLinkAt(int x, int y, int& xInside, int& yInside, int& pos, bool& isMap, bool& mapFound,
+                   TMapItem*& map, TImageObj*& image) const;
+  // The image under the point and the point relative to its top-left corner.
+  bool ImageAt(int x, int y, TImageObj*& image, int& xInside, int& yInside) const;
 };
 
 // A form control placed in text.
@@ -64,12 +78,15 @@ class TFormControlObj : public TIDObject {
   int TopY() override { return DrawY; }
   // The size of the native window control; false for a control without one.
   virtual bool NativeControlSize(int& width, int& height) const { return false; }
+  // The look of the control on a printed or previewed page, its top-left corner at X, Y.
+  virtual void PaintOnCanvas(TCanvas& /*canvas*/, int /*x*/, int /*y*/) {}
 
   int DrawY = 0;  // document Y of the control's top, set when its line is laid out
   int Pos = 0;    // its marker character in the section's text
   uint8_t VertAlign = 4;  // 1 top, 2 middle, 3 baseline, 4 bottom
   int HSpaceLeft = 0;
   int HSpaceRight = 0;
+  bool ShowIt = false;  // the latest paint since the last scroll placed the control in view
 };
 
 // The form controls placed in one section, in increasing Pos; not owned (their forms own them).
@@ -178,6 +195,27 @@ class TSection : public TSectionBase {
   // The distance down from Y that clears the floats of the given side (0 none, 1 left, 2 right, 3 both).
   int ClearOffset(int clearKind, int y, IndentManager& imgr) const;
 
+  // ---- painting, hit tests and selection (TextPaint.cpp)
+  // Draws the lines that meet the clip rectangle, with link looks, the selection and the dummy
+  // caret, places controls and panels and queues floating images; records where every drawn line
+  // went for the hit tests. Answers the section's bottom.
+  int PaintSection(TCanvas& canvas, const TRect& clip, IndentManager& imgr, int x, int cbx, int cby) override;
+  // The hit tests answer for the positions that the latest paint recorded.
+  bool LinkAt(TCanvas& canvas, int x, int y, TUrlTarget*& link, TImageFormControlObj*& formControl) override;
+  bool ObjectAt(int x, int y, TImageObj*& object, int& xInside, int& yInside) override;
+  int CaretAt(TCanvas& canvas, int x, int y, int& caretX, int& lineTop, int& lineHeight, bool& onText) override;
+  bool CaretToPoint(TCanvas* canvas, int pos, int& x, int& y) override;
+  // The first match at or after start within this section; without matchCase only the first 255
+  // characters of the pattern are compared.
+  int SearchText(int start, const std::string& pattern, bool matchCase) override;
+  // Hands the selected characters of every line to the root's clip collector: blanks for the
+  // indent of a line whose start is selected, a line end where the selection covers a line's end.
+  void CopySelection() override;
+  // How many of count characters from start lie wholly left of X (relative to their start).
+  int CharsBeforeX(TCanvas& canvas, int x, int start, int count);
+  // A preformatted line draws its text clipped to the cell, without script offsets.
+  virtual bool Preformatted() const { return false; }
+
   std::string Text;                   // the characters, markers included; Len is its length
   std::vector<int32_t> SourceIndex;   // while building: the source position of every character
   int SourceIndexCap = 0;             // entries SourceIndex can hold
@@ -209,6 +247,8 @@ class TSection : public TSectionBase {
   void AddEmptyLine(LineLayout& layout, int height);
   // Selects the run's font into the canvas for measuring.
   static void SelectRunFont(TCanvas& canvas, const TFontObj& run);
+  // Draws one line whose text bottom is at Y (document coordinates).
+  void PaintLine(TCanvas& canvas, IndentManager& imgr, LineRec& line, int y);
   // The first line break at or after start, or Len.
   int NextLineBreak(int start);
 

@@ -336,7 +336,13 @@ void TWinControl::SetEnabled(bool enabled) {
 
 void TWinControl::SetTabStop(bool tabStop) {
   FTabStop = tabStop;
-  if (FImpl->Widget) FImpl->Widget->setFocusPolicy(tabStop ? Qt::StrongFocus : Qt::ClickFocus);
+  QWidget* w = FImpl->Widget.data();
+  if (!w) return;
+  // Off the tab order a control still takes the focus by a click; a scroll bar then takes none.
+  if (tabStop)
+    w->setFocusPolicy(Qt::StrongFocus);
+  else
+    w->setFocusPolicy(qobject_cast<QScrollBar*>(w) ? Qt::NoFocus : Qt::ClickFocus);
 }
 
 TColor TWinControl::Color() const {
@@ -416,7 +422,11 @@ void TWinControl::PaintClip(TCanvas& canvas, const TRect& clip) {
 // ---------------------------------------------------------------------------------------------
 // TCustomPanel
 
-TCustomPanel::TCustomPanel(TWinControl* parent) : TWinControl(parent) {}
+TCustomPanel::TCustomPanel(TWinControl* parent) : TWinControl(parent) {
+  // A panel never takes the focus itself: a click on it focuses the control it lies in.
+  SetTabStop(false);
+  if (QWidget* w = Internal().Widget.data()) w->setFocusPolicy(Qt::NoFocus);
+}
 
 void TCustomPanel::SetBorderStyle(TBorderStyle style) {
   if (style == FBorderStyle) return;

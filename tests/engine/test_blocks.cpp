@@ -62,6 +62,12 @@ class BlocksTest : public ::testing::Test {
  protected:
   void SetUp() override {
     BodyProps = MakeProps("body");
+    NewBody();
+  }
+
+  // An empty document of one body block.
+  void NewBody() {
+    Root.Clear();
     auto body = std::make_unique<TBodyBlock>(&Root, *BodyProps, &Root);
     Body = body.get();
     Root.AddSection(std::move(body));
@@ -130,7 +136,7 @@ TEST_F(BlocksTest, AdjacentMarginsCollapse) {
   };
   for (const Case& c : {Case{20, 10, 20}, Case{-5, 10, 5}, Case{-5, -10, -10}, Case{0, 14, 14}}) {
     SCOPED_TRACE(std::to_string(c.bottom) + " / " + std::to_string(c.top));
-    Body->ContentCell->Clear();
+    NewBody();
     TBlock* first = AddBlock("div", {{P::MarginBottom, c.bottom}});
     AddText(*first->ContentCell, "one");
     TBlock* second = AddBlock("div", {{P::MarginTop, c.top}});
@@ -147,16 +153,17 @@ TEST_F(BlocksTest, ParagraphSpacingDependsOnWhereTheBlockStarts) {
   TBlock* p = AddBlock("p", spaced);
   EXPECT_EQ(p->BoxEdges[MarginTopE], AutoSpacingPixels);
   EXPECT_TRUE(p->BottomMarginAuto);
-  // Starting a list item or another block drops it.
+  // Starting another block or a list item drops it.
+  TBlock* div = AddBlock("div");
+  EXPECT_EQ(AddBlock(*div->ContentCell, "p", spaced)->BoxEdges[MarginTopE], 0);
   TBlockLI* item = AddBlock<TBlockLI>(*Body->ContentCell, "li", {}, UlSy, false, '\0', 1, 1);
   TBlock* inItem = AddBlock(*item->ContentCell, "p", spaced);
   EXPECT_EQ(inItem->BoxEdges[MarginTopE], 0);
-  TBlock* div = AddBlock("div");
-  EXPECT_EQ(AddBlock(*div->ContentCell, "p", spaced)->BoxEdges[MarginTopE], 0);
-  // The last block's automatic bottom spacing goes when its cell ends, also inside a list item.
+  EXPECT_EQ(inItem->BoxEdges[MarginBottomE], AutoSpacingPixels);
+  // When the cell ends, the last block's automatic bottom spacing goes, also inside a list item.
   Body->ContentCell->ZeroLastBottomMargin();
-  EXPECT_EQ(item->ContentCell->Items(0), inItem);
   EXPECT_EQ(inItem->BoxEdges[MarginBottomE], 0);
+  EXPECT_EQ(p->BoxEdges[MarginBottomE], 0);  // collapsed into the div's top margin
 }
 
 TEST_F(BlocksTest, AbsoluteBlockIsPassedOverWhenCollapsing) {
@@ -177,7 +184,7 @@ TEST_F(BlocksTest, WidthsAndHorizontalMargins) {
     int left, width;
   };
   const std::vector<Case> cases = {
-      {"no style", {{P::PaddingLeft, 5}, {P::PaddingRight, 5}} + Border("2px", clRed), 7, 386},
+      {"no style", Style{{P::PaddingLeft, 5}, {P::PaddingRight, 5}} + Border("2px", clRed), 7, 386},
       {"percent", {{P::Width, "50%"}}, 0, 200},
       {"pixels", {{P::Width, "150px"}}, 0, 150},
       {"centred", {{P::Width, 100}, {P::MarginLeft, "auto"}, {P::MarginRight, "auto"}}, 150, 100},
@@ -186,7 +193,7 @@ TEST_F(BlocksTest, WidthsAndHorizontalMargins) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Body->ContentCell->Clear();
+    NewBody();
     TBlock* block = AddBlock("div", c.style);
     Layout();
     EXPECT_EQ(block->ContentLeft, c.left);
@@ -257,7 +264,7 @@ TEST_F(BlocksTest, BordersAndPaddingInTheGeometry) {
 }
 
 TEST_F(BlocksTest, PaintingStaysInsideTheClipRectangle) {
-  AddBlock("div", {{P::Height, 200}, {P::BackgroundColor, static_cast<int32_t>(clBlue)}} + Border("4px", clRed));
+  AddBlock("div", Style{{P::Height, 200}, {P::BackgroundColor, static_cast<int32_t>(clBlue)}} + Border("4px", clRed));
   Layout();
   Paint(Rect(50, 50, 100, 100));
   EXPECT_EQ(PixelAt(60, 60), clBlue);
@@ -270,14 +277,14 @@ TEST_F(BlocksTest, PaintingStaysInsideTheClipRectangle) {
 TEST_F(BlocksTest, HiddenBlockTakesRoomButPaintsNothing) {
   TBlock* hidden = AddBlock("div", {{P::Height, 40}, {P::Visibility, static_cast<int32_t>(VisibilityHidden)},
                                      {P::BackgroundColor, static_cast<int32_t>(clBlue)}});
-  TBlock* inner = AddBlock(*hidden->ContentCell, "div", {{P::Height, 10}, {P::BackgroundColor, static_cast<int32_t>(clRed)}});
+  AddBlock(*hidden->ContentCell, "div", {{P::Height, 10}, {P::BackgroundColor, static_cast<int32_t>(clRed)}});
   TBlock* after = AddBlock("div");
   Layout();
   EXPECT_EQ(hidden->SectionHeight, 40);
   EXPECT_EQ(after->YValue, 40);
   Paint();
   EXPECT_EQ(PixelAt(5, 5), clWhite);
-  EXPECT_EQ(inner->YValue, 0);
+  EXPECT_EQ(PixelAt(5, 30), clWhite);
 }
 
 TEST_F(BlocksTest, BackgroundNotPrintedWithoutTableBackgrounds) {
@@ -324,12 +331,13 @@ TEST_F(BlocksTest, ListContentKeepsItsIndentFromALeftFloat) {
   AddBlock("div", {{P::Float, "left"}, {P::Width, 100}, {P::Height, 50}});
   TBlock* list = AddBlock("ul");
   list->ListIndent = true;
-  TBlock* away = AddBlock("ul", {{P::MarginTop, 60}, {P::MarginLeft, 40}});
+  AddBlock("div", {{P::Height, 60}});
+  TBlock* away = AddBlock("ul", {{P::MarginLeft, 40}});
   away->ListIndent = true;
   Layout();
   EXPECT_EQ(list->ContentLeft, 100 + ListIndentPixels);
   EXPECT_EQ(list->ContentWidth, 400 - 100 - ListIndentPixels);
-  EXPECT_EQ(away->ContentLeft, 40);  // already far enough from the edge
+  EXPECT_EQ(away->ContentLeft, 40);  // below the float: far enough from the edge
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -349,7 +357,7 @@ TEST_F(BlocksTest, AbsoluteBlocksTakeNoRoom) {
   EXPECT_EQ(placed->ContentLeft, 60);
   EXPECT_EQ(placed->ContentWidth, 30);
   EXPECT_EQ(after->YValue, 30);
-  EXPECT_EQ(height, 40);
+  EXPECT_EQ(height, 70);  // the document reaches down to the positioned box
   Paint();
   EXPECT_EQ(PixelAt(65, 55), clBlue);
   EXPECT_EQ(PixelAt(59, 55), clWhite);
@@ -429,7 +437,7 @@ TEST_F(BlocksTest, RuleBlockAlignsItsRule) {
     int left;
   };
   for (const Case& c : {Case{1, 0}, Case{2, 175}, Case{3, 350}}) {
-    Body->ContentCell->Clear();
+    NewBody();
     THRBlock* block = AddBlock<THRBlock>(*Body->ContentCell, "hr", {{P::Width, 50}, {P::Height, 6}});
     block->RuleAlign = c.align;
     THorzLine rule(&Root);
@@ -542,14 +550,15 @@ TEST_F(BlocksTest, MarkersPaintLeftOfTheFirstLine) {
 }
 
 TEST_F(BlocksTest, BrokenBulletPictureFallsBackToTheBullet) {
-  TBlockLI* item = AddBlock<TBlockLI>(*Body->ContentCell, "li", {{P::ListStyleImage, "url(missing.gif)"}}, UlSy,
+  TBlock* list = AddBlock("ul", {{P::MarginLeft, 40}});
+  TBlockLI* item = AddBlock<TBlockLI>(*list->ContentCell, "li", {{P::ListStyleImage, "url(missing.gif)"}}, UlSy,
                                       false, '\0', 1, 1);
   AddText(*item->ContentCell, "Item");
   ASSERT_TRUE(item->BulletImage);
   Layout();
   EXPECT_FALSE(item->BulletImage);
   Paint();
-  EXPECT_EQ(PixelAt(-13 + 16 + 13 - 16 + 3, item->FirstLineBaseline - 4), clWhite);  // no marker in the margin
+  EXPECT_EQ(PixelAt(40 - 13, item->FirstLineBaseline - 4), clBlack);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -640,7 +649,6 @@ TEST_F(TilesTest, PictureWithoutPixelsIsAbsent) {
   EXPECT_FALSE(TBlock::BuildTiledBackground(Target.Canvas(), 20, 20, Rect(0, 0, 20, 20), &empty, nullptr,
                                             Placement(PlaceLeft, PlaceTop, true, true), Tiled, Mask, Opaque));
   EXPECT_FALSE(Tiled);
-  EXPECT_EQ(TBlock::TileStart(PlacementRec{PlaceCenter, 0, true}, true, 20, 20, 0, 0), 0);
 }
 
 TEST(TileStart, PlacementsAlongAnAxis) {

@@ -1,0 +1,512 @@
+// Tests of the single-document viewer: property defaults and clamps, the load road for files, text,
+// pictures, strings, buffers and streams, the busy state and its events, layout width and scroll range.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "controls/DocViewer.h"
+#include "engine/HtmlBlocks.h"
+#include "engine/HtmlScanner.h"
+#include "engine/TextSection.h"
+#include "platform/Controls.h"
+#include "platform/SysUtils.h"
+
+namespace {
+
+// Windows need the widget application, which must exist before any font is made.
+class WidgetEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override { EnsureWidgetApplication(); }
+};
+[[maybe_unused]] const auto* const Environment = ::testing::AddGlobalTestEnvironment(new WidgetEnvironment);
+
+std::string DataFile(const std::string& name) {
+  const char* root = std::getenv("VANDREL_TEST_DATA");
+  return std::string(root ? root : "tests/data") + "/viewer/" + name;
+}
+
+// A folder of its own for files a test makes, removed afterwards.
+class TempFolder {
+ public:
+  TempFolder() {
+    Path = std::filesystem::temp_directory_path() /
+           ("vandrel-viewer-" + std::to_string(reinterpret_cast<uintptr_t>(this)) + "-" +
+            std::to_string(std::rand()));
+    std::filesystem::create_directories(Path);
+  }
+  ~TempFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(Path, ec);
+  }
+  std::string Write(const std::string& name, const std::string& bytes) const {
+    std::filesystem::path file = Path / name;
+    std::ofstream(file, std::ios::binary) << bytes;
+    return file.string();
+  }
+  std::filesystem::path Path;
+};
+
+// Every text of the document's text sections, in document order.
+void CollectText(const TCellBasic& cell, std::string& out) {
+  for (TSectionBase* section : cell) {
+    if (auto* text = dynamic_cast<TSection*>(section)) out += text->Text + "\n";
+    if (auto* block = dynamic_cast<TBlock*>(section)) CollectText(*block->ContentCell, out);
+  }
+}
+
+std::string DocumentText(const TDocViewer& viewer) {
+  std::string out;
+  CollectText(*viewer.SectionList(), out);
+  return out;
+}
+
+TStringList Lines(const std::string& text) {
+  TStringList list;
+  list.SetText(text);
+  return list;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Properties
+
+TEST(DocViewerProperties, DefaultsAsCreated) {
+  TDocViewer viewer;
+  EXPECT_EQ(viewer.Width(), 150);
+  EXPECT_EQ(viewer.Height(), 150);
+  EXPECT_TRUE(viewer.ViewImages());
+  EXPECT_EQ(viewer.DefBackground(), clBtnFace);
+  EXPECT_EQ(viewer.BorderStyle(), htFocused);
+  EXPECT_EQ(viewer.HistoryMaxCount(), 0);
+  EXPECT_EQ(viewer.DefFontName(), "Times New Roman");
+  EXPECT_EQ(viewer.DefPreFontName(), "Courier New");
+  EXPECT_EQ(viewer.SectionList()->PreFontName, "Courier New");
+  EXPECT_EQ(viewer.DefFontSize(), 12);
+  EXPECT_EQ(viewer.DefFontColor(), clBtnText);
+  EXPECT_EQ(viewer.DefHotSpotColor(), 0xFF0000);
+  EXPECT_EQ(viewer.DefVisitedLinkColor(), 0x800080);
+  EXPECT_EQ(viewer.DefOverLinkColor(), 0xFF0000);
+  EXPECT_EQ(viewer.SectionList()->LinkColor, 0xFF0000);
+  EXPECT_EQ(viewer.SectionList()->VisitedColor, 0x800080);
+  EXPECT_EQ(viewer.VisitedMaxCount(), 50);
+  EXPECT_EQ(viewer.ImageCacheCount(), 5);
+  EXPECT_FALSE(viewer.NoSelect());
+  EXPECT_EQ(viewer.ScrollBars(), ssBoth);
+  EXPECT_EQ(viewer.CharSet(), 1);
+  EXPECT_EQ(viewer.MarginHeight, 5);
+  EXPECT_EQ(viewer.MarginWidth, 10);
+  EXPECT_EQ(viewer.htOptions(), htPrintTableBackground);
+  EXPECT_TRUE(viewer.SectionList()->PrintTableBackground);
+  EXPECT_DOUBLE_EQ(viewer.PrintMarginLeft, 2.0);
+  EXPECT_DOUBLE_EQ(viewer.PrintMarginBottom, 2.0);
+  EXPECT_EQ(viewer.VScrollBar()->SmallChange(), 16);
+  EXPECT_EQ(viewer.HScrollBar()->SmallChange(), 15);
+  EXPECT_EQ(viewer.VScrollBar()->Width(), DefaultScrollBarWidth);
+  EXPECT_FALSE(viewer.VScrollBar()->Visible());
+  EXPECT_FALSE(viewer.HScrollBar()->Visible());
+  EXPECT_FALSE(viewer.TabStop());
+  EXPECT_FALSE(viewer.Processing());
+  EXPECT_EQ(viewer.ImageCache(), nullptr);  // made at the first load
+}
+
+TEST(DocViewerProperties, WritersClampAndPassOn) {
+  TDocViewer viewer;
+  struct Case {
+    int given, fontSize, cacheCount, visitedCount;
+  };
+  for (const Case& c : std::vector<Case>{{3, 6, 3, 3}, {6, 6, 6, 6}, {25, 25, 20, 25}, {-1, 6, 0, 0}}) {
+    viewer.SetDefFontSize(c.given);
+    viewer.SetImageCacheCount(c.given);
+    viewer.SetVisitedMaxCount(c.given);
+    EXPECT_EQ(viewer.DefFontSize(), c.fontSize) << c.given;
+    EXPECT_EQ(viewer.ImageCacheCount(), c.cacheCount) << c.given;
+    EXPECT_EQ(viewer.VisitedMaxCount(), c.visitedCount) << c.given;
+  }
+
+  viewer.SetServerRoot("  /srv/site\\ ");
+  EXPECT_EQ(viewer.ServerRoot(), "/srv/site");
+  viewer.SetServerRoot(" /srv/site/");
+  EXPECT_EQ(viewer.ServerRoot(), "/srv/site");
+
+  viewer.SetDefHotSpotColor(clRed);
+  viewer.SetDefOverLinkColor(clGreen);
+  viewer.SetDefVisitedLinkColor(clNavy);
+  EXPECT_EQ(viewer.SectionList()->LinkColor, clRed);
+  EXPECT_EQ(viewer.SectionList()->HoverColor, clGreen);
+  EXPECT_EQ(viewer.SectionList()->VisitedColor, clNavy);
+
+  viewer.SethtOptions(htOverLinksActive | htShowDummyCaret);
+  EXPECT_TRUE(viewer.SectionList()->HoverActive);
+  EXPECT_TRUE(viewer.SectionList()->ShowDummyCaret);
+  EXPECT_FALSE(viewer.SectionList()->PrintTableBackground);
+
+  // The pre font name changes only when it differs other than in letter case.
+  viewer.SetDefPreFontName("COURIER NEW");
+  EXPECT_EQ(viewer.DefPreFontName(), "Courier New");
+  viewer.SetDefPreFontName("Liberation Mono");
+  EXPECT_EQ(viewer.SectionList()->PreFontName, "Liberation Mono");
+
+  viewer.SetDefBackground(clYellow);
+  EXPECT_EQ(viewer.SectionList()->Background, clYellow);
+}
+
+TEST(DocViewerProperties, ImageCacheCountReachesTheViewersOwnCache) {
+  TDocViewer viewer;
+  viewer.OpenFile(DataFile("other.html"));
+  ASSERT_NE(viewer.ImageCache(), nullptr);
+  EXPECT_EQ(viewer.ImageCache()->IdleLimit(), 5);
+  viewer.SetImageCacheCount(9);
+  EXPECT_EQ(viewer.ImageCache()->IdleLimit(), 9);
+
+  // A shared cache keeps the limit its owner gave it, and outlives the viewer.
+  TStringBitmapList shared;
+  {
+    TDocViewer framed;
+    framed.ShareImageCache(&shared);
+    framed.OpenFile(DataFile("other.html"));
+    EXPECT_EQ(framed.ImageCache(), &shared);
+    framed.SetImageCacheCount(12);
+    EXPECT_EQ(shared.IdleLimit(), 4);
+  }
+  EXPECT_EQ(shared.IdleLimit(), 4);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Loading files
+
+TEST(DocViewerLoad, HtmlFileGivesTitleFileAndHeight) {
+  TDocViewer viewer;
+  viewer.OpenFile(DataFile("page.html"));
+  EXPECT_EQ(viewer.DocumentTitle(), "Viewer page");
+  EXPECT_EQ(viewer.DocumentFile(), ExpandFileName(DataFile("page.html")));
+  EXPECT_EQ(viewer.DocumentKind(), 0);
+  EXPECT_GT(viewer.DocHeight(), viewer.PaintPanel()->Height());
+  EXPECT_NE(DocumentText(viewer).find("A page for the viewer"), std::string::npos);
+  // The body colour becomes the viewer's colour, palette-relative.
+  EXPECT_EQ(viewer.Color(), RGB(0xFF, 0xFF, 0xF0) | PaletteRelative);
+  EXPECT_FALSE(viewer.Processing());
+}
+
+TEST(DocViewerLoad, RelayoutAtAnotherWidthChangesTheHeight) {
+  TDocViewer viewer;
+  viewer.SetBounds(0, 0, 600, 200);
+  viewer.OpenFile(DataFile("page.html"));
+  const int wide = viewer.DocHeight();
+
+  // Resizing lays the document out again at the new width.
+  viewer.SetWidth(300);
+  const int narrow = viewer.DocHeight();
+  EXPECT_GT(narrow, wide);
+
+  viewer.SetWidth(600);
+  EXPECT_EQ(viewer.DocHeight(), wide);
+}
+
+TEST(DocViewerLoad, LayoutWidthLeavesBorderAndScrollBar) {
+  // The same document at the same layout width has the same height: width less 3 (border) less
+  // 16 (vertical bar) with the defaults, less 1 without a border, less the border only without bars.
+  auto heightAt = [](int width, THTMLBorderStyle border, TScrollStyle bars) {
+    TDocViewer viewer;
+    viewer.SetBorderStyle(border);
+    viewer.SetScrollBars(bars);
+    viewer.SetBounds(0, 0, width, 200);
+    viewer.OpenFile(DataFile("page.html"));
+    return viewer.DocHeight();
+  };
+  const int base = heightAt(300, htNone, ssNone);  // laid out at 299
+  EXPECT_EQ(heightAt(302, htFocused, ssNone), base);
+  EXPECT_EQ(heightAt(318, htSingle, ssVertical), base);
+  EXPECT_EQ(heightAt(316, htNone, ssBoth), base);
+}
+
+TEST(DocViewerLoad, MissingFileRaisesAndKeepsTheDocument) {
+  TDocViewer viewer;
+  viewer.OpenFile(DataFile("page.html"));
+  const int height = viewer.DocHeight();
+  std::vector<bool> processing;
+  viewer.OnProcessing = [&](TObject*, bool on) { processing.push_back(on); };
+
+  const std::string missing = DataFile("no-such-page.html");
+  try {
+    viewer.OpenFile(missing + "#anchor");
+    FAIL() << "no exception";
+  } catch (const EInOutError& e) {
+    EXPECT_EQ(e.Message(), "Can't locate file: " + missing);
+  }
+  EXPECT_EQ(viewer.DocumentTitle(), "Viewer page");
+  EXPECT_EQ(viewer.DocumentFile(), ExpandFileName(DataFile("page.html")));
+  EXPECT_EQ(viewer.DocHeight(), height);
+  EXPECT_FALSE(viewer.Processing());
+  EXPECT_EQ(processing, (std::vector<bool>{true, false}));
+  EXPECT_EQ(ScreenCursor(), crDefault);
+}
+
+TEST(DocViewerLoad, EmptyNameDoesNothing) {
+  TDocViewer viewer;
+  int events = 0;
+  viewer.OnProcessing = [&](TObject*, bool) { ++events; };
+  viewer.OpenFile("");
+  EXPECT_EQ(events, 0);
+  EXPECT_EQ(viewer.ImageCache(), nullptr);
+}
+
+TEST(DocViewerLoad, BusyStateEventsAndLoadsDuringALoad) {
+  TDocViewer viewer;
+  std::vector<std::string> events;
+  bool busyInMeta = false;
+  viewer.OnProcessing = [&](TObject* sender, bool on) {
+    EXPECT_EQ(sender, &viewer);
+    EXPECT_EQ(viewer.Processing(), on);
+    events.push_back(on ? "on" : "off");
+  };
+  viewer.OnSoundRequest = [&](TObject*, const std::string& src, int loop, bool terminate) {
+    if (src.empty() && loop == 0 && terminate) events.push_back("sound-stop");
+  };
+  viewer.OnMeta = [&](TObject*, const std::string&, const std::string&, const std::string&) {
+    events.push_back("meta");
+    busyInMeta = viewer.Processing();
+    // A load asked for while loading is ignored.
+    viewer.OpenFile(DataFile("other.html"));
+    TStringList other = Lines("<title>Nested</title>");
+    viewer.OpenStrings(other);
+    viewer.Relayout();
+  };
+  viewer.OnMetaRefresh = [&](TObject*, int, const std::string&) { events.push_back("refresh"); };
+  TStringList page = Lines(
+      "<html><head><title>Busy</title><meta name=\"a\" content=\"b\">"
+      "<meta http-equiv=\"refresh\" content=\"3\"></head><body><p>Text</p></body></html>");
+  viewer.OpenStrings(page);
+
+  EXPECT_TRUE(busyInMeta);
+  EXPECT_EQ(viewer.DocumentTitle(), "Busy");
+  EXPECT_EQ(events, (std::vector<std::string>{"on", "sound-stop", "meta", "meta", "off", "refresh"}));
+}
+
+TEST(DocViewerLoad, RefreshMetaReadings) {
+  struct Case {
+    const char* content;
+    int delay;  // 0: no refresh event
+    const char* url;
+  };
+  const std::vector<Case> cases = {
+      {"0; URL=next.htm", 1, "next.htm"},
+      {"5", 5, ""},
+      {"7;url=Mixed/Case.htm", 7, "Mixed/Case.htm"},
+      {"x; url=a.htm", 0, ""},
+      {"5 ; url=a.htm", 0, ""},  // a blank after the digits makes the delay unreadable
+      {"-2; url=a.htm", 0, ""},
+  };
+  for (const Case& c : cases) {
+    TDocViewer viewer;
+    int delay = 0;
+    std::string url = "unset";
+    viewer.OnMetaRefresh = [&](TObject*, int d, const std::string& u) {
+      delay = d;
+      url = u;
+    };
+    TStringList page =
+        Lines(std::string("<meta http-equiv=\"Refresh\" content=\"") + c.content + "\"><p>x</p>");
+    viewer.OpenStrings(page);
+    EXPECT_EQ(delay, c.delay) << c.content;
+    if (c.delay) {
+      EXPECT_EQ(url, c.url) << c.content;
+    }
+  }
+
+  // Without a refresh handler nothing is remembered for later loads either.
+  TDocViewer viewer;
+  TStringList page = Lines("<meta http-equiv=\"refresh\" content=\"2\">");
+  viewer.OpenStrings(page);
+  int raised = 0;
+  viewer.OnMetaRefresh = [&](TObject*, int, const std::string&) { ++raised; };
+  TStringList plain = Lines("<p>x</p>");
+  viewer.OpenStrings(plain);
+  EXPECT_EQ(raised, 0);
+}
+
+TEST(DocViewerLoad, AnchorInTheNameAndTheSameFileAgain) {
+  TDocViewer viewer;
+  viewer.OpenFile(DataFile("page.html") + "#sec2");
+  EXPECT_EQ(viewer.DocumentFile(), ExpandFileName(DataFile("page.html")));
+  const int atAnchor = viewer.VPosition();
+  EXPECT_GT(atAnchor, 0);
+
+  // The same file spelled the same way keeps its scroll position, also with a missing anchor.
+  viewer.ScrollToY(40);
+  viewer.OpenFile(DataFile("page.html") + "#nowhere");
+  EXPECT_EQ(viewer.VPosition(), 40);
+
+  // A new file starts at the top when its anchor does not exist.
+  viewer.OpenFile(DataFile("page.html"));
+  viewer.ScrollToY(40);
+  viewer.OpenFile(DataFile("other.html") + "#nowhere");
+  EXPECT_EQ(viewer.VPosition(), 0);
+  EXPECT_EQ(viewer.DocumentTitle(), "Other page");
+}
+
+TEST(DocViewerLoad, TextFile) {
+  TDocViewer viewer;
+  viewer.OpenTextFile(DataFile("plain.txt"));
+  EXPECT_EQ(viewer.DocumentKind(), 1);
+  EXPECT_EQ(viewer.DocumentTitle(), "");
+  EXPECT_EQ(viewer.DocumentFile(), ExpandFileName(DataFile("plain.txt")));
+  const std::string text = DocumentText(viewer);
+  EXPECT_NE(text.find("A plain text file."), std::string::npos);
+  EXPECT_NE(text.find("And a third line."), std::string::npos);
+  EXPECT_GT(viewer.DocHeight(), 0);
+}
+
+TEST(DocViewerLoad, PicturePageSourceKeepsTheNameData) {
+  // Whatever the name holds, the page is one image element whose source is exactly the name.
+  for (const std::string name :
+       {"/pics/plain.gif", "/pics/a\"b.gif", "/pics/x\"><b>bold</b><img src=\"y.gif",
+        "/pics/&amp;&lt;.gif", "/pics/<!--#date-->.bmp", "/pics/it's > here.png",
+        "/pics/" + std::string(400, 'n') + ".gif"}) {  // no length limit
+    const std::string source = TDocViewer::PicturePageSource(name);
+    SetScannerSource(SourceBuffer, source.data(), source.data() + source.size());
+    ResetScanner(nullptr, nullptr);
+    NextChar();
+    NextToken();
+    ASSERT_EQ(CurrentSymbol, ImgSy) << name;
+    TAttribute* src = nullptr;
+    ASSERT_TRUE(CurrentAttributes->FindAttribute(SrcSy, src)) << name;
+    EXPECT_EQ(src->Text, name);
+    EXPECT_EQ(CurrentAttributes->Count(), 1) << name;
+    NextToken();
+    EXPECT_EQ(CurrentSymbol, EofSy) << name;
+  }
+}
+
+TEST(DocViewerLoad, PictureFileWithMarkupInItsName) {
+  TempFolder folder;
+  // (A file name holds no "/", and "#" would start an anchor.)
+  const std::string file = folder.Write("pic\"><b>injected<!--x-->.bmp", "BM not really a picture");
+  TDocViewer viewer;
+  int includes = 0;
+  viewer.OnInclude = [&](TObject*, const std::string&, std::unique_ptr<TStringList>, const char*&, int&) {
+    ++includes;
+  };
+  viewer.OpenImageFile(file);
+  EXPECT_EQ(viewer.DocumentKind(), 2);
+  EXPECT_EQ(viewer.DocumentTitle(), "");
+  EXPECT_EQ(viewer.DocumentFile(), file);
+  EXPECT_EQ(DocumentText(viewer).find("injected"), std::string::npos);
+  EXPECT_EQ(includes, 0);
+}
+
+TEST(DocViewerLoad, StringsBufferAndStream) {
+  TDocViewer viewer;
+  viewer.OpenFile(DataFile("page.html"));
+  TStringList lines = Lines("<title>From strings</title><p>Some text</p>");
+  viewer.OpenStrings(lines);
+  EXPECT_EQ(viewer.DocumentTitle(), "From strings");
+  EXPECT_EQ(viewer.DocumentFile(), "");
+  EXPECT_EQ(viewer.DocumentKind(), 0);
+
+  const std::string html = "<title>From a buffer</title><p>Buffer text</p>";
+  viewer.OpenBuffer(html.data(), static_cast<int>(html.size()));
+  EXPECT_EQ(viewer.DocumentTitle(), "From a buffer");
+  EXPECT_NE(DocumentText(viewer).find("Buffer text"), std::string::npos);
+
+  viewer.OpenStream("<title>From a stream</title><p>Stream text</p>");
+  EXPECT_EQ(viewer.DocumentTitle(), "From a stream");
+  EXPECT_EQ(viewer.DocumentFile(), "");
+  EXPECT_NE(DocumentText(viewer).find("Stream text"), std::string::npos);
+}
+
+TEST(DocViewerLoad, BaseFromTheDocumentOrPreset) {
+  TDocViewer viewer;
+  viewer.SetDocumentBase("/preset/");
+  TStringList withBase = Lines("<base href=\"/from/doc/\" target=\"main\"><p>x</p>");
+  viewer.OpenStrings(withBase);
+  EXPECT_EQ(viewer.DocumentBase(), "/from/doc/");
+  EXPECT_EQ(viewer.DocumentBaseTarget(), "main");
+  TStringList without = Lines("<p>x</p>");
+  viewer.OpenStrings(without);
+  EXPECT_EQ(viewer.DocumentBase(), "/preset/");
+  EXPECT_EQ(viewer.DocumentBaseTarget(), "");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Scroll bars and resizing
+
+TEST(DocViewerScroll, BarsFollowTheDocument) {
+  TDocViewer viewer;
+  viewer.SetBounds(0, 0, 300, 150);
+  viewer.OpenFile(DataFile("page.html"));
+  ASSERT_GT(viewer.DocHeight(), 150);
+  EXPECT_TRUE(viewer.VScrollBar()->Visible());
+  EXPECT_FALSE(viewer.HScrollBar()->Visible());
+  EXPECT_EQ(viewer.VScrollBar()->ScrollMax(), viewer.DocHeight());
+  EXPECT_EQ(viewer.VScrollBar()->ScrollPage(), viewer.PaintPanel()->Height() + 1);
+  EXPECT_EQ(viewer.VScrollBar()->LargeChange(), viewer.PaintPanel()->Height() - 16);
+  // Border 1 on each side, the bar at the right.
+  EXPECT_EQ(viewer.PaintPanel()->Left(), 1);
+  EXPECT_EQ(viewer.PaintPanel()->Width(), 300 - 16 - 2);
+  EXPECT_EQ(viewer.PaintPanel()->Height(), 150 - 2);
+  EXPECT_EQ(viewer.VScrollBar()->Left(), 300 - 16 - 1);
+
+  // Scrolling stops at the last full panel.
+  viewer.ScrollToY(1000000);
+  EXPECT_EQ(viewer.VPosition(), viewer.DocHeight() - viewer.PaintPanel()->Height());
+  viewer.ScrollToY(-5);
+  EXPECT_EQ(viewer.VPosition(), 0);
+
+  // Made taller than the document, the view goes back to the top.
+  viewer.ScrollToY(50);
+  viewer.SetHeight(viewer.DocHeight() + 100);
+  EXPECT_EQ(viewer.VPosition(), 0);
+  EXPECT_FALSE(viewer.VScrollBar()->Visible());
+}
+
+TEST(DocViewerScroll, ShowVScrollKeepsADisabledBar) {
+  TDocViewer viewer;
+  viewer.SethtOptions(htShowVScroll);
+  viewer.SetBounds(0, 0, 300, 400);
+  viewer.OpenFile(DataFile("other.html"));
+  ASSERT_LT(viewer.DocHeight(), 398);
+  EXPECT_TRUE(viewer.VScrollBar()->Visible());
+  EXPECT_FALSE(viewer.VScrollBar()->Enabled());
+  EXPECT_EQ(viewer.PaintPanel()->Width(), 300 - 16 - 2);
+}
+
+TEST(DocViewerScroll, NoBarsUseTheFullWidth) {
+  TDocViewer viewer;
+  viewer.SetScrollBars(ssNone);
+  viewer.SetBorderStyle(htNone);
+  viewer.SetBounds(0, 0, 200, 100);
+  viewer.OpenFile(DataFile("page.html"));
+  EXPECT_FALSE(viewer.VScrollBar()->Visible());
+  EXPECT_FALSE(viewer.HScrollBar()->Visible());
+  EXPECT_EQ(viewer.PaintPanel()->Left(), 0);
+  EXPECT_EQ(viewer.PaintPanel()->Width(), 200);
+  EXPECT_EQ(viewer.PaintPanel()->Height(), 100);
+}
+
+TEST(DocViewerScroll, HorizontalRangeIsCappedAt6000) {
+  TempFolder folder;
+  const std::string file = folder.Write("wide.txt", std::string(3000, 'W') + "\r\nshort\r\n");
+  TDocViewer viewer;
+  viewer.SetBounds(0, 0, 300, 200);
+  viewer.OpenTextFile(file);
+  ASSERT_GT(viewer.MaxWidth(), 6000);
+  EXPECT_TRUE(viewer.HScrollBar()->Visible());
+  EXPECT_EQ(viewer.HScrollBar()->Max(), 6000);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Painting
+
+TEST(DocViewerPaint, PanelPaintsTheBackgroundColour) {
+  TDocViewer viewer;
+  viewer.SetBounds(0, 0, 200, 120);
+  viewer.OpenFile(DataFile("page.html"));
+  TBitmap shot(viewer.PaintPanel()->Width(), viewer.PaintPanel()->Height());
+  viewer.PaintPanel()->PaintTo(shot);
+  EXPECT_EQ(shot.Canvas().Pixels(shot.Width() - 2, shot.Height() - 2), RGB(0xFF, 0xFF, 0xF0));
+}
