@@ -1,5 +1,5 @@
 // TDocViewer: creation with its child controls and defaults, the property writers, the load road of
-// every kind of source, layout at the control's width, the scroll bars and the least paint path.
+// every kind of source, layout at the control's width, the scroll bars and the paint path.
 #include "controls/DocViewer.h"
 
 #include <algorithm>

@@ -363,10 +363,11 @@ TEST(DocViewerLoad, TextFile) {
 
 TEST(DocViewerLoad, PicturePageSourceKeepsTheNameData) {
   // Whatever the name holds, the page is one image element whose source is exactly the name.
-  for (const std::string name :
-       {"/pics/plain.gif", "/pics/a\"b.gif", "/pics/x\"><b>bold</b><img src=\"y.gif",
-        "/pics/&amp;&lt;.gif", "/pics/<!--#date-->.bmp", "/pics/it's > here.png",
-        "/pics/" + std::string(400, 'n') + ".gif"}) {  // no length limit
+  const std::vector<std::string> names = {
+      "/pics/plain.gif",       "/pics/a\"b.gif",         "/pics/x\"><b>bold</b><img src=\"y.gif",
+      "/pics/&amp;&lt;.gif",   "/pics/<!--#date-->.bmp", "/pics/it's > here.png",
+      "/pics/" + std::string(400, 'n') + ".gif"};  // no length limit
+  for (const std::string& name : names) {
     const std::string source = TDocViewer::PicturePageSource(name);
     SetScannerSource(SourceBuffer, source.data(), source.data() + source.size());
     ResetScanner(nullptr, nullptr);
