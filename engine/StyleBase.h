@@ -46,7 +46,7 @@ class TFontInfoArray : public TObject {
 // A font with the colour drawn behind its text.
 class TMyFont : public TFont {
  public:
-  TColor TextBackground = 0;
+  TColor TextBackground = clNone;  // none: text is drawn without a background
   // A TMyFont source gives its text background too.
   void Assign(const TFont& source) override;
 };

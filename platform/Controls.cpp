@@ -23,20 +23,9 @@
 // Application
 
 void EnsureWidgetApplication() {
-  if (!QCoreApplication::instance()) {
-    // Without a display the offscreen platform keeps windows working (headless runs and tests).
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
-        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-      qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char arg0[] = "vandrel";
-    static char* argv[] = {arg0, nullptr};
-    // Lives as long as the process, like the fonts made through it.
-    new QApplication(argc, argv);
-  }
+  EnsureGuiApplication();
   if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
     throw EInvalidOperation("Windows need the widget application: make the first control before any font or picture");
-  EnsureGuiApplication();  // the rest of the platform's start-up (number locale)
 }
 
 // ---------------------------------------------------------------------------------------------

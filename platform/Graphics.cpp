@@ -23,6 +23,8 @@
 #include <mutex>
 #include <tuple>
 
+#include <QApplication>
+
 #include "platform/GraphicsQt.h"
 #include "platform/SysUtils.h"
 
@@ -40,7 +42,8 @@ void EnsureGuiApplication() {
     static char arg0[] = "vandrel";
     static char* argv[] = {arg0, nullptr};
     // Lives as long as the process, like the fonts made through it.
-    new QGuiApplication(argc, argv);
+    // A widget application, so that windows can be made after fonts and pictures.
+    new QApplication(argc, argv);
   }
   if (!localeFixed) {
     // Qt takes the user's locale at start-up; numbers are always read and written with ".".
