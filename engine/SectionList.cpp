@@ -2,6 +2,8 @@
 // image cache, layout and paint entries with the animation timer, hover tracking, copy and forms.
 #include "engine/SectionList.h"
 
+#include "engine/HtmlReader.h"
+
 #include <exception>
 #include <utility>
 
@@ -18,9 +20,12 @@ namespace {
 // would: nothing to expand, animate, hover, show or hide.
 
 // The viewer's expansion of a document-relative name to a full file name.
-std::string ExpandDocumentPath(TObject* /*viewer*/, const std::string& name) { return name; }
+std::string ExpandDocumentPath(TObject* viewer, const std::string& name) {
+  auto* host = dynamic_cast<TParseHost*>(viewer);
+  return host ? host->ExpandDocumentPath(name) : name;
+}
 // The parser's FONT size tables for the default point size.
-void SetParserFontSizes(int /*pointSize*/) {}
+void SetParserFontSizes(int pointSize) { SetFontSizeTables(pointSize); }
 
 // An animated GIF picture: show frame n; start or stop its animation; its drawn-in-the-latest-paint
 // flag; one animation step, invalidating where it was drawn on the paint panel.
