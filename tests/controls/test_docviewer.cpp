@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ViewerTestSupport.h"
 #include "controls/DocViewer.h"
 #include "engine/HtmlBlocks.h"
 #include "engine/HtmlScanner.h"
@@ -17,17 +18,7 @@
 
 namespace {
 
-// Windows need the widget application, which must exist before any font is made.
-class WidgetEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override { EnsureWidgetApplication(); }
-};
-[[maybe_unused]] const auto* const Environment = ::testing::AddGlobalTestEnvironment(new WidgetEnvironment);
-
-std::string DataFile(const std::string& name) {
-  const char* root = std::getenv("VANDREL_TEST_DATA");
-  return std::string(root ? root : "tests/data") + "/viewer/" + name;
-}
+using viewertest::DataFile;
 
 // A folder of its own for files a test makes, removed afterwards.
 class TempFolder {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "ViewerTestSupport.h"
 #include "controls/DocViewer.h"
 #include "engine/FontRuns.h"
 #include "engine/SectionList.h"
@@ -16,16 +17,7 @@
 
 namespace {
 
-class WidgetEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override { EnsureWidgetApplication(); }
-};
-[[maybe_unused]] const auto* const Environment = ::testing::AddGlobalTestEnvironment(new WidgetEnvironment);
-
-std::string DataFile(const std::string& name) {
-  const char* root = std::getenv("VANDREL_TEST_DATA");
-  return std::string(root ? root : "tests/data") + "/viewer/" + name;
-}
+using viewertest::DataFile;
 
 // A viewer 600 by 400 showing page.html, painted once so that hit tests have positions.
 class ShownPage : public ::testing::Test {
