@@ -300,8 +300,9 @@ void TDocViewer::SetImageCacheCount(int value) {
   value = std::clamp(value, 0, 20);
   if (value == FImageCacheCount) return;
   FImageCacheCount = value;
-  // A shared cache keeps the limit its frame viewer gives it.
-  if (FOwnsImageCache && FSectionList->BitmapList) FSectionList->BitmapList->SetIdleLimit(value);
+  // A shared cache takes the value too, but only when it changes here: a frame viewer's cache
+  // keeps its own limit while its viewers are left at their first value.
+  if (FSectionList->BitmapList) FSectionList->BitmapList->SetIdleLimit(value);
 }
 
 void TDocViewer::SetScrollBars(TScrollStyle value) {

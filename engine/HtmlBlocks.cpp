@@ -284,7 +284,7 @@ int TBlock::ResolveWidth(TCanvas& canvas, int availWidth, int, int autoCount) {
   auto autoWidth = [&] {
     const long long room = availWidth - hbp - ml - mr;
     if (Position == PosAbsolute)
-      w = MaxOfTwo(cmin, MinOfTwo(cmax, Sat(room - OffsetLeft)));
+      w = MaxOfTwo(cmin, MinOfTwo(cmax, Sat(room - FPlacedX)));
     else
       w = MaxOfTwo(cmin, Sat(room));
   };
@@ -365,6 +365,9 @@ int TBlock::LayOut(TCanvas& canvas, int x, int y, int cbx, int cby, int width, i
     else
       x = OffsetLeft;
   }
+  // An absolute box's room and widest line are measured from where it stands in the cell, which
+  // is not its offset from the container when it has no left.
+  FPlacedX = x;
 
   ContentWidth = ResolveWidth(canvas, width, availHeight, autoCount);
 
@@ -421,7 +424,7 @@ int TBlock::LayOut(TCanvas& canvas, int x, int y, int cbx, int cby, int width, i
 
   Len = curs - StartCurs;
   if (Position != PosStatic)
-    maxWidth = Sat(0LL + childMax + extras - mr + OffsetLeft);
+    maxWidth = Sat(0LL + childMax + extras - mr + (Position == PosAbsolute ? FPlacedX : OffsetLeft));
   else
     maxWidth = Sat(0LL + childMax + extras);
 

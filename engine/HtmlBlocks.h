@@ -135,6 +135,7 @@ class TBlock : public TSectionBase {
   TRect FTiledBand;         // the band of the box that TiledPicture holds
   bool FAutoTop = false;    // an absolute block without top: it stays where the flow put it
   bool FAutoLeft = false;   // likewise without left
+  int FPlacedX = 0;         // X of an absolute block's margin box in the cell, from the latest layout
 };
 
 // The box of a list item, which paints the item's marker (bullet, number, letter, roman numeral or

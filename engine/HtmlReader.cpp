@@ -75,6 +75,17 @@ class NestingLevel {
 
 bool NestingFull() { return BlockNestingDepth >= MaxBlockNesting; }
 
+// The entries above the defaults that no open block routine pushed are those of inline elements
+// (give or take the open paragraph, heading and BODY).
+bool InlineNestingFull() { return ElementStack.PropStackTopIndex() - BlockNestingDepth >= MaxInlineNesting; }
+
+// The opening tags whose entries stay on the property stack until their end tags.
+const SymbolSet& InlineOpeningSymbols() {
+  static const SymbolSet set{BSy,   ISy,   EmSy,  StrongSy, USy,     CiteSy, VarSy,  SSy,    StrikeSy,   TtSy, CodeSy,
+                             KbdSy, SampSy, SpanSy, SubSy,   SupSy,   BigSy,  SmallSy, FontSy, BasefontSy, ASy};
+  return set;
+}
+
 // What every content set shares: font-style tags and their ends, images, links, text, form
 // controls, fonts, SUB/SUP/BIG/SMALL, scripts, S/STRIKE, panels, NOBR and WBR, SPAN.
 SymbolSet CommonInlineSymbols() {
@@ -753,6 +764,11 @@ void BreakSection() {
 
 void ParseInline() {
   HtmlSymbol symbol = CurrentSymbol;
+  // Too deep: the opening tag is skipped and its content takes the enclosing element's style.
+  if (InlineOpeningSymbols().Contains(symbol) && InlineNestingFull()) {
+    NextToken();
+    return;
+  }
   switch (symbol) {
     case BSy:
     case ISy:
@@ -971,13 +987,16 @@ void ParseBreak() {
 
 void ParseMap() {
   // The map's areas are collected until /MAP; a map interrupted by three tokens that belong to no
-  // map is dropped. The image-map objects come with client-side image maps.
+  // map is dropped. The areas themselves come with client-side image maps.
+  auto map = std::make_unique<TMapItem>();
+  map->MapKey = AnsiUpperCase(AttributeText(NameSy));
   NextToken();
   int foreign = 0;
   while (CurrentSymbol != MapEndSy && CurrentSymbol != EofSy && foreign < 3) {
     if (CurrentSymbol != AreaSy && CurrentSymbol != TextSy) ++foreign;
     NextToken();
   }
+  if (CurrentSymbol == MapEndSy) DocumentRoot->MapList.Add(map.release());
   NextToken();
 }
 

@@ -88,6 +88,10 @@ extern int TableNestingDepth;
 // joins the enclosing block, so that no input can exhaust the stack.
 extern int BlockNestingDepth;
 constexpr int MaxBlockNesting = 200;
+// Inline elements left open (B, I, FONT, A, SPAN, SUB and the like): an opening tag met when the
+// property stack holds MaxInlineNesting entries beyond those of the open blocks is skipped, so
+// that an end tag never re-inherits more than a bounded number of entries above it.
+constexpr int MaxInlineNesting = 200;
 
 // Link numbers: one counter for the process, from 10, never reset.
 extern int32_t LinkCounter;

@@ -99,8 +99,9 @@ int IndentManagerBasic::LowestFloatBottom() const {
 }
 
 void IndentManagerBasic::FloatBottoms(int& leftBottom, int& rightBottom) const {
-  leftBottom = HasFloat(LeftIndents) ? LowestBottom(LeftIndents) + 1 : 0;
-  rightBottom = HasFloat(RightIndents) ? LowestBottom(RightIndents) + 1 : 0;
+  // A float reaching the end of the coordinate range keeps its bottom there.
+  leftBottom = HasFloat(LeftIndents) ? Saturate(LowestBottom(LeftIndents) + 1LL) : 0;
+  rightBottom = HasFloat(RightIndents) ? Saturate(LowestBottom(RightIndents) + 1LL) : 0;
 }
 
 int IndentManagerBasic::NextIndentEndY(int y) const {

@@ -2,6 +2,8 @@
 // attributes and CSS text, the element's font and the link-state font descriptions.
 #include "engine/StyleBase.h"
 
+#include <algorithm>
+
 #include "engine/HtmlUtils.h"
 #include "platform/SysUtils.h"
 
@@ -148,7 +150,7 @@ void TProperties::SetPropFromAttribute(const PropValue& value, PropertyIndex ind
       if (index == PropertyIndex::FontFamily)
         info.Name = value.AsText();
       else if (index == PropertyIndex::FontSize)
-        info.Size = value.AsInteger();
+        info.Size = FontPointSize(value.AsFloat());
       else if (index == PropertyIndex::Color)
         info.Color = value.AsInteger();
     }
@@ -227,6 +229,8 @@ void TProperties::SetCharsetByName(const std::string& name) {
     }
 }
 
+int FontPointSize(double points) { return std::clamp(Round(points), -MaxFontPoints, MaxFontPoints); }
+
 bool InstalledFontName(std::string families, std::string& name) {
   for (;;) {
     size_t comma = families.find(',');
@@ -267,7 +271,7 @@ void TProperties::FillFontInfo(ThtFontInfo& info) const {
   else if (decoration == "line-through")
     style |= fsStrikeOut;
   info.Style = style;
-  info.Size = Round(Props[P::FontSize].AsFloat());
+  info.Size = FontPointSize(Props[P::FontSize].AsFloat());
   info.Charset = Charset;
   InstalledFontName(Props[P::FontFamily].AsText(), info.Name);
 }

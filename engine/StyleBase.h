@@ -115,6 +115,10 @@ class TProperties : public TObject {
 
 // True with the index when name is one of the 42 CSS names (byte for byte).
 bool LookUpPropertyIndex(const std::string& name, PropertyIndex& index);
+// A font size in points rounded (halves to even) for a font description, kept within
+// +-MaxFontPoints so that turning it into pixels cannot overflow.
+constexpr int MaxFontPoints = 32767;
+int FontPointSize(double points);
 // Sets name to the first face of the comma list families that is installed (the generic families
 // map to Windows faces); true when one is, else name is left as it was.
 bool InstalledFontName(std::string families, std::string& name);

@@ -279,7 +279,7 @@ void FollowLinkFonts(TProperties& props, PropertyIndex index) {
         break;
       }
       case P::FontSize:
-        f.Size = Round(SizeInPoints(v, f.Size));
+        f.Size = FontPointSize(SizeInPoints(v, f.Size));
         break;
       case P::FontStyle:
         if (text == "italic" || text == "oblique")

@@ -203,7 +203,9 @@ int LengthToPixels(const std::string& text, bool relative, int percentBase, int 
     r = v * percentBase / 100;
   else
     return def;
-  return Round(r);  // saturates: huge lengths stay within 32 bits
+  // Lengths from documents are kept to what a page can use, so that layout sums of them cannot
+  // overflow and no length can be mistaken for one of the style markers.
+  return std::clamp(Round(r), -MaxLayoutLength, MaxLayoutLength);
 }
 
 double FontSizeToPoints(const std::string& text, double parentSize) {

@@ -165,6 +165,9 @@ using PlacementPair = std::array<PlacementRec, 2>;
 // The document's default font size in points, set when the default style sheet is loaded.
 extern double DefaultPointSize;
 
+// The largest length, in pixels, that a document's style can give a box.
+constexpr int MaxLayoutLength = 1000000;
+
 // A length in pixels. Units in, cm, mm, pt, px, pc, em, ex and "%" (of percentBase); a bare number
 // is pixels, or times percentBase when relative is set; any other unit gives def unchanged.
 int LengthToPixels(const std::string& text, bool relative, int percentBase, int emSize, int exSize, int def);

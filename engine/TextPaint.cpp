@@ -272,9 +272,9 @@ int TSection::CharsBeforeX(TCanvas& canvas, int x, int start, int count) {
         int align = 0;
         TFloatingObj* obj;
         int w = Images.ImageWidth(pos, align, obj, hl, hr);
-        if (!IsFloat(align)) add = std::max(w, 0) + hl + hr;
+        if (!IsFloat(align)) add = 0LL + std::max(w, 0) + hl + hr;
       } else {
-        add = std::max(PlacedControls.ControlWidth(pos, hl, hr), 0) + hl + hr;
+        add = 0LL + std::max(PlacedControls.ControlWidth(pos, hl, hr), 0) + hl + hr;
       }
       if (used + add > x) break;  // the object is not wholly left of X
       used += add;

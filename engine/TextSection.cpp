@@ -466,12 +466,12 @@ int TSection::TextRunWidth(TCanvas& canvas, int start, bool dropTrailing, int co
       int align = 0, hl = 0, hr = 0;
       TFloatingObj* obj;
       int w = Images.ImageWidth(pos, align, obj, hl, hr);
-      if (!IsFloat(align)) total += w + hl + hr;
+      if (!IsFloat(align)) total += 0LL + w + hl + hr;
       ++pos;
     } else if (toControl == 0) {
       int hl = 0, hr = 0;
       int w = PlacedControls.ControlWidth(pos, hl, hr);
-      total += std::max(w, 0) + hl + hr;
+      total += 0LL + std::max(w, 0) + hl + hr;
       ++pos;
     } else {
       const TFontObj* run = Fonts.FontObjAt(pos);
@@ -514,7 +514,7 @@ int TSection::FitCount(TCanvas& canvas, int start, int count, int, int y, Indent
   const TFontObj* selected = nullptr;
   auto registerFloat = [&](TFloatingObj* obj) {
     imgr.AddImageFloat(y, obj);
-    floatHeight = std::max(floatHeight, obj->DisplayHeight + obj->VSpaceTop + obj->VSpaceBottom);
+    floatHeight = std::max(floatHeight, Saturate(0LL + obj->DisplayHeight + obj->VSpaceTop + obj->VSpaceBottom));
   };
   for (;;) {
     int pos = start + fitted;
@@ -536,7 +536,7 @@ int TSection::FitCount(TCanvas& canvas, int start, int count, int, int y, Indent
       if (obj && IsFloat(align)) {
         obj->DrawY = y;
         if (atLineStart) {
-          used += w + hl + hr;
+          used += 0LL + w + hl + hr;
           if (used <= room) {
             registerFloat(obj);
           } else if (fitted > 0) {
@@ -551,13 +551,13 @@ int TSection::FitCount(TCanvas& canvas, int start, int count, int, int y, Indent
           queue.push_back(obj);
         }
       } else {
-        used += std::max(w, 0) + hl + hr;
+        used += 0LL + std::max(w, 0) + hl + hr;
         atLineStart = false;
       }
       step = 1;
     } else if (toControl == 0) {
       int hl = 0, hr = 0;
-      used += std::max(PlacedControls.ControlWidth(pos, hl, hr), 0) + hl + hr;
+      used += 0LL + std::max(PlacedControls.ControlWidth(pos, hl, hr), 0) + hl + hr;
       atLineStart = false;
       step = 1;
     } else {
@@ -607,8 +607,8 @@ void TSection::AddEmptyLine(LineLayout& layout, int height) {
   line.LineStart = layout.P;
   line.TextHeight = height;
   Lines.push_back(line);
-  SectionHeight += height;
-  layout.Y += height;
+  SectionHeight = Saturate(0LL + SectionHeight + height);
+  layout.Y = Saturate(0LL + layout.Y + height);
 }
 
 void TSection::FinishLine(LineLayout& layout, int count) {
@@ -643,7 +643,7 @@ void TSection::FinishLine(LineLayout& layout, int count) {
   for (auto it = FirstAtOrAfter(Images, p); it != Images.end() && (*it)->Pos < end; ++it) {
     TFloatingObj* obj = *it;
     obj->DrawY = layout.Y;
-    int h = obj->DisplayHeight + obj->VSpaceTop + obj->VSpaceBottom;
+    int h = Saturate(0LL + obj->DisplayHeight + obj->VSpaceTop + obj->VSpaceBottom);
     switch (obj->Align) {
       case AlignTop:
         below = std::max(below, h - line.TextHeight);
@@ -699,30 +699,32 @@ void TSection::FinishLine(LineLayout& layout, int count) {
   int left = layout.IMgr.LeftEdgeAt(layout.Y);
   switch (TextAlign) {
     case 2:
-      line.LineIndent = (left + right - TextRunWidth(layout.Canvas, p, true, count)) / 2 - layout.X;
+      line.LineIndent =
+          Saturate((0LL + left + right - TextRunWidth(layout.Canvas, p, true, count)) / 2 - layout.X);
       break;
     case 3:
-      line.LineIndent = right - layout.X - TextRunWidth(layout.Canvas, p, true, count);
+      line.LineIndent = Saturate(0LL + right - layout.X - TextRunWidth(layout.Canvas, p, true, count));
       break;
     default:
-      line.LineIndent = left - layout.X;
+      line.LineIndent = Saturate(0LL + left - layout.X);
       break;
   }
-  line.LineWidth = right - left;
+  line.LineWidth = Saturate(0LL + right - left);
   line.SpaceBefore = above;
   line.SpaceAfter = below;
 
-  int full = above + line.TextHeight + below;
+  // A document's line height or object sizes can be anything: sums saturate instead of wrapping.
+  int full = Saturate(0LL + above + line.TextHeight + below);
   layout.P = end;
-  SectionHeight += full;
-  layout.Y += full;
+  SectionHeight = Saturate(0LL + SectionHeight + full);
+  layout.Y = Saturate(0LL + layout.Y + full);
 
   line.LineBoxHeight = std::max(full, layout.FloatHeight);
   for (TFloatingObj* obj : layout.Queue) {
     layout.IMgr.AddImageFloat(layout.Y, obj);
-    int fh = obj->DisplayHeight + obj->VSpaceTop + obj->VSpaceBottom;
-    line.LineBoxHeight = std::max(line.LineBoxHeight, full + fh);
-    layout.MaxBottom = std::max(layout.MaxBottom, layout.Y + fh);
+    int fh = Saturate(0LL + obj->DisplayHeight + obj->VSpaceTop + obj->VSpaceBottom);
+    line.LineBoxHeight = std::max(line.LineBoxHeight, Saturate(0LL + full + fh));
+    layout.MaxBottom = std::max(layout.MaxBottom, Saturate(0LL + layout.Y + fh));
   }
   layout.Queue.clear();
   Lines.push_back(line);
@@ -769,7 +771,7 @@ int TSection::LayOut(TCanvas& canvas, int x, int y, int, int, int width, int, In
     int p = layout.P;
     int f = FitCount(canvas, p, n, x, layout.Y, imgr, layout.FloatHeight, layout.Queue);
     int c = std::max(f, 1);
-    layout.MaxBottom = std::max(layout.MaxBottom, layout.Y + layout.FloatHeight);
+    layout.MaxBottom = std::max(layout.MaxBottom, Saturate(0LL + layout.Y + layout.FloatHeight));
     if (f == 0) {
       int gap = imgr.NextIndentEndY(layout.Y) - layout.Y;
       if (gap > 0) {
@@ -829,11 +831,11 @@ int TSection::LayOut(TCanvas& canvas, int x, int y, int, int, int width, int, In
   curs = StartCurs + Len;
   if (int* hook = FirstLineHookOf(OwnerList); hook && !Lines.empty() && *hook == 0) {
     const LineRec& first = Lines.front();
-    *hook = YValue + first.TextHeight - first.Descent + first.SpaceBefore;
+    *hook = Saturate(0LL + YValue + first.TextHeight - first.Descent + first.SpaceBefore);
   }
-  DrawHeight = std::max(SectionHeight, layout.MaxBottom - y);
-  SectionBottom = y + SectionHeight;
-  DrawBot = y + DrawHeight;
+  DrawHeight = std::max(SectionHeight, Saturate(0LL + layout.MaxBottom - y));
+  SectionBottom = Saturate(0LL + y + SectionHeight);
+  DrawBot = Saturate(0LL + y + DrawHeight);
   return SectionHeight;
 }
 
@@ -847,12 +849,12 @@ void TSection::WidthRange(TCanvas& canvas, int& minWidth, int& maxWidth) {
   maxWidth = 0;
   if (Len == 0) return;
 
-  int floatSum = 0;
+  long long floatSum = 0;
   for (TFloatingObj* obj : Images) {
     GetImageSize(*obj, OwnerList, canvas, Fonts.FontObjAt(obj->Pos), 0);
     if (PercentWidth(*obj)) continue;
     if (IsFloat(obj->Align))
-      floatSum += obj->DisplayWidth + obj->HSpaceLeft + obj->HSpaceRight;
+      floatSum += 0LL + obj->DisplayWidth + obj->HSpaceLeft + obj->HSpaceRight;
     else
       minWidth = std::max(minWidth, obj->DisplayWidth);
   }
@@ -864,7 +866,7 @@ void TSection::WidthRange(TCanvas& canvas, int& minWidth, int& maxWidth) {
     widest = std::max(widest, TextRunWidth(canvas, start, false, end - start));
     start = end + 1;
   }
-  maxWidth = floatSum + widest;
+  maxWidth = Saturate(floatSum + widest);
 
   auto separates = [](char c) { return c == ' ' || c == ImageChar || c == LineBreakChar; };
   int pos = 0;
@@ -876,7 +878,7 @@ void TSection::WidthRange(TCanvas& canvas, int& minWidth, int& maxWidth) {
     pos = wordEnd;
     while (pos < Len && separates(Text[static_cast<size_t>(pos)])) ++pos;
   }
-  minWidth = std::max(minWidth, floatSum);
+  minWidth = std::max(minWidth, Saturate(floatSum));
 
   CachedMinWidth = minWidth;
   CachedMaxWidth = maxWidth;

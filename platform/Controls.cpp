@@ -516,7 +516,7 @@ void TScrollBar::SetParams(int position, int min, int max) {
 void TScrollBar::SetScrollInfo(const TScrollInfo& info) {
   FInfo = info;
   if (FInfo.Max < FInfo.Min) FInfo.Max = FInfo.Min;
-  FInfo.Page = std::clamp(FInfo.Page, 0, std::max(0, FInfo.Max - FInfo.Min + 1));
+  FInfo.Page = std::clamp(FInfo.Page, 0, Saturate(std::max(0LL, 1LL + FInfo.Max - FInfo.Min)));
   // The thumb stops where the page reaches the end of the range.
   long long top = FInfo.Page > 0 ? static_cast<long long>(FInfo.Max) - FInfo.Page + 1 : FInfo.Max;
   int lastPosition = static_cast<int>(std::max<long long>(FInfo.Min, top));

@@ -6,8 +6,8 @@
 // FILE is shown as the viewer shows it: ".txt" as plain text, a picture file as a picture page, any
 // other file as HTML. The document is laid out at W pixels. The dump starts with
 //   document title="TITLE" height=H width=W
-// (the document's height and its widest line), then one line per section, indented two blanks per
-// level of nesting:
+// (the document's height and the width it was laid out at), then one line per section, indented
+// two blanks per level of nesting:
 //   KIND top=T height=H pos=START-END[ text="the first 40 characters"]
 // KIND is the section's class name; text is given for text sections.
 #include <cxxabi.h>
@@ -49,7 +49,8 @@ std::string ClassName(const TSectionBase& section) {
   return name;
 }
 
-// The text as one dump line can hold it: quotes, backslashes and control characters escaped.
+// The text as one dump line can hold it: quotes, backslashes and control characters escaped, and
+// the document's bytes (cp1252, as the file name is taken) written as UTF-8 for the terminal.
 std::string Quoted(const std::string& text) {
   std::string out;
   for (char c : text) {
@@ -65,7 +66,7 @@ std::string Quoted(const std::string& text) {
       out += c;
     }
   }
-  return out;
+  return BytesToUtf8(out, ANSI_CHARSET);
 }
 
 // The sections nested in a section, in document order; nullptr for a section without any.
@@ -158,8 +159,10 @@ int main(int argc, char** argv) {
 
     if (dump) {
       std::printf("document title=\"%s\" height=%d width=%d\n", Quoted(viewer.DocumentTitle()).c_str(), docHeight,
-                  viewer.MaxWidth());
+                  width);
       DumpCell(*viewer.SectionList(), 0);
+      // Out before anything at exit (a sanitizer's report) can end the process unflushed.
+      std::fflush(stdout);
     }
   } catch (const std::exception& e) {
     std::fprintf(stderr, "vandrel-render: %s\n", e.what());

@@ -154,17 +154,20 @@ TEST(DocViewerProperties, ImageCacheCountReachesTheViewersOwnCache) {
   viewer.SetImageCacheCount(9);
   EXPECT_EQ(viewer.ImageCache()->IdleLimit(), 9);
 
-  // A shared cache keeps the limit its owner gave it, and outlives the viewer.
+  // A shared cache keeps its limit 4 while the viewer's count stays at its first value 5, takes
+  // any other value it is given, and outlives the viewer.
   TStringBitmapList shared;
   {
     TDocViewer framed;
     framed.ShareImageCache(&shared);
     framed.OpenFile(DataFile("other.html"));
     EXPECT_EQ(framed.ImageCache(), &shared);
-    framed.SetImageCacheCount(12);
+    framed.SetImageCacheCount(5);
     EXPECT_EQ(shared.IdleLimit(), 4);
+    framed.SetImageCacheCount(12);
+    EXPECT_EQ(shared.IdleLimit(), 12);
   }
-  EXPECT_EQ(shared.IdleLimit(), 4);
+  EXPECT_EQ(shared.IdleLimit(), 12);
 }
 
 // ---------------------------------------------------------------------------------------------

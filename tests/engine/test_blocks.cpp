@@ -364,6 +364,24 @@ TEST_F(BlocksTest, AbsoluteBlocksTakeNoRoom) {
   EXPECT_EQ(PixelAt(65, 70), clWhite);
 }
 
+// A cell of its own (as a table cell is) lays its sections out from X 0 with the container origin
+// 1000, 1000: an absolute block without left still measures its room from where it stands.
+TEST_F(BlocksTest, AbsoluteBlockWithoutLeftFitsItsCell) {
+  TCell cell(&Root);
+  TBlock* block = AddBlock(cell, "div", {{P::Position, "absolute"}});
+  TSection* text = AddText(*block->ContentCell, "Words enough to run far wider than the cell they stand in");
+  int textMin = 0, textMax = 0;
+  text->WidthRange(Canvas(), textMin, textMax);
+  ASSERT_GT(textMax, 200);
+  int maxWidth = 0, curs = 0;
+  cell.LayOutAll(Canvas(), 0, 200, 600, maxWidth, curs);
+  EXPECT_EQ(block->ContentLeft, 0);
+  EXPECT_EQ(block->ContentWidth, 200);
+  EXPECT_GT(text->Lines.size(), 1u);
+  EXPECT_GE(maxWidth, textMin);
+  EXPECT_LE(maxWidth, 200);
+}
+
 TEST_F(BlocksTest, RelativeBlockMovesWithoutMovingOthers) {
   TBlock* moved = AddBlock("div", {{P::Position, "relative"}, {P::Top, 10}, {P::Left, 5}, {P::Height, 20},
                                     {P::BackgroundColor, static_cast<int32_t>(clBlue)}});

@@ -171,6 +171,10 @@ TEST_F(IndentTest, HugeSizesSaturate) {
   mgr.AddImageFloat(2000000000, &f);
   EXPECT_EQ(mgr.LowestFloatBottom(), 2147483647);
   EXPECT_EQ(mgr.LeftEdgeAt(2000000000), 2147483647);
+  int left = 0, right = 0;
+  mgr.FloatBottoms(left, right);
+  EXPECT_EQ(left, 2147483647);
+  EXPECT_EQ(right, 0);
 }
 
 TEST_F(IndentTest, ClearDropsRecordsAndOwner) {

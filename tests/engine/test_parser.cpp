@@ -193,6 +193,37 @@ TEST(ParserStructure, DeepNestingIsCapped) {
   }
 }
 
+TEST(ParserStructure, DeepInlineNestingIsCapped) {
+  auto times = [](const std::string& s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+  };
+  struct Case {
+    std::string Html;
+    bool Bold;
+  } cases[] = {
+      // Below the cap the innermost tag still takes effect; at the cap it is skipped.
+      {times("<i>", MaxInlineNesting - 1) + "<b>x", true},
+      {times("<i>", MaxInlineNesting) + "<b>x", false},
+      // The entries of open blocks do not count against inline elements.
+      {times("<div>", 150) + times("<i>", MaxInlineNesting - 1) + "<b>x", true},
+  };
+  for (const Case& c : cases) {
+    Doc d;
+    d.Parse(c.Html);
+    EXPECT_TRUE(FontAt(d, "x").Style() & fsItalic) << c.Html.size();
+    EXPECT_EQ((FontAt(d, "x").Style() & fsBold) != 0, c.Bold) << c.Html.size();
+  }
+  // Thousands of levels closed from the bottom up, every end tag re-inheriting what is above it:
+  // the parse ends promptly and the end tags still take effect.
+  Doc d;
+  d.Parse(times("<i>", 5000) + times("<b>", 5000) + "x" + times("</i>", 5000) + "y" + times("</b>", 5000) + "z");
+  EXPECT_TRUE(FontAt(d, "x").Style() & fsItalic);
+  EXPECT_FALSE(FontAt(d, "y").Style() & fsItalic);
+  EXPECT_FALSE(FontAt(d, "z").Style() & (fsItalic | fsBold));
+}
+
 TEST(ParserStructure, MalformedInputEndsQuietly) {
   const char* inputs[] = {
       "abc<!-- never closed",
@@ -465,6 +496,30 @@ TEST(ParserLinks, NumbersTargetsAndAnchors) {
   Doc e;
   e.Parse("<a href=z>z</a>");
   EXPECT_EQ(RunAt(e, "z")->UrlTarget.ID, first + 2);
+}
+
+TEST(ParserLinks, ImageMapsKeptWhenClosed) {
+  struct Case {
+    const char* Html;
+    const char* Key;  // the map kept, or none
+    const char* Dump;
+  } cases[] = {
+      {"<map name=Nav><area href=a>t<area href=b></map>after", "NAV", "\"after\""},
+      // Three foreign tokens and then /MAP: still closed.
+      {"<map name=m><area><p><b><i></map>after", "M", "\"after\""},
+      // After three foreign tokens the next one is not /MAP: dropped, and that token is consumed.
+      {"<map name=m><area><p><b><i><u></map>after", nullptr, "\"after\""},
+      {"<map name=m><area>", nullptr, ""},
+  };
+  for (const Case& c : cases) {
+    Doc d;
+    d.Parse(c.Html);
+    ASSERT_EQ(d.Root->MapList.Count(), c.Key ? 1 : 0) << c.Html;
+    if (c.Key) {
+      EXPECT_EQ(d.Root->MapList.Items(0)->MapKey, c.Key);
+    }
+    EXPECT_EQ(BodyDump(d), c.Dump) << c.Html;
+  }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -84,12 +84,13 @@ TEST(StyleLengths, UnitsAndFallbacks) {
       {"", false, 10, 0, 0, -1, 0},
       {"-", false, 10, 0, 0, -1, 0},
       {"PX", false, 0, 0, 0, -9, -9},  // units are lower case
-      // Overflow saturates instead of wrapping.
-      {"1e12", false, 0, 0, 0, -1, INT_MAX},
-      {"5E20px", false, 0, 0, 0, -1, INT_MAX},
-      {"-5E20px", false, 0, 0, 0, -1, INT_MIN},
-      {"1E999px", false, 0, 0, 0, -1, INT_MAX},
-      {"99999999999999999999999%", false, 100, 0, 0, -1, INT_MAX},
+      // Document lengths are clamped to what a page can use (and never reach the markers).
+      {"1e12", false, 0, 0, 0, -1, MaxLayoutLength},
+      {"5E20px", false, 0, 0, 0, -1, MaxLayoutLength},
+      {"-5E20px", false, 0, 0, 0, -1, -MaxLayoutLength},
+      {"1E999px", false, 0, 0, 0, -1, MaxLayoutLength},
+      {"99999999999999999999999%", false, 100, 0, 0, -1, MaxLayoutLength},
+      {"-12348765px", false, 0, 0, 0, -1, -MaxLayoutLength},  // never read as the auto marker
       {"nanpx", false, 0, 0, 0, -9, -9},
   };
   for (const Case& c : cases)
@@ -682,6 +683,16 @@ TEST(StyleFonts, MakeFontIsCachedAndCarriesTheTextBackground) {
   unnamed.Props[P::FontSize] = PropValue(10.0);
   EXPECT_EQ(unnamed.MakeFont()->Name(), TFont().Name());  // no face given: the default face
 
+  // Absurd sizes from a document stay within the bound that fonts can take; the font is made.
+  for (double size : {-1e300, -3e9, 1e300}) {
+    TProperties huge;
+    huge.Props[P::FontSize] = PropValue(size);
+    ThtFontInfo info;
+    huge.FillFontInfo(info);
+    EXPECT_EQ(info.Size, size < 0 ? -MaxFontPoints : MaxFontPoints) << size;
+    EXPECT_TRUE(huge.MakeFont()) << size;
+  }
+
   TMyFont plain;
   plain.TextBackground = 7;
   TFont base;
@@ -1078,6 +1089,14 @@ TEST_F(StyleStack, LinkStateFonts) {
   b.CopyLinkFonts(copy);
   EXPECT_EQ(copy[2].TextBackground, 0x00FFFF);
   EXPECT_TRUE(copy[3].Style & fsBold);
+
+  // An absurd size inside the link keeps the link looks within the bound fonts can take.
+  TProperties tiny;
+  tiny.SetPropertyFromText("font-size", "-1E300pt");
+  TProperties& big = Push("span", "", "", "", &tiny);
+  ASSERT_TRUE(big.LinkStateFonts);
+  EXPECT_EQ(big.LinkStateFonts->Ar[2].Size, -MaxFontPoints);
+  ElementStack.RemoveProps(ElementStack.PropStackTopIndex());
 
   // Closed out of order below a non-link parent, the B loses its link looks.
   b.ReinheritProps(*ElementStack.PropsAt(0), Sheet, ElementStack.PropStackTopIndex());

@@ -556,6 +556,40 @@ TEST_F(TextSectionTest, LineHeightsOfTextAndObjects) {
   EXPECT_EQ(objects->SectionHeight, 30);
 }
 
+TEST_F(TextSectionTest, HugeLineHeightsSaturateInsteadOfWrapping) {
+  // A style sheet can ask for any line height; three such lines and a tall image go past the
+  // integer range, and the heights stop at its top rather than wrapping to negative values.
+  auto s = NewSection();
+  Add(*s, "one two three");
+  s->LineHeightPx = 2000000000;
+  int height = Layout(*s, Width(*s, "three") + 1, 0, 100);
+  ASSERT_EQ(s->Lines.size(), 3u);
+  EXPECT_EQ(height, INT_MAX);
+  EXPECT_EQ(s->SectionBottom, INT_MAX);
+  EXPECT_EQ(s->DrawBot, INT_MAX);
+
+  auto tall = NewSection();
+  Add(*tall, "a ");
+  AddObject(*tall, AlignBottom, 20, INT_MAX - 5, 0)->VSpaceTop = 10;
+  EXPECT_EQ(Layout(*tall, 400), INT_MAX);
+
+  // Objects whose width and spacing pass the range: widths saturate too; the objects take lines of
+  // their own and the text waits below the float.
+  auto wide = NewSection();
+  Add(*wide, "a ");
+  AddObject(*wide, AlignBottom, INT_MAX - 5, 10, INT_MAX / 2);
+  AddObject(*wide, AlignLeft, INT_MAX - 5, 10, INT_MAX / 2);
+  Add(*wide, " b");
+  EXPECT_EQ(wide->TextRunWidth(Canvas(), 0, false, wide->Len), INT_MAX);
+  int minWidth, maxWidth;
+  wide->WidthRange(Canvas(), minWidth, maxWidth);
+  EXPECT_EQ(minWidth, INT_MAX);
+  EXPECT_EQ(maxWidth, INT_MAX);
+  Layout(*wide, 400);
+  EXPECT_EQ(LineTexts(*wide), (std::vector<std::string>{"a ", Img, Img, "", " b"}));
+  EXPECT_EQ(wide->CharsBeforeX(Canvas(), 1000, 2, 1), 0);
+}
+
 TEST_F(TextSectionTest, CentredAndRightAlignedLines) {
   auto s = NewSection();
   Add(*s, "hello ");
