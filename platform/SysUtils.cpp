@@ -106,9 +106,17 @@ bool TryStrToInt(std::string_view s, int& value) {
       d = c - 'A' + 10;
     else
       return false;
-    if (v < (1LL << 40)) v = v * base + d;
+    v = v * base + d;
+    // A number beyond the 32-bit range is not an integer value (hexadecimal may fill all 32 bits).
+    if (v > (base == 16 ? 0xFFFFFFFFLL : 2147483648LL)) return false;
   }
-  value = Saturate(neg ? -v : v);
+  if (base == 16) {
+    value = static_cast<int32_t>(static_cast<uint32_t>(v));
+    if (neg) value = static_cast<int32_t>(0u - static_cast<uint32_t>(value));
+    return true;
+  }
+  if (!neg && v > 2147483647LL) return false;
+  value = static_cast<int>(neg ? -v : v);
   return true;
 }
 

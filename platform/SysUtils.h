@@ -22,7 +22,7 @@ std::string Trim(std::string_view s);
 
 std::string IntToStr(long long value);
 // Integer syntax: optional blanks, a sign, then decimal digits or "$" and hexadecimal digits; nothing
-// may follow. Saturates to the 32-bit range.
+// may follow. A decimal number outside the 32-bit range fails; hexadecimal fills 32 bits.
 bool TryStrToInt(std::string_view s, int& value);
 int StrToIntDef(std::string_view s, int def);
 // Raises EConvertError "'s' is not a valid integer value".

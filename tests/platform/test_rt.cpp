@@ -58,8 +58,12 @@ TEST(Numbers, StrictIntegerAndFloatSyntax) {
   EXPECT_EQ(v, 31);
   EXPECT_FALSE(TryStrToInt("5 ", v));
   EXPECT_FALSE(TryStrToInt("", v));
-  EXPECT_TRUE(TryStrToInt("99999999999999", v));
-  EXPECT_EQ(v, INT_MAX);
+  EXPECT_FALSE(TryStrToInt("99999999999999", v));
+  EXPECT_FALSE(TryStrToInt("2147483648", v));
+  EXPECT_TRUE(TryStrToInt("-2147483648", v));
+  EXPECT_EQ(v, INT_MIN);
+  EXPECT_TRUE(TryStrToInt("$FFFFFFFF", v));
+  EXPECT_EQ(v, -1);
 
   double d = 0;
   EXPECT_TRUE(TryStrToFloat("1.5", d));
