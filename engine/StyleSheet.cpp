@@ -326,7 +326,7 @@ class Cascade {
       : FProps(props), FStyles(styles), T(tag), C(cls), I(id), P(pseudo) {
     // The ancestors are the entries below the element on the property stack; a set that is not on
     // the stack (yet) has every entry above the defaults as ancestors.
-    int self = ElementStack.IndexOf(&props);
+    int self = ElementStack.LastIndexOf(&props);
     FHighestAncestor = (self >= 0 ? self : ElementStack.Count()) - 1;
   }
 
@@ -382,7 +382,7 @@ class TemporaryEntry {
     FProps = props.release();
   }
   ~TemporaryEntry() {
-    int at = ElementStack.IndexOf(FProps);
+    int at = ElementStack.LastIndexOf(FProps);
     if (at >= 0) ElementStack.Delete(at);
     delete FProps;
   }
@@ -390,7 +390,7 @@ class TemporaryEntry {
   TemporaryEntry& operator=(const TemporaryEntry&) = delete;
   TProperties& operator*() const { return *FProps; }
   TProperties* operator->() const { return FProps; }
-  int Index() const { return ElementStack.IndexOf(FProps); }
+  int Index() const { return ElementStack.LastIndexOf(FProps); }
 
  private:
   TProperties* FProps;
@@ -522,7 +522,7 @@ void CascadeStyles(TProperties& props, TStyleList& styles, const std::string& ta
 
   if (P == "link") {
     if (!props.LinkStateFonts) props.LinkStateFonts = std::make_unique<TFontInfoArray>();
-    int self = ElementStack.IndexOf(&props);
+    int self = ElementStack.LastIndexOf(&props);
     FillLinkFonts(props, styles, self >= 0 ? self : ElementStack.PropStackTopIndex());
     props.IsLink = true;
   }

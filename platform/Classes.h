@@ -72,6 +72,12 @@ class TList {
     auto it = std::find(FItems.begin(), FItems.end(), item);
     return it == FItems.end() ? -1 : static_cast<int>(it - FItems.begin());
   }
+  // The same as IndexOf, searching from the end: quicker for what was added last.
+  int LastIndexOf(const T* item) const {
+    for (int i = Count() - 1; i >= 0; --i)
+      if (FItems[static_cast<size_t>(i)] == item) return i;
+    return -1;
+  }
   // Removes the first entry for the object (without freeing it); answers its former index or -1.
   int Remove(const T* item) {
     int i = IndexOf(item);
