@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string_view>
 
 #include "engine/HtmlSections.h"
 #include "engine/HtmlUtils.h"
@@ -260,6 +261,37 @@ bool WordFits(const DescendantWord& w, const std::string& tag, const std::string
          (w.Pseudo.empty() || w.Pseudo == pseudo);
 }
 
+// The parts of a key's first word (up to its first blank), as SplitDescendantKey reads them, as
+// views into the key: the descendant scans test the first word of every key they pass.
+struct FirstWord {
+  std::string_view Tag, Class, ID, Pseudo;
+};
+
+FirstWord FirstWordOf(std::string_view key) {
+  FirstWord w;
+  std::string_view before = key.substr(0, key.find(' '));
+  if (size_t colon = before.find(':'); colon != std::string_view::npos) {
+    w.Pseudo = before.substr(colon + 1);
+    before = before.substr(0, colon);
+  }
+  if (size_t hash = before.find('#'); hash != std::string_view::npos) {
+    w.ID = before.substr(hash + 1);
+    before = before.substr(0, hash);
+  }
+  if (size_t dot = before.find('.'); dot != std::string_view::npos) {
+    w.Class = before.substr(dot + 1);
+    before = before.substr(0, dot);
+  }
+  w.Tag = before;
+  return w;
+}
+
+bool WordFits(const FirstWord& w, const std::string& tag, const std::string& cls, const std::string& id,
+              const std::string& pseudo) {
+  return (w.Tag.empty() || w.Tag == tag) && (w.Class.empty() || w.Class == cls) && (w.ID.empty() || w.ID == id) &&
+         (w.Pseudo.empty() || w.Pseudo == pseudo);
+}
+
 // A font size value in points: numbers as they are, text read against the parent size.
 double SizeInPoints(const PropValue& v, double parentSize) {
   if (v.IsFloat() || v.IsInteger()) return v.AsFloat();
@@ -345,18 +377,20 @@ class Cascade {
 
   // Whether the scan goes on; merges the rule when the key's ancestors are open around the element.
   bool MatchDescendantRule(int index) {
-    std::vector<DescendantWord> words = SplitDescendantKey(FStyles.Strings(index));
-    const DescendantWord& self = words[0];
+    const std::string& key = FStyles.Strings(index);
+    const FirstWord self = FirstWordOf(key);
     if (!(self.Tag == T || self.Class == C || self.Pseudo == P)) return false;
-    if (words.size() >= 2 && WordFits(self, T, C, I, P)) {
-      size_t next = 1;
-      for (int k = FHighestAncestor; k >= 1; --k) {
-        const TProperties* e = ElementStack.PropsAt(k);
-        if (!WordFits(words[next], e->Tag, e->Class, e->ID, e->Pseudo)) continue;
-        if (++next == words.size()) {
-          Merge(index);
-          break;
-        }
+    // Only a key with ancestor words is a descendant rule, and its ancestors matter only when its
+    // own word fits: the scan passes every other key without splitting it.
+    if (key.find(' ') == std::string::npos || !WordFits(self, T, C, I, P)) return true;
+    std::vector<DescendantWord> words = SplitDescendantKey(key);
+    size_t next = 1;
+    for (int k = FHighestAncestor; k >= 1; --k) {
+      const TProperties* e = ElementStack.PropsAt(k);
+      if (!WordFits(words[next], e->Tag, e->Class, e->ID, e->Pseudo)) continue;
+      if (++next == words.size()) {
+        Merge(index);
+        break;
       }
     }
     return true;

@@ -125,7 +125,8 @@ std::string TStringList::CommaText() const {
   for (int i = 0; i < Count(); ++i) {
     if (i) r += ',';
     const std::string& s = FItems[i].Str;
-    bool quote = s.empty() && Count() > 1;
+    // An empty line is quoted, so that a list of one empty line reads back as that line.
+    bool quote = s.empty();
     for (unsigned char c : s)
       if (c <= ' ' || c == ',' || c == '"') quote = true;
     if (!quote) {

@@ -213,6 +213,7 @@ HFONT GetStockFont() {
 }
 
 void TFont::SetName(std::string name) {
+  if (name.empty()) return;  // an empty name keeps the face the font has
   FName = std::move(name);
   FHandle = nullptr;
 }

@@ -109,6 +109,7 @@ class TFont : public TObject {
   ~TFont() override = default;
 
   const std::string& Name() const { return FName; }
+  // An empty name is ignored: the font keeps its face.
   void SetName(std::string name);
   int Size() const;
   void SetSize(int points);

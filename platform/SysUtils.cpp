@@ -140,6 +140,8 @@ bool TryStrToFloat(std::string_view s, double& value) {
     i = 1;
   }
   std::string_view body = s.substr(i);
+  // One sign at most: the converter below would take a second one ("--5", "+-5").
+  if (!body.empty() && (body[0] == '+' || body[0] == '-')) return false;
   // Require a digit before any exponent, and allow only the plain decimal syntax.
   bool digit = false;
   for (char c : body) {
@@ -230,14 +232,19 @@ bool Exists(const std::string& name, bool* isDir = nullptr) {
   return true;
 }
 
-// Finds the entry of folder dir whose name equals want ignoring ASCII case.
-bool MatchEntry(const std::string& dir, const std::string& want, std::string& found) {
+// Finds the entry of folder dir whose (UTF-8) name equals want ignoring case: the letters of the
+// document's character set fold as the ANSI code page folds them (an upper-case E acute finds a
+// lower-case one). Names that the character set cannot spell are matched by ASCII letters only.
+bool MatchEntry(const std::string& dir, const std::string& want, int charset, std::string& found) {
   DIR* d = opendir(dir.empty() ? "." : dir.c_str());
   if (!d) return false;
   bool ok = false;
-  std::string lw = LowerCase(want);
+  std::string lw = AnsiLowerCase(Utf8ToBytes(want, charset));
+  std::string asciiWant = LowerCase(want);
   while (dirent* e = readdir(d)) {
-    if (LowerCase(e->d_name) == lw) {
+    std::string bytes = Utf8ToBytes(e->d_name, charset);
+    bool spelt = BytesToUtf8(bytes, charset) == e->d_name;
+    if (spelt ? AnsiLowerCase(bytes) == lw : LowerCase(e->d_name) == asciiWant) {
       found = e->d_name;
       ok = true;
       break;
@@ -265,7 +272,7 @@ std::string ResolveFileName(std::string_view path, int charset) {
       std::string candidate = built + part;
       if (!Exists(candidate)) {
         std::string found;
-        if (part == "." || part == ".." || !MatchEntry(built, part, found)) return name;
+        if (part == "." || part == ".." || !MatchEntry(built, part, charset, found)) return name;
         candidate = built + found;
       }
       built = candidate;

@@ -38,10 +38,11 @@ bool PtInRect(const TRect& r, TPoint p) {
 }
 
 void OffsetRect(TRect& r, int dx, int dy) {
-  r.Left += dx;
-  r.Right += dx;
-  r.Top += dy;
-  r.Bottom += dy;
+  // Saturated: rectangles taken from document layout can lie near the ends of the range.
+  r.Left = Saturate(static_cast<long long>(r.Left) + dx);
+  r.Right = Saturate(static_cast<long long>(r.Right) + dx);
+  r.Top = Saturate(static_cast<long long>(r.Top) + dy);
+  r.Bottom = Saturate(static_cast<long long>(r.Bottom) + dy);
 }
 
 int Saturate(long long value) {

@@ -84,14 +84,23 @@ struct TSize {
   friend bool operator==(const TSize&, const TSize&) = default;
 };
 
+// a - b, saturated to the 32-bit range.
+inline constexpr int SaturatedDifference(int a, int b) {
+  long long d = static_cast<long long>(a) - b;
+  if (d > 2147483647LL) return 2147483647;
+  if (d < -2147483648LL) return -2147483647 - 1;
+  return static_cast<int>(d);
+}
+
 // A rectangle that covers Left..Right-1 by Top..Bottom-1, as GDI counts it.
 struct TRect {
   int Left = 0;
   int Top = 0;
   int Right = 0;
   int Bottom = 0;
-  int Width() const { return Right - Left; }
-  int Height() const { return Bottom - Top; }
+  // Saturated, so that rectangles with edges far apart never overflow.
+  int Width() const { return SaturatedDifference(Right, Left); }
+  int Height() const { return SaturatedDifference(Bottom, Top); }
   bool IsEmpty() const { return Right <= Left || Bottom <= Top; }
   friend bool operator==(const TRect&, const TRect&) = default;
 };

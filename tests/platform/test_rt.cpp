@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
+#include <vector>
 
 #include "platform/Classes.h"
 #include "platform/SysUtils.h"
@@ -30,6 +31,15 @@ TEST(Arithmetic, RoundHalvesToEvenAndSaturates) {
   EXPECT_EQ(Round(0.0 / 0.0), 0);
   EXPECT_EQ(Trunc(-2.9), -2);
   EXPECT_EQ(Trunc(5e20), INT_MAX);
+}
+
+TEST(Arithmetic, RectanglesNearTheEndsOfTheRangeSaturate) {
+  TRect r{INT_MIN, -10, INT_MAX, INT_MAX};
+  EXPECT_EQ(r.Width(), INT_MAX);
+  EXPECT_EQ(r.Height(), INT_MAX);
+  EXPECT_EQ((TRect{INT_MAX, 0, INT_MIN, 0}).Width(), INT_MIN);
+  OffsetRect(r, 100, -100);
+  EXPECT_EQ(r, (TRect{INT_MIN + 100, -110, INT_MAX, INT_MAX - 100}));
 }
 
 TEST(Colors, SystemColoursResolveToTheFixedTable) {
@@ -72,7 +82,7 @@ TEST(Numbers, StrictIntegerAndFloatSyntax) {
   EXPECT_DOUBLE_EQ(d, -5);
   EXPECT_TRUE(TryStrToFloat("1e400", d));
   EXPECT_EQ(d, DBL_MAX);
-  for (const char* bad : {"", "+", ".", "e5", "1,5", "0x10", "nan", "inf", "1.5px", " 1"})
+  for (const char* bad : {"", "+", ".", "e5", "1,5", "0x10", "nan", "inf", "1.5px", " 1", "--5", "+-5", "-+5"})
     EXPECT_FALSE(TryStrToFloat(bad, d)) << bad;
   EXPECT_TRUE(TryReadNumber("  +7 ", d));
   EXPECT_DOUBLE_EQ(d, 7);
@@ -125,6 +135,15 @@ TEST(StringList, TextValuesAndCommaText) {
   EXPECT_EQ(list.Strings(3), "a\"b");
   EXPECT_EQ(list.Strings(4), "");
   EXPECT_THROW(list.Strings(9), EListError);
+
+  // The comma form reads back as the same lines, empty ones included.
+  for (std::vector<std::string> lines : {std::vector<std::string>{""}, {"a", "", "b c"}, {"x\"y", ","}}) {
+    TStringList source, copy;
+    for (const auto& line : lines) source.Add(line);
+    copy.SetCommaText(source.CommaText());
+    ASSERT_EQ(copy.Count(), source.Count()) << source.CommaText();
+    for (int i = 0; i < source.Count(); ++i) EXPECT_EQ(copy.Strings(i), source.Strings(i));
+  }
 }
 
 TEST(Files, PathHelpersArePosix) {
@@ -149,6 +168,7 @@ TEST(Files, BoundaryMatchesNamesIgnoringCaseAndReadsBackslashes) {
   EXPECT_TRUE(DirectoryExists(base + "/docs"));
   EXPECT_FALSE(FileExists(base + "/docs/none.htm"));
   EXPECT_TRUE(FileExists(base + "/caf\xe9.txt"));  // cp1252 bytes of the document
+  EXPECT_TRUE(FileExists(base + "/CAF\xc9.TXT"));  // accented letters fold as well
   std::string bytes;
   EXPECT_TRUE(ReadFileBytes(base + "/DOCS/PAGE.htm", bytes));
   EXPECT_EQ(bytes, "hi");

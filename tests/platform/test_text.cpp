@@ -103,6 +103,14 @@ TEST(Fonts, HandlesAreInternedAndFollowChanges) {
   g.Assign(f);
   EXPECT_EQ(g.Handle(), f.Handle());
   EXPECT_EQ(g.Style(), fsItalic);
+
+  // An empty name leaves the face as it is.
+  TFont named;
+  named.SetName("Courier New");
+  HFONT courier = named.Handle();
+  named.SetName("");
+  EXPECT_EQ(named.Name(), "Courier New");
+  EXPECT_EQ(named.Handle(), courier);
 }
 
 TEST(Fonts, MetricsAreConsistent) {
