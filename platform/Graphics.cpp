@@ -218,9 +218,14 @@ void TFont::SetName(std::string name) {
   FHandle = nullptr;
 }
 
-int TFont::Size() const { return -MulDiv(FHeight, 72, ScreenPixelsPerInch); }
+namespace {
+// Negation that stays in range for the most negative integer.
+int Negate(int v) { return v == std::numeric_limits<int>::min() ? std::numeric_limits<int>::max() : -v; }
+}  // namespace
 
-void TFont::SetSize(int points) { SetHeight(-MulDiv(points, ScreenPixelsPerInch, 72)); }
+int TFont::Size() const { return Negate(MulDiv(FHeight, 72, ScreenPixelsPerInch)); }
+
+void TFont::SetSize(int points) { SetHeight(Negate(MulDiv(points, ScreenPixelsPerInch, 72))); }
 
 void TFont::SetHeight(int height) {
   FHeight = height;

@@ -2,6 +2,8 @@
 // fit counts and positions, and text painted exactly where it was measured.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
@@ -76,6 +78,12 @@ TEST(Fonts, SizesInPointsBecomePixelsAt96PerInch) {
   TFont f;
   f.SetHeight(-16);
   EXPECT_EQ(f.Size(), 12);
+  // Sizes at the ends of the integer range convert without overflow.
+  f.SetSize(INT_MIN);
+  EXPECT_EQ(f.Height(), INT_MAX);
+  f.SetHeight(INT_MIN);
+  EXPECT_EQ(f.Size(), -MulDiv(INT_MIN, 72, 96));
+  EXPECT_GE(f.Handle()->PixelSize(), 1);
 }
 
 TEST(Fonts, PositiveHeightIsTheCellHeight) {
