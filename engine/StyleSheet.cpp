@@ -3,6 +3,7 @@
 #include "engine/StyleSheet.h"
 
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <string_view>
 
@@ -254,39 +255,63 @@ bool StartsWith(const std::string& s, const std::string& prefix) {
   return s.compare(0, prefix.size(), prefix) == 0;
 }
 
-// Every part the word gives equals the element's.
-bool WordFits(const DescendantWord& w, const std::string& tag, const std::string& cls, const std::string& id,
-              const std::string& pseudo) {
-  return (w.Tag.empty() || w.Tag == tag) && (w.Class.empty() || w.Class == cls) && (w.ID.empty() || w.ID == id) &&
-         (w.Pseudo.empty() || w.Pseudo == pseudo);
-}
-
-// The parts of a key's first word (up to its first blank), as SplitDescendantKey reads them, as
-// views into the key: the descendant scans test the first word of every key they pass.
-struct FirstWord {
+// One word of a descendant key, split into its parts, as views into the key.
+struct KeyWord {
   std::string_view Tag, Class, ID, Pseudo;
 };
 
-FirstWord FirstWordOf(std::string_view key) {
-  FirstWord w;
-  std::string_view before = key.substr(0, key.find(' '));
-  if (size_t colon = before.find(':'); colon != std::string_view::npos) {
-    w.Pseudo = before.substr(colon + 1);
-    before = before.substr(0, colon);
+// "tag.class#id:pseudo", any part left out.
+KeyWord ReadKeyWord(std::string_view text) {
+  KeyWord w;
+  if (size_t colon = text.find(':'); colon != std::string_view::npos) {
+    w.Pseudo = text.substr(colon + 1);
+    text = text.substr(0, colon);
   }
-  if (size_t hash = before.find('#'); hash != std::string_view::npos) {
-    w.ID = before.substr(hash + 1);
-    before = before.substr(0, hash);
+  if (size_t hash = text.find('#'); hash != std::string_view::npos) {
+    w.ID = text.substr(hash + 1);
+    text = text.substr(0, hash);
   }
-  if (size_t dot = before.find('.'); dot != std::string_view::npos) {
-    w.Class = before.substr(dot + 1);
-    before = before.substr(0, dot);
+  if (size_t dot = text.find('.'); dot != std::string_view::npos) {
+    w.Class = text.substr(dot + 1);
+    text = text.substr(0, dot);
   }
-  w.Tag = before;
+  w.Tag = text;
   return w;
 }
 
-bool WordFits(const FirstWord& w, const std::string& tag, const std::string& cls, const std::string& id,
+std::string_view TrimmedView(std::string_view s) {
+  size_t b = 0, e = s.size();
+  while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
+  while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
+  return s.substr(b, e - b);
+}
+
+// The words of a key: the element's own word up to the first blank, then the ancestors from the
+// nearest out, at most MaxDescendantWords in all (the last one takes the rest of the key). The
+// nearest ancestor word carries the ancestor count and the sequence number in front, which are
+// dropped. Gives the number of words; the views point into key.
+size_t ReadKeyWords(std::string_view key, std::array<KeyWord, MaxDescendantWords>& words) {
+  std::array<std::string_view, MaxDescendantWords> texts;
+  size_t count = 0;
+  std::string_view rest = key;
+  while (count < MaxDescendantWords - 1) {
+    size_t blank = rest.find(' ');
+    if (blank == std::string_view::npos) break;
+    texts[count++] = rest.substr(0, blank);
+    rest = TrimmedView(rest.substr(blank + 1));
+  }
+  texts[count++] = rest;
+  if (count >= 2 && !texts[1].empty()) {
+    size_t digits = 1;
+    while (digits < texts[1].size() && texts[1][digits] >= '0' && texts[1][digits] <= '9') ++digits;
+    texts[1].remove_prefix(digits);
+  }
+  for (size_t i = 0; i < count; ++i) words[i] = ReadKeyWord(texts[i]);
+  return count;
+}
+
+// Every part the word gives equals the element's.
+bool WordFits(const KeyWord& w, const std::string& tag, const std::string& cls, const std::string& id,
               const std::string& pseudo) {
   return (w.Tag.empty() || w.Tag == tag) && (w.Class.empty() || w.Class == cls) && (w.ID.empty() || w.ID == id) &&
          (w.Pseudo.empty() || w.Pseudo == pseudo);
@@ -378,17 +403,18 @@ class Cascade {
   // Whether the scan goes on; merges the rule when the key's ancestors are open around the element.
   bool MatchDescendantRule(int index) {
     const std::string& key = FStyles.Strings(index);
-    const FirstWord self = FirstWordOf(key);
+    const KeyWord self = ReadKeyWord(std::string_view(key).substr(0, key.find(' ')));
     if (!(self.Tag == T || self.Class == C || self.Pseudo == P)) return false;
     // Only a key with ancestor words is a descendant rule, and its ancestors matter only when its
-    // own word fits: the scan passes every other key without splitting it.
+    // own word fits. The scan passes many keys for every element: they are read in place.
     if (key.find(' ') == std::string::npos || !WordFits(self, T, C, I, P)) return true;
-    std::vector<DescendantWord> words = SplitDescendantKey(key);
+    std::array<KeyWord, MaxDescendantWords> words;
+    const size_t count = ReadKeyWords(key, words);
     size_t next = 1;
     for (int k = FHighestAncestor; k >= 1; --k) {
       const TProperties* e = ElementStack.PropsAt(k);
       if (!WordFits(words[next], e->Tag, e->Class, e->ID, e->Pseudo)) continue;
-      if (++next == words.size()) {
+      if (++next == count) {
         Merge(index);
         break;
       }
@@ -465,41 +491,14 @@ void MergeRule(TProperties& props, const TProperties& rule) {
 }
 
 std::vector<DescendantWord> SplitDescendantKey(const std::string& key) {
-  std::vector<std::string> texts;
-  std::string rest = key;
-  while (texts.size() < MaxDescendantWords - 1) {
-    size_t blank = rest.find(' ');
-    if (blank == std::string::npos) break;
-    texts.push_back(rest.substr(0, blank));
-    rest = TrimBlanks(rest.substr(blank + 1));
-  }
-  texts.push_back(rest);
-  if (texts.size() >= 2 && !texts[1].empty()) {
-    // The nearest ancestor word carries the ancestor count and the sequence number in front.
-    std::string& w = texts[1];
-    size_t digits = 1;
-    while (digits < w.size() && w[digits] >= '0' && w[digits] <= '9') ++digits;
-    w.erase(0, digits);
-  }
+  std::array<KeyWord, MaxDescendantWords> views;
+  const size_t count = ReadKeyWords(key, views);
   std::vector<DescendantWord> words;
-  words.reserve(texts.size());
-  for (const std::string& text : texts) {
-    DescendantWord w;
-    std::string before = text;
-    if (size_t colon = before.find(':'); colon != std::string::npos) {
-      w.Pseudo = before.substr(colon + 1);
-      before.erase(colon);
-    }
-    if (size_t hash = before.find('#'); hash != std::string::npos) {
-      w.ID = before.substr(hash + 1);
-      before.erase(hash);
-    }
-    if (size_t dot = before.find('.'); dot != std::string::npos) {
-      w.Class = before.substr(dot + 1);
-      before.erase(dot);
-    }
-    w.Tag = before;
-    words.push_back(std::move(w));
+  words.reserve(count);
+  for (size_t i = 0; i < count; ++i) {
+    const KeyWord& v = views[i];
+    words.push_back(
+        DescendantWord{std::string(v.Tag), std::string(v.Class), std::string(v.ID), std::string(v.Pseudo)});
   }
   return words;
 }
@@ -537,10 +536,11 @@ void CascadeStyles(TProperties& props, TStyleList& styles, const std::string& ta
     c.ApplyRulesForKey(T + "." + C + "#" + I + ":" + P);
   }
 
-  // Descendant rules whose last word names the tag, the class or the pseudo-class.
+  // Descendant rules whose last word names the tag, the class or the pseudo-class. Without a class
+  // (or pseudo-class) there is none to find among the keys that start with one.
   c.ScanDescendantRules(T);
-  c.ScanDescendantRules("." + C);
-  c.ScanDescendantRules(":" + P);
+  if (!C.empty()) c.ScanDescendantRules("." + C);
+  if (!P.empty()) c.ScanDescendantRules(":" + P);
 
   if (styleAttr) MergeRule(props, *styleAttr);
 

@@ -340,6 +340,16 @@ TEST_F(BlocksTest, ListContentKeepsItsIndentFromALeftFloat) {
   EXPECT_EQ(away->ContentLeft, 40);  // below the float: far enough from the edge
 }
 
+TEST_F(BlocksTest, FloatInsideAFloatKeepsToItsParent) {
+  AddBlock("div", {{P::Float, "left"}, {P::Width, 100}, {P::Height, 50}});
+  TBlock* outer = AddBlock("div", {{P::Float, "left"}, {P::Width, 200}});
+  TBlock* inner = AddBlock(*outer->ContentCell, "div", {{P::Float, "right"}, {P::Width, 30}, {P::Height, 10}});
+  Layout();
+  EXPECT_EQ(outer->ContentLeft, 100);
+  EXPECT_EQ(outer->ContentWidth, 200);
+  EXPECT_EQ(inner->ContentLeft, 100 + 200 - 30);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Positioned boxes and stacking order
 

@@ -10,6 +10,7 @@
 
 #include "engine/HtmlSections.h"
 #include "engine/StyleBase.h"
+#include "platform/SysUtils.h"
 
 using P = PropertyIndex;
 
@@ -1138,6 +1139,33 @@ TEST_F(StyleStack, AncestorRules) {
   SetUp();
   Push("div", "", "side");
   EXPECT_EQ(Push("span", "warn").Props[P::FontWeight], PropValue("normal"));
+}
+
+TEST_F(StyleStack, AncestorRulesAmongManyKeys) {
+  // Thousands of keys that start like the element's own word: plain rules the scan passes and
+  // descendant rules whose ancestors are not open. The one that fits is still found behind them.
+  for (int i = 0; i < 3000; ++i) {
+    Sheet.AddRuleProperty("p.c" + IntToStr(i), "margin-left", "1px");
+    Sheet.AddRuleProperty("p 1" + Sheet.NextDescendantNumber() + "div.c" + IntToStr(i) + " ", "color", "#000001");
+  }
+  Sheet.AddRuleProperty("p.c2999 1" + Sheet.NextDescendantNumber() + "div#end ", "font-weight", "bold");
+  Push("div", "", "end");
+  TProperties& p = Push("p", "c2999");
+  EXPECT_EQ(p.Props[P::FontWeight], PropValue("bold"));
+  EXPECT_EQ(p.Props[P::MarginLeft], PropValue("1px"));
+  EXPECT_EQ(p.Props[P::Color], PropValue(clBtnText));
+  Push("div", "c1500");
+  EXPECT_EQ(Push("p").Props[P::Color], PropValue(0x010000 | Bit));
+
+  // A key whose last word is a bare "." or ":" names no class or pseudo-class: it styles nothing.
+  ElementStack.Clear();
+  SetUp();
+  Sheet.AddRuleProperty(". 1" + Sheet.NextDescendantNumber() + "div ", "font-style", "italic");
+  Sheet.AddRuleProperty(": 1" + Sheet.NextDescendantNumber() + "div ", "font-weight", "bold");
+  Push("div");
+  TProperties& plain = Push("span");
+  EXPECT_EQ(plain.Props[P::FontStyle], PropValue("none"));
+  EXPECT_EQ(plain.Props[P::FontWeight], PropValue("normal"));
 }
 
 TEST_F(StyleStack, FontSizesResolveAgainstTheParent) {

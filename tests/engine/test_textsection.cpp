@@ -604,6 +604,27 @@ TEST_F(TextSectionTest, CentredAndRightAlignedLines) {
   EXPECT_EQ(s->Lines[0].LineIndent, 400 - 10 - w);
 }
 
+// A centred or right-aligned word wider than the room starts at the left edge and overflows to
+// the right, where it can be scrolled to; left of the edge it would be cut off for good.
+TEST_F(TextSectionTest, AlignedWordWiderThanTheLineStartsAtTheLeftEdge) {
+  for (uint8_t align : {uint8_t{2}, uint8_t{3}}) {
+    auto s = NewSection();
+    Add(*s, "a verylongword");
+    s->TextAlign = align;
+    int word = Width(*s, "verylongword");
+    Imgr.Clear();
+    Imgr.ResetEdges(20, 20 + word / 2);
+    Curs = 0;
+    s->LayOut(Canvas(), 5, 0, 1000, 1000, word / 2, 600, Imgr, MaxWidth, Curs);
+    ASSERT_EQ(LineTexts(*s), (std::vector<std::string>{"a ", "verylongword"})) << int{align};
+    EXPECT_EQ(s->Lines[1].LineIndent, 20 - 5) << int{align};
+    // A line that fits keeps its alignment.
+    int a = Width(*s, "a");
+    EXPECT_EQ(s->Lines[0].LineIndent, align == 2 ? (40 + word / 2 - a) / 2 - 5 : 20 + word / 2 - 5 - a)
+        << int{align};
+  }
+}
+
 TEST_F(TextSectionTest, NoBreakBlankKeepsAnImageWithItsWord) {
   auto together = NewSection();
   Add(*together, "aa bb" + Nb);
