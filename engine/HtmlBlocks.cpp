@@ -529,10 +529,14 @@ void TBlock::PaintBlock(TCanvas& canvas, const TRect& clip, IndentManager& imgr,
                       Sat(0LL + border.Bottom - bb)};
 
   try {
-    // Nothing of the box is drawn outside the clip rectangle.
+    // The box is drawn inside the clip rectangle extended by 2 rows above it, the window the
+    // background picture uses too: the viewer's rectangle starts at row 1, and its row 0 must
+    // still show the box rather than a stripe of the document background.
+    TRect boxClip = clip;
+    boxClip.Top = Sat(0LL + clip.Top - 2);
     const TColor background = BoxEdges[BgColorE];
     if (background != clNone && (!printing || OwnerList->PrintTableBackground))
-      FillClipped(canvas, padding, clip, background | PaletteRelative);
+      FillClipped(canvas, padding, boxClip, background | PaletteRelative);
 
     if (BackgroundImage && OwnerList != nullptr && OwnerList->ShowImages && !IsPlaceholderImage(*BackgroundImage)) {
       // The rows of the padding box that meet the clip (2 pixels above it included).
@@ -549,10 +553,10 @@ void TBlock::PaintBlock(TCanvas& canvas, const TRect& clip, IndentManager& imgr,
     if (HasBorder) {
       const TColor borderColor = BoxEdges[BorderColorE] != clNone ? BoxEdges[BorderColorE] : BorderFallbackColor;
       if (borderColor != clNone) {
-        FillClipped(canvas, {border.Left, border.Top, border.Right, padding.Top}, clip, borderColor);
-        FillClipped(canvas, {border.Left, padding.Bottom, border.Right, border.Bottom}, clip, borderColor);
-        FillClipped(canvas, {border.Left, padding.Top, padding.Left, padding.Bottom}, clip, borderColor);
-        FillClipped(canvas, {padding.Right, padding.Top, border.Right, padding.Bottom}, clip, borderColor);
+        FillClipped(canvas, {border.Left, border.Top, border.Right, padding.Top}, boxClip, borderColor);
+        FillClipped(canvas, {border.Left, padding.Bottom, border.Right, border.Bottom}, boxClip, borderColor);
+        FillClipped(canvas, {border.Left, padding.Top, padding.Left, padding.Bottom}, boxClip, borderColor);
+        FillClipped(canvas, {padding.Right, padding.Top, border.Right, padding.Bottom}, boxClip, borderColor);
       }
     }
   } catch (const Exception&) {

@@ -709,6 +709,9 @@ void TSection::FinishLine(LineLayout& layout, int count) {
       line.LineIndent = Saturate(0LL + left - layout.X);
       break;
   }
+  // A line wider than the room (a word that overflows) starts at the left edge whatever its
+  // alignment: it overflows to the right, where it can be scrolled to, not out of reach on the left.
+  line.LineIndent = std::max(line.LineIndent, Saturate(0LL + left - layout.X));
   line.LineWidth = Saturate(0LL + right - left);
   line.SpaceBefore = above;
   line.SpaceAfter = below;

@@ -268,10 +268,23 @@ TEST_F(BlocksTest, PaintingStaysInsideTheClipRectangle) {
   Layout();
   Paint(Rect(50, 50, 100, 100));
   EXPECT_EQ(PixelAt(60, 60), clBlue);
-  EXPECT_EQ(PixelAt(60, 49), clWhite);
+  EXPECT_EQ(PixelAt(60, 48), clBlue);  // the box's window reaches 2 rows above the clip
+  EXPECT_EQ(PixelAt(60, 47), clWhite);
   EXPECT_EQ(PixelAt(49, 60), clWhite);
   EXPECT_EQ(PixelAt(1, 1), clWhite);  // border outside the clip
   EXPECT_EQ(PixelAt(100, 100), clWhite);
+}
+
+TEST_F(BlocksTest, ScrolledBoxCoversTheTopRowOfTheWindow) {
+  // The viewer paints with a rectangle that starts at row 1: a box crossing the window's top
+  // edge still covers row 0, background and borders alike.
+  AddBlock("div", Style{{P::Height, 500}, {P::BackgroundColor, static_cast<int32_t>(clBlue)}} + Border("4px", clRed));
+  Layout();
+  Root.ScrollTo(100);
+  Paint(Rect(0, 1, 400, 300));
+  EXPECT_EQ(PixelAt(200, 0), clBlue);
+  EXPECT_EQ(PixelAt(1, 0), clRed);
+  EXPECT_EQ(PixelAt(200, 1), clBlue);
 }
 
 TEST_F(BlocksTest, HiddenBlockTakesRoomButPaintsNothing) {
