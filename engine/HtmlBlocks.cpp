@@ -404,9 +404,6 @@ int TBlock::LayOut(TCanvas& canvas, int x, int y, int cbx, int cby, int width, i
   }
 
   YValue = Sat(0LL + boxTop + mt + pt + bt);
-  const int leftIndent = imgr.AddLeftIndent(contentX, YValue);
-  const int rightIndent = imgr.AddRightIndent(Sat(0LL + contentX + ContentWidth), YValue);
-  ContentLeft = contentX;
 
   int childY = YValue;
   int childCbx = cbx;
@@ -418,6 +415,13 @@ int TBlock::LayOut(TCanvas& canvas, int x, int y, int cbx, int cby, int width, i
     childCbx = Sat(0LL + OffsetLeft + cbx + ml + bl);
     childCby = Sat(0LL + OffsetTop + cby + mt + bt);
   }
+
+  // The content box's edges hold from the content top down, or from where the content is laid
+  // out when a relative block moves it up (a negative top), so that its lines keep to the box.
+  const int indentTop = MinOfTwo(YValue, childY);
+  const int leftIndent = imgr.AddLeftIndent(contentX, indentTop);
+  const int rightIndent = imgr.AddRightIndent(Sat(0LL + contentX + ContentWidth), indentTop);
+  ContentLeft = contentX;
   int childMax = 0;
   ContentCell->LayOutBlockCell(canvas, contentX, childY, childCbx, childCby, ContentWidth, BoxEdges[HeightE],
                                childMax, curs);

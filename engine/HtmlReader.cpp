@@ -686,6 +686,17 @@ void ParseBody(const SymbolSet& terminators) {
 
 namespace {
 
+// Opens a block box for the element on top of the property stack in the current cell and makes
+// its content cell the current one; answers the block.
+TBlock* OpenBlock() {
+  auto block = std::make_unique<TBlock>(DocumentRoot, TopProps(), CurrentCell);
+  TBlock* opened = block.get();
+  CurrentCell->AddSection(std::move(block));
+  CurrentCell = opened->ContentCell.get();
+  return opened;
+}
+
+
 void ParseAnchor() {
   TAttribute* href = nullptr;
   std::string pseudo;
@@ -731,10 +742,7 @@ void ParseHeading() {
     NextToken();
   }
   TCellBasic* outer = CurrentCell;
-  auto block = std::make_unique<TBlock>(DocumentRoot, TopProps(), outer);
-  TBlock* heading = block.get();
-  outer->AddSection(std::move(block));
-  CurrentCell = heading->ContentCell.get();
+  OpenBlock();
   CurrentSection =
       std::make_unique<TSection>(DocumentRoot, CurrentAttributes.get(), TopProps(), CurrentLink.get(), CurrentCell);
   for (;;) {
@@ -1053,10 +1061,7 @@ void ParseParagraph(const SymbolSet& terminators) {
   PushElementProps("p", cls, id, std::string(), style);
   if (!align.empty()) TopProps().SetPropFromAttribute(PropValue(align), PropertyIndex::TextAlign);
   TCellBasic* outer = CurrentCell;
-  auto block = std::make_unique<TBlock>(DocumentRoot, TopProps(), outer);
-  TBlock* paragraph = block.get();
-  outer->AddSection(std::move(block));
-  CurrentCell = paragraph->ContentCell.get();
+  OpenBlock();
   while (!terminators.Contains(CurrentSymbol) && ParagraphContent().Contains(CurrentSymbol)) {
     if (CurrentSymbol == CommandSy)
       NextToken();
@@ -1104,10 +1109,7 @@ void ParseBlock(HtmlSymbol symbol, const SymbolSet& terminators) {
       PushTag("div");
       ApplyAlignAttribute();
       TCellBasic* outer = CurrentCell;
-      auto block = std::make_unique<TBlock>(DocumentRoot, TopProps(), outer);
-      TBlock* division = block.get();
-      outer->AddSection(std::move(block));
-      CurrentCell = division->ContentCell.get();
+      TBlock* division = OpenBlock();
       CurrentSection = std::make_unique<TSection>(DocumentRoot, nullptr, TopProps(), CurrentLink.get(), CurrentCell);
       NextToken();
       ParseBody(terminators + DivEndSy);
@@ -1135,10 +1137,7 @@ void ParseList(HtmlSymbol listSymbol, const SymbolSet& terminators) {
   AddOpenSection();
   PushTag(TagNameOfSymbol(listSymbol));
   TCellBasic* outer = CurrentCell;
-  auto block = std::make_unique<TBlock>(DocumentRoot, TopProps(), outer);
-  TBlock* list = block.get();
-  outer->AddSection(std::move(block));
-  CurrentCell = list->ContentCell.get();
+  OpenBlock();
   NextToken();
   HtmlSymbol end = EndSymbolOf(listSymbol);
   ParseBody(terminators + end);
