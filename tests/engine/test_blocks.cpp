@@ -421,6 +421,18 @@ TEST_F(BlocksTest, RelativeBlockMovesWithoutMovingOthers) {
   EXPECT_EQ(PixelAt(4, 15), clWhite);
 }
 
+TEST_F(BlocksTest, RelativeBlockMovedUpKeepsItsLinesInTheBox) {
+  AddBlock("div", {{P::Height, 30}});
+  TBlock* moved = AddBlock("div", {{P::Position, "relative"}, {P::Top, -10}, {P::MarginLeft, 25}, {P::MarginRight, 15}});
+  TSection* text = AddText(*moved->ContentCell, "Moved up");
+  Layout();
+  EXPECT_EQ(moved->YValue, 30);
+  EXPECT_EQ(text->YValue, 20);
+  ASSERT_FALSE(text->Lines.empty());
+  EXPECT_EQ(text->Lines[0].LineIndent, 0);  // from the content box's left edge
+  EXPECT_EQ(text->Lines[0].LineWidth, 400 - 25 - 15);
+}
+
 TEST_F(BlocksTest, ChildrenPaintInStackingOrder) {
   TBlock* staticA = AddBlock("div", {{P::ZIndex, 5}});  // no effect without position
   TBlock* minus = AddBlock("div", {{P::Position, "relative"}, {P::ZIndex, -1}});
