@@ -12,6 +12,7 @@
 // KIND is the section's class name; text is given for text sections.
 #include <cxxabi.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -31,6 +32,8 @@
 
 namespace {
 
+// The most pixels a page picture may hold (200 MB of RGB32).
+constexpr int MaxPagePixels = 50'000'000;
 constexpr int BandHeight = 600;   // the height of the viewer window, one screen
 constexpr int MaxWidth = 20000;   // a page wider than this is refused
 constexpr size_t DumpTextChars = 40;
@@ -144,14 +147,19 @@ int main(int argc, char** argv) {
 
     // The whole document, one screen at a time, each band painted at its scroll offset as the
     // viewer paints its window.
+    // A picture of an enormous document is cut at MaxPagePixels, with a word on standard error.
     const int docHeight = viewer.DocHeight();
-    TBitmap page(width, std::max(1, docHeight));
+    const int pageHeight = std::clamp(docHeight, 1, std::max(1, MaxPagePixels / width));
+    if (pageHeight < docHeight)
+      std::fprintf(stderr, "vandrel-render: the document is %d pixels high; the picture shows the first %d\n",
+                   docHeight, pageHeight);
+    TBitmap page(width, pageHeight);
     int y = 0;
     do {
       viewer.ScrollToY(y);
       viewer.PaintPanel()->PaintTo(page, 0, viewer.VPosition());
       y += viewer.PaintPanel()->Height();
-    } while (y < docHeight && viewer.PaintPanel()->Height() > 0);
+    } while (y < pageHeight && viewer.PaintPanel()->Height() > 0);
     if (!page.SaveToPNG(out)) {
       std::fprintf(stderr, "vandrel-render: cannot write %s\n", out.c_str());
       return 1;
