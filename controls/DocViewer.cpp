@@ -432,7 +432,11 @@ void TDocViewer::LoadDocument(const std::string& name, uint8_t kind) {
       MoveCaret(0);
       FSelectionAnchor = -1;
       std::string oldFile = FCurrentFile;
-      FCurrentFile = ExpandFileName(fileName);
+      // The full name of the file that was opened: the file system read each "\" as "/", and
+      // so must the folder against which the document's relative names are expanded.
+      std::string opened = fileName;
+      std::replace(opened.begin(), opened.end(), '\\', '/');
+      FCurrentFile = ExpandFileName(opened);
       FDocKind = kind;
 
       std::exception_ptr parseFailure;

@@ -136,6 +136,20 @@ std::string Unquote(const std::string& value) {
   return value;
 }
 
+// Lower-cases a value except the addresses inside "url(" ... ")": file names on this system are
+// case-sensitive, so a picture named Tile.GIF must keep its name.
+std::string LowerCaseValue(const std::string& value) {
+  std::string lower = AnsiLowerCase(value);
+  for (size_t at = lower.find("url("); at != std::string::npos; at = lower.find("url(", at)) {
+    at += 4;
+    size_t close = lower.find(')', at);
+    size_t end = close == std::string::npos ? lower.size() : close;
+    lower.replace(at, end - at, value, at, end - at);
+    at = end;
+  }
+  return lower;
+}
+
 // Removes a trailing "!important": the reader has no importance, so the declaration counts as a
 // plain one rather than carrying the marker into its value.
 std::string StripImportant(const std::string& value) {
@@ -152,7 +166,7 @@ class DeclarationWriter {
 
   // name is lower-cased and trimmed; rawValue is the value text as read.
   void Declare(const std::string& name, const std::string& rawValue) {
-    std::string quoted = StripImportant(TrimBlanks(AnsiLowerCase(rawValue)));
+    std::string quoted = StripImportant(TrimBlanks(LowerCaseValue(rawValue)));
     std::string value = Unquote(quoted);
     switch (ShorthandOf(name)) {
       case ShMargin: BoxEdges(value, "margin-", ""); break;
@@ -505,7 +519,7 @@ void ParseLinkedStyleSheet(TStyleList& sheet, const std::string& text, const std
 }
 
 void ParseStyleAttribute(const std::string& text, TProperties& props) {
-  const std::string t = AnsiLowerCase(text);
+  const std::string t = LowerCaseValue(text);
   size_t pos = 0;
   auto charAt = [&t](size_t i) -> char {
     if (i >= t.size()) return EofChar;

@@ -220,15 +220,20 @@ std::string ExpandFileName(std::string_view path) {
   std::string r;
   for (const auto& p : parts) r += "/" + p;
   if (r.empty()) r = "/";
-  if (full.size() > 1 && full.back() == '/') r += '/';
+  if (full.size() > 1 && full.back() == '/' && r.back() != '/') r += '/';  // "/a/../" is "/"
   return r;
 }
 
 namespace {
-bool Exists(const std::string& name, bool* isDir = nullptr) {
+// A name holding a NUL byte names nothing: the system call would stop at the NUL and find
+// another file. isFile tells a regular file (or a link to one): a folder, a pipe or a device
+// is no document, and reading one could block or never end.
+bool Exists(const std::string& name, bool* isDir = nullptr, bool* isFile = nullptr) {
+  if (name.find('\0') != std::string::npos) return false;
   struct stat st;
   if (stat(name.c_str(), &st) != 0) return false;
   if (isDir) *isDir = S_ISDIR(st.st_mode);
+  if (isFile) *isFile = S_ISREG(st.st_mode);
   return true;
 }
 
@@ -284,8 +289,8 @@ std::string ResolveFileName(std::string_view path, int charset) {
 }
 
 bool FileExists(std::string_view path) {
-  bool dir = false;
-  return Exists(ResolveFileName(path), &dir) && !dir;
+  bool file = false;
+  return Exists(ResolveFileName(path), nullptr, &file) && file;
 }
 
 bool DirectoryExists(std::string_view path) {
@@ -295,8 +300,8 @@ bool DirectoryExists(std::string_view path) {
 
 bool ReadFileBytes(std::string_view path, std::string& bytes) {
   std::string name = ResolveFileName(path);
-  bool dir = false;
-  if (!Exists(name, &dir) || dir) return false;
+  bool file = false;
+  if (!Exists(name, nullptr, &file) || !file) return false;
   std::ifstream in(name, std::ios::binary);
   if (!in) return false;
   bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

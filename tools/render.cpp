@@ -132,6 +132,12 @@ int main(int argc, char** argv) {
 
     // Names on the file system are handed over in the viewer's own character set.
     std::string name = Utf8ToBytes(file, ANSI_CHARSET);
+    // A name that the character set cannot spell would reach the file system with "?" in place of
+    // its letters, and could name another file: it is refused.
+    if (BytesToUtf8(name, ANSI_CHARSET) != file) {
+      std::fprintf(stderr, "vandrel-render: the file name \"%s\" has characters outside cp1252\n", file.c_str());
+      return 1;
+    }
     std::string ext = AnsiUpperCase(ExtractFileExt(name));
     try {
       if (ext == ".TXT")
@@ -141,7 +147,8 @@ int main(int argc, char** argv) {
       else
         viewer.OpenFile(name);
     } catch (const std::exception& e) {
-      std::fprintf(stderr, "%s\n", e.what());
+      // The viewer's messages hold the name in its character set; the terminal reads UTF-8.
+      std::fprintf(stderr, "%s\n", BytesToUtf8(e.what(), ANSI_CHARSET).c_str());
       return 1;
     }
 

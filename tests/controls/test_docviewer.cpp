@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "ViewerTestSupport.h"
 #include "controls/DocViewer.h"
 #include "engine/HtmlBlocks.h"
@@ -238,6 +240,62 @@ TEST(DocViewerLoad, MissingFileRaisesAndKeepsTheDocument) {
   EXPECT_FALSE(viewer.Processing());
   EXPECT_EQ(processing, (std::vector<bool>{true, false}));
   EXPECT_EQ(ScreenCursor(), crDefault);
+}
+
+// A page in a folder of its own, named with blanks, quotes, "&", "<" and an accented letter,
+// opened by its cp1252 name in other letter case, from another working folder by a relative name:
+// the file is found, its title's entities are decoded, and the style sheet it links by a relative
+// name with ".." (in other letter case again) is read from the page's own folder.
+TEST(DocViewerLoad, OddNameOtherCaseRelativeFolderAndLinkedSheet) {
+  TempFolder folder;
+  std::filesystem::create_directories(folder.Path / "Pages");
+  std::filesystem::create_directories(folder.Path / "Styles");
+  std::filesystem::create_directories(folder.Path / "elsewhere");
+  folder.Write("Styles/Sheet.css", "body { background-color: #102030 }\r\n");
+  folder.Write("Pages/a b 'q' \"d\" & <x> caf\xc3\xa9.html",
+               "<html><head><title>Fish &amp; Chips &lt;b&gt; &eacute;t&eacute;</title>"
+               "<link rel=\"stylesheet\" href=\"../styles/sheet.CSS\"></head><body><p>text</p></body></html>");
+  const std::filesystem::path cwd = std::filesystem::current_path();
+  std::filesystem::current_path(folder.Path / "elsewhere");
+  const std::string name = "../PAGES/A B 'Q' \"D\" & <X> CAF\xc9.HTML";
+  TDocViewer viewer;
+  EXPECT_NO_THROW(viewer.OpenFile(name));
+  std::filesystem::current_path(cwd);
+  EXPECT_EQ(viewer.DocumentTitle(), "Fish & Chips <b> \xe9t\xe9");
+  EXPECT_EQ(viewer.DocumentFile(), (folder.Path / "PAGES/A B 'Q' \"D\" & <X> CAF\xc9.HTML").string());
+  EXPECT_EQ(viewer.Color(), RGB(0x10, 0x20, 0x30) | PaletteRelative);
+  EXPECT_NE(DocumentText(viewer).find("text"), std::string::npos);
+}
+
+// A name written with "\" separators opens the file, and the page's relative names are taken
+// from the folder the file is in: its style sheet next to it is found.
+TEST(DocViewerLoad, BackslashNameKeepsThePagesFolder) {
+  TempFolder folder;
+  std::filesystem::create_directories(folder.Path / "sub");
+  folder.Write("sub/sheet.css", "body { background-color: #102030 }");
+  folder.Write("sub/page.html", "<link rel=stylesheet href=\"sheet.css\"><body><p>text</p></body>");
+  TDocViewer viewer;
+  viewer.OpenFile(folder.Path.string() + "\\sub\\page.html");
+  EXPECT_EQ(viewer.DocumentFile(), (folder.Path / "sub/page.html").string());
+  EXPECT_EQ(viewer.Color(), RGB(0x10, 0x20, 0x30) | PaletteRelative);
+}
+
+// A pipe or a device given as the page is refused like a missing file, instead of a load that
+// waits for the pipe's writer for ever; so is a name cut short by a NUL byte.
+TEST(DocViewerLoad, PipeDeviceAndNulNameAreNotLoaded) {
+  TempFolder folder;
+  const std::string page = folder.Write("page.html", "<title>Kept</title><p>kept</p>");
+  const std::string pipe = (folder.Path / "pipe.html").string();
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  TDocViewer viewer;
+  viewer.OpenFile(page);
+  for (const std::string& name : {pipe, std::string("/dev/zero"), page + std::string(1, '\0') + ".bak"}) {
+    SCOPED_TRACE(name);
+    EXPECT_THROW(viewer.OpenFile(name), EInOutError);
+    EXPECT_EQ(viewer.DocumentTitle(), "Kept");
+    EXPECT_EQ(viewer.DocumentFile(), ExpandFileName(page));
+    EXPECT_FALSE(viewer.Processing());
+  }
 }
 
 TEST(DocViewerLoad, EmptyNameDoesNothing) {

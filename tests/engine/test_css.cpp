@@ -301,6 +301,22 @@ TEST_F(CssSheet, UrlsStayAsWrittenWithoutABase) {
   EXPECT_EQ(Value("p", P::BackgroundImage), PropValue("url(../b.gif)"));
 }
 
+// File names are case-sensitive here: the address inside url() keeps its case while the rest of
+// the value is lower-cased as usual.
+TEST_F(CssSheet, UrlAddressesKeepTheirCase) {
+  Parse("P { BACKGROUND: URL(Img/Tile.BMP) NO-REPEAT #FFF }  h1 { List-Style: Url('Dots/A.GIF') Square }"
+        "h2 { background-image: url(Pic.gif }",
+        "/Docs/Css/");
+  EXPECT_EQ(Value("p", P::BackgroundImage), PropValue("url(/Docs/Css/Img/Tile.BMP)"));
+  EXPECT_EQ(Value("p", P::BackgroundRepeat), PropValue("no-repeat"));
+  EXPECT_EQ(Value("h1", P::ListStyleImage), PropValue("url(/Docs/Css/Dots/A.GIF)"));
+  EXPECT_EQ(Value("h1", P::ListStyleType), PropValue("square"));
+  EXPECT_EQ(Value("h2", P::BackgroundImage), PropValue("url(/Docs/Css/Pic.gif)"));
+  Attr a("BACKGROUND-IMAGE: URL(Up/Bg.Gif); COLOR: RED");
+  EXPECT_EQ(a[P::BackgroundImage], PropValue("url(Up/Bg.Gif)"));
+  EXPECT_EQ(a[P::Color], PropValue(static_cast<int32_t>(0x0000FF)));
+}
+
 // ---------------------------------------------------------------------------------------------
 // STYLE elements through the scanner
 

@@ -433,6 +433,37 @@ TEST(ParserStyles, UnreadableLinkedSheetIsSkipped) {
   EXPECT_EQ(BodyDump(d), "p[\"still here\"]");
 }
 
+// Link looks from a page's sheet: the document's a:link, a:visited and a:hover rules reach the
+// four fonts of the link's run; without a rule of its own a state keeps the viewer's colour.
+TEST(ParserStyles, LinkPseudoClassesGiveTheLinkLooks) {
+  Doc d;
+  EXPECT_FALSE(d.Root->HoverActive);
+  d.Parse("<style>a:link { color: #008000; text-decoration: none } A:Hover { COLOR: #ff00ff }</style>"
+          "<p><a href=x>go</a> <a href=y><b>bold</b></a>");
+  EXPECT_TRUE(d.Root->HoverActive);
+  for (const char* text : {"go", "bold"}) {
+    TFontObj* run = RunAt(d, text);
+    ASSERT_TRUE(run && run->LinkStateFonts) << text;
+    const TFontInfoArray& f = *run->LinkStateFonts;
+    EXPECT_EQ(DrawColor(f[0].Color), 0x008000) << text;
+    EXPECT_EQ(DrawColor(f[1].Color), 0x800080) << text;  // the viewer's visited colour
+    EXPECT_EQ(DrawColor(f[2].Color), 0xFF00FF) << text;
+    EXPECT_EQ(DrawColor(f[3].Color), 0xFF00FF) << text;
+    for (int i = 0; i < 4; ++i) EXPECT_FALSE(f[i].Style & fsUnderline) << text << i;
+    EXPECT_EQ(DrawColor(run->RunFont->Color()), 0x008000) << text;
+  }
+  EXPECT_TRUE(RunAt(d, "bold")->LinkStateFonts->Ar[2].Style & fsBold);
+
+  // Without rules of the page the viewer's link, visited and hover colours apply.
+  Doc e;
+  e.Parse("<a href=x>go</a>");
+  const TFontInfoArray& f = *RunAt(e, "go")->LinkStateFonts;
+  EXPECT_EQ(DrawColor(f[0].Color), 0xFF0000);  // blue, in blue-green-red order
+  EXPECT_EQ(DrawColor(f[1].Color), 0x800080);
+  EXPECT_EQ(DrawColor(f[2].Color), 0x0000FF);  // red
+  EXPECT_FALSE(e.Root->HoverActive);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Fonts and links
 

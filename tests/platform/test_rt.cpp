@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -153,6 +154,9 @@ TEST(Files, PathHelpersArePosix) {
   EXPECT_EQ(ExtractFileExt("x/y.HTML"), ".HTML");
   EXPECT_EQ(ChangeFileExt("a/b.htm", ".txt"), "a/b.txt");
   EXPECT_EQ(ExpandFileName("/a/./b/../c"), "/a/c");
+  EXPECT_EQ(ExpandFileName("/a/b/"), "/a/b/");
+  EXPECT_EQ(ExpandFileName("/a/../"), "/");
+  EXPECT_EQ(ExpandFileName("/../../x/"), "/x/");
 }
 
 TEST(Files, BoundaryMatchesNamesIgnoringCaseAndReadsBackslashes) {
@@ -174,5 +178,28 @@ TEST(Files, BoundaryMatchesNamesIgnoringCaseAndReadsBackslashes) {
   EXPECT_EQ(bytes, "hi");
   TStringList list;
   EXPECT_THROW(list.LoadFromFile(base + "/missing.txt"), EFOpenError);
+  fs::remove_all(dir);
+}
+
+// Only regular files are files: a pipe would block the reader and a device may never end, and a
+// NUL inside a name would let the system call open the name cut short at the NUL.
+TEST(Files, PipesDevicesAndNulNamesAreNoFiles) {
+  namespace fs = std::filesystem;
+  fs::path dir = fs::temp_directory_path() / ("vandrel_rt_nf_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  { std::ofstream(dir / "page.htm") << "hi"; }
+  std::string base = dir.string();
+  ASSERT_EQ(::mkfifo((base + "/pipe.htm").c_str(), 0600), 0);
+  const std::string names[] = {base + "/pipe.htm", base + "/PIPE.HTM", "/dev/null", "/dev/zero",
+                               base + "/page.htm" + std::string(1, '\0') + "x",
+                               base + std::string(1, '\0') + "/page.htm"};
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(FileExists(name));
+    std::string bytes = "kept";
+    EXPECT_FALSE(ReadFileBytes(name, bytes));
+  }
+  EXPECT_FALSE(DirectoryExists(base + std::string(1, '\0')));
+  EXPECT_TRUE(FileExists(base + "/page.htm"));
   fs::remove_all(dir);
 }
