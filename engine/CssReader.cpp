@@ -496,7 +496,8 @@ void ParseStyleElement(TStyleList& sheet) {
 }
 
 void ParseLinkedStyleSheet(TStyleList& sheet, const std::string& text, const std::string& basePath) {
-  size_t pos = 0;
+  // A sheet saved with a UTF-8 byte-order mark starts after it.
+  size_t pos = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
   bool afterCr = false;
   StyleCharReader reader = [&]() -> char {
     while (pos < text.size()) {

@@ -462,3 +462,10 @@ TEST_F(CssCascade, TagThenClassThenIdThenStyleAttribute) {
   EXPECT_EQ(Push("a", "", "", "link").Props[P::Color], PropValue(0x008080));
   Pop();
 }
+
+TEST(CssLinkedSheet, ByteOrderMarkIsSkipped) {
+  TStyleList withMark{nullptr};
+  ParseLinkedStyleSheet(withMark, "\xEF\xBB\xBFp { color: red }", "");
+  int index = -1;
+  EXPECT_TRUE(withMark.Find("p", index));
+}
