@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "StyleTestSupport.h"
 #include "engine/CssReader.h"
 #include "engine/HtmlScanner.h"
 #include "engine/StyleBase.h"
@@ -400,31 +401,7 @@ TEST(CssAttributeHook, AttributeListsReadStyleAttributes) {
   StyleAttributeReader = nullptr;
 }
 
-namespace {
-class CssCascade : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ElementStack.Clear();
-    Sheet.LoadDefaultStyleSheet("Times New Roman", "Courier New", 12, clBtnText, 0xFF0000, 0x800080, 0xFF0000,
-                                true, DEFAULT_CHARSET, 5, 10);
-    auto* bottom = new TProperties;
-    bottom->InitDefaultProps(*Sheet.DefaultProps);
-    ElementStack.Add(bottom);
-  }
-  void TearDown() override { ElementStack.Clear(); }
-  // Opens an element the way the parser does; the caller pops it.
-  TProperties& Push(const std::string& tag, const std::string& cls = "", const std::string& id = "",
-                    const std::string& pseudo = "", TProperties* styleAttr = nullptr) {
-    auto* props = new TProperties;
-    ElementStack.Add(props);
-    props->CopyInheritedProps(*ElementStack.PropsAt(ElementStack.Count() - 2));
-    CascadeStyles(*props, Sheet, tag, cls, id, pseudo, styleAttr);
-    return *props;
-  }
-  void Pop() { ElementStack.RemoveProps(ElementStack.PropStackTopIndex()); }
-  TStyleList Sheet{nullptr};
-};
-}  // namespace
+class CssCascade : public StyleStackFixture {};
 
 TEST_F(CssCascade, TagThenClassThenIdThenStyleAttribute) {
   char ch = '>';

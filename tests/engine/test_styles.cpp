@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "StyleTestSupport.h"
 #include "engine/HtmlSections.h"
 #include "engine/StyleBase.h"
 #include "platform/SysUtils.h"
@@ -17,41 +18,12 @@ using P = PropertyIndex;
 namespace {
 constexpr TColor Bit = PaletteRelative;
 
-// The viewer's default settings.
-void LoadViewerDefaults(TStyleList& sheet) {
-  sheet.LoadDefaultStyleSheet("Times New Roman", "Courier New", 12, clBtnText, 0xFF0000, 0x800080, 0xFF0000, true,
-                              DEFAULT_CHARSET, 5, 10);
-}
-
 TProperties* Rule(TStyleList& sheet, const std::string& key) {
   int at;
   return sheet.Find(key, at) ? sheet.RuleAt(at) : nullptr;
 }
 
-// Builds the parser's property stack by hand: entry 0 from the "default" rule, then one entry per
-// open element, inherited and cascaded as the parser does it.
-class StyleStack : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ElementStack.Clear();
-    LoadViewerDefaults(Sheet);
-    auto* bottom = new TProperties;
-    bottom->InitDefaultProps(*Sheet.DefaultProps);
-    ElementStack.Add(bottom);
-  }
-  void TearDown() override { ElementStack.Clear(); }
-
-  TProperties& Push(const std::string& tag, const std::string& cls = "", const std::string& id = "",
-                    const std::string& pseudo = "", TProperties* styleAttr = nullptr) {
-    auto* props = new TProperties;
-    ElementStack.Add(props);
-    props->CopyInheritedProps(*ElementStack.PropsAt(ElementStack.Count() - 2));
-    CascadeStyles(*props, Sheet, tag, cls, id, pseudo, styleAttr);
-    return *props;
-  }
-
-  TStyleList Sheet{nullptr};
-};
+class StyleStack : public StyleStackFixture {};
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "TextTestSupport.h"
 #include "engine/HtmlScanner.h"
 #include "engine/SelText.h"
 #include "engine/TextSection.h"
@@ -17,15 +18,7 @@ using P = PropertyIndex;
 namespace {
 
 std::unique_ptr<TProperties> MakeProps(TColor color = clBlack, double points = 12) {
-  auto props = std::make_unique<TProperties>();
-  props->Props[P::FontFamily] = "Arial";
-  props->Props[P::FontSize] = points;
-  props->Props[P::FontWeight] = "normal";
-  props->Props[P::FontStyle] = "normal";
-  props->Props[P::TextDecoration] = "none";
-  props->Props[P::Color] = static_cast<int32_t>(color);
-  props->Props[P::TextAlign] = "left";
-  return props;
+  return MakeTextProps("Arial", points, "normal", color);
 }
 
 std::unique_ptr<TProperties> MakeLinkProps() {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "TextTestSupport.h"
 #include "engine/HtmlScanner.h"
 #include "engine/TextSection.h"
 #include "platform/Graphics.h"
@@ -16,15 +17,7 @@ namespace {
 
 std::unique_ptr<TProperties> MakeProps(const std::string& family = "Arial", double points = 12,
                                        const char* weight = "normal") {
-  auto props = std::make_unique<TProperties>();
-  props->Props[P::FontFamily] = family;
-  props->Props[P::FontSize] = points;
-  props->Props[P::FontWeight] = weight;
-  props->Props[P::FontStyle] = "normal";
-  props->Props[P::TextDecoration] = "none";
-  props->Props[P::Color] = static_cast<int32_t>(clBlack);
-  props->Props[P::TextAlign] = "left";
-  return props;
+  return MakeTextProps(family, points, weight, clBlack);
 }
 
 // Link looks of an A element: the plain link look is red.
