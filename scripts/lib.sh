@@ -17,4 +17,4 @@ vandrel_ensure_packages() {
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-vandrel_jobs() { nproc 2>/dev/null || echo 4; }
+vandrel_jobs() { echo "${VANDREL_JOBS:-$(nproc 2>/dev/null || echo 4)}"; }
