@@ -587,6 +587,10 @@ void TDocViewer::PrepareLoad() {
   }
   FSectionList->ClearDocument();
   PurgeImageCache();
+  ApplyViewerDefaults();
+}
+
+void TDocViewer::ApplyViewerDefaults() {
   FSectionList->ApplyDefaults(FDefFontName, FDefPreFontName, FDefFontSize, FDefFontColor, FDefHotSpotColor,
                               FDefVisitedLinkColor, FDefOverLinkColor, FDefBackground,
                               (FOptions & htOverLinksActive) != 0, (FOptions & htNoLinkUnderline) == 0, FCharSet,
@@ -701,14 +705,23 @@ void TDocViewer::MetaHandler(TObject* sender, const std::string& httpEq, const s
                              const std::string& content) {
   if (OnMeta) OnMeta(this, httpEq, name, content);
   if (!OnMetaRefresh || !AnsiSameText(httpEq, "refresh")) return;
-  size_t semi = content.find(';');
   int delay;
-  if (!TryStrToInt(semi == std::string::npos ? content : content.substr(0, semi), delay)) delay = -1;
-  if (delay < 0) return;
-  if (delay == 0) delay = 1;
-  size_t url = AnsiUpperCase(content).find("URL=");
-  FRefreshURL = url == std::string::npos ? std::string() : content.substr(url + 4);
+  std::optional<std::string> url;
+  if (!ReadRefreshContent(content, delay, url)) return;
+  FRefreshURL = url.value_or(std::string());
   FRefreshDelay = delay;
+}
+
+bool ReadRefreshContent(const std::string& content, int& delay, std::optional<std::string>& url) {
+  size_t semi = content.find(';');
+  if (!TryStrToInt(semi == std::string::npos ? content : content.substr(0, semi), delay) || delay < 0) return false;
+  if (delay == 0) delay = 1;
+  size_t at = AnsiUpperCase(content).find("URL=");
+  if (at == std::string::npos)
+    url.reset();
+  else
+    url = content.substr(at + 4);
+  return true;
 }
 
 void TDocViewer::MoveCaret(int pos) {
@@ -790,7 +803,10 @@ void TDocViewer::UpdateBorder() {
   FBorderPanel->SetBorderStyle(single ? bsSingle : bsNone);
 }
 
-void TDocViewer::DoEnter() { UpdateBorder(); }
+void TDocViewer::DoEnter() {
+  UpdateBorder();
+  if (OnEnter) OnEnter(this);
+}
 
 void TDocViewer::DoExit() { UpdateBorder(); }
 
@@ -838,6 +854,30 @@ void TDocViewer::EraseHistory() {
 }
 
 std::unique_ptr<TFreeList<TStringList>> TDocViewer::SaveFormState() { return FSectionList->GetFormData(); }
+
+void TDocViewer::RestoreFormState(const TFreeList<TStringList>* forms) {
+  if (forms) FSectionList->SetFormData(*forms);
+}
+
+void TDocViewer::ClearView() {
+  if (FProcessing) return;
+  FHoverTimer->SetEnabled(false);
+  FSectionList->ClearDocument();
+  if (FOwnsImageCache && FImageCache) FImageCache->Clear();
+  ApplyViewerDefaults();
+  FBase.clear();
+  FPresetBase.clear();
+  FBaseTarget.clear();
+  FTitle.clear();
+  FDocHeight = 0;
+  FVScrollBar->SetScrollMax(0);
+  FVScrollBar->Hide();
+  FHScrollBar->Hide();
+  MoveCaret(0);
+  FSelectionAnchor = -1;
+  if (OnSoundRequest) OnSoundRequest(this, std::string(), 0, true);
+  InvalidateView();
+}
 
 void TDocViewer::ShowFocusedControl(TObject* control) {
   // Scrolling a focused form control into view comes with the form controls.

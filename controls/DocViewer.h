@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/HtmlBase.h"
@@ -50,6 +51,11 @@ using TImageClickEvent =
     std::function<void(TObject* sender, TObject* obj, TMouseButton button, TShiftState shift, int x, int y)>;
 using TImageOverEvent = std::function<void(TObject* sender, TObject* obj, TShiftState shift, int x, int y)>;
 using TRightClickEvent = std::function<void(TObject* sender, TRightClickParameters* parameters)>;
+
+// Reads a refresh META's content: the delay in seconds before the first ";" (0 counts as 1) and the
+// address after the first "url=" in any letter case, as written (none without "url="). False when
+// the delay does not read as a number of 0 or more.
+bool ReadRefreshContent(const std::string& content, int& delay, std::optional<std::string>& url);
 
 // ---------------------------------------------------------------------------------------------
 // The parts of the viewer's window
@@ -208,6 +214,27 @@ class TDocViewer : public TWinControl, public TParseHost {
   TDocViewerOptions htOptions() const { return FOptions; }
   void SethtOptions(TDocViewerOptions options);
   const TStringList& VisitedList() const { return FVisitedList; }
+  // The frame of a frame viewer that holds the viewer; nullptr for a free-standing one.
+  TObject* Frame() const { return FFrame; }
+  void SetFrame(TObject* frame) { FFrame = frame; }
+  // The target of the link under the mouse, or of the link last clicked.
+  const std::string& HoverTarget() const { return FHoverTarget; }
+
+  // ---- form values and clearing
+  // The name=value lists of the document's forms, owned by the caller; nullptr without a form.
+  std::unique_ptr<TFreeList<TStringList>> SaveFormState();
+  // Puts saved lists back into the forms of the same index; the list stays the caller's.
+  void RestoreFormState(const TFreeList<TStringList>* forms);
+  // Empties the view (nothing while busy); the document's file name is kept.
+  virtual void ClearView();
+  // STAND-IN: the selection, copy, select-all and find of the viewer's find-and-copy code.
+  virtual int SelectionLength() { return 0; }
+  // STAND-IN: copies the selection to the clipboard with the viewer's find-and-copy code.
+  virtual void CopyText() {}
+  // STAND-IN: selects the whole document with the viewer's find-and-copy code.
+  virtual void SelectAllText() {}
+  // STAND-IN: finds the text from the selection on with the viewer's find-and-copy code.
+  virtual bool FindInDocument(const std::string& s, bool matchCase) { return false; }
 
   // The one-line source of a picture page: a single image element whose source is the name.
   static std::string PicturePageSource(const std::string& fileName);
@@ -250,6 +277,8 @@ class TDocViewer : public TWinControl, public TParseHost {
   TMouseEvent OnMouseDown;
   TMouseEvent OnMouseUp;
   TMouseMoveEvent OnMouseMove;
+  // The viewer received the focus.
+  TNotifyEvent OnEnter;
 
   // ---- painting
   // Paints the document onto the paint panel's offscreen canvas.
@@ -275,6 +304,8 @@ class TDocViewer : public TWinControl, public TParseHost {
   void LoadStrings(const TStringList& strings, uint8_t kind);
   void OpenDocumentFile(const std::string& name, uint8_t kind);
   void PrepareLoad();
+  // The viewer's fonts, colours and margins given to the document root.
+  void ApplyViewerDefaults();
   void FinishLoad();
   void LayOutDocument();
   void ArrangeScrollBars();
@@ -292,7 +323,6 @@ class TDocViewer : public TWinControl, public TParseHost {
   void PushHistory(const std::string& oldFile, const std::string& oldTitle, int oldPos,
                    std::unique_ptr<TFreeList<TStringList>> oldForms, uint8_t oldKind);
   void EraseHistory();
-  std::unique_ptr<TFreeList<TStringList>> SaveFormState();
 
   bool FLayingOut = false;
   std::string FTitle;

@@ -40,6 +40,10 @@ Qt::CursorShape CursorShape(TCursor cursor) {
       return Qt::IBeamCursor;
     case crCross:
       return Qt::CrossCursor;
+    case crHSplit:
+      return Qt::SplitHCursor;
+    case crVSplit:
+      return Qt::SplitVCursor;
     case crSizeNS:
     case 3:
     case 5:
@@ -433,6 +437,13 @@ void TCustomPanel::SetBevelOuter(TPanelBevel bevel) {
   Invalidate();
 }
 
+void TCustomPanel::SetBevelWidth(int width) {
+  width = std::max(1, width);
+  if (width == FBevelWidth) return;
+  FBevelWidth = width;
+  Invalidate();
+}
+
 void TCustomPanel::PaintClip(TCanvas& canvas, const TRect& clip) {
   TWinControl::PaintClip(canvas, clip);
   TRect r = ClientRect();
@@ -453,10 +464,12 @@ void TCustomPanel::PaintClip(TCanvas& canvas, const TRect& clip) {
     if (bevel == bvNone || r.IsEmpty()) continue;
     TColor light = FCtl3D ? clBtnHighlight : clWindowFrame;
     TColor dark = FCtl3D ? clBtnShadow : clWindowFrame;
-    if (bevel == bvRaised)
-      frame(light, dark);
-    else
-      frame(dark, light);
+    for (int n = 0; n < FBevelWidth && !r.IsEmpty(); ++n) {
+      if (bevel == bvRaised)
+        frame(light, dark);
+      else
+        frame(dark, light);
+    }
   }
 }
 

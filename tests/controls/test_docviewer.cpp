@@ -22,40 +22,8 @@ namespace {
 
 using viewertest::DataFile;
 
-// A folder of its own for files a test makes, removed afterwards.
-class TempFolder {
- public:
-  TempFolder() {
-    Path = std::filesystem::temp_directory_path() /
-           ("vandrel-viewer-" + std::to_string(reinterpret_cast<uintptr_t>(this)) + "-" +
-            std::to_string(std::rand()));
-    std::filesystem::create_directories(Path);
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(Path, ec);
-  }
-  std::string Write(const std::string& name, const std::string& bytes) const {
-    std::filesystem::path file = Path / name;
-    std::ofstream(file, std::ios::binary) << bytes;
-    return file.string();
-  }
-  std::filesystem::path Path;
-};
-
-// Every text of the document's text sections, in document order.
-void CollectText(const TCellBasic& cell, std::string& out) {
-  for (TSectionBase* section : cell) {
-    if (auto* text = dynamic_cast<TSection*>(section)) out += text->Text + "\n";
-    if (auto* block = dynamic_cast<TBlock*>(section)) CollectText(*block->ContentCell, out);
-  }
-}
-
-std::string DocumentText(const TDocViewer& viewer) {
-  std::string out;
-  CollectText(*viewer.SectionList(), out);
-  return out;
-}
+using viewertest::DocumentText;
+using viewertest::TempFolder;
 
 TStringList Lines(const std::string& text) {
   TStringList list;
