@@ -466,6 +466,10 @@ void ParseTextStrings(TSectionList* root, const TStringList& strings) {
   RunTextParse(strings.Text(), true);
 }
 
+void ParseTitleElement() { ParseTitle(); }
+
+void ParseBaseElement() { ParseBase(); }
+
 // ---------------------------------------------------------------------------------------------
 // Reset, links and font sizes
 
@@ -998,15 +1002,20 @@ void ParseMap() {
   NextToken();
 }
 
-void ParseScript() {
+void SkipScript() {
   std::string text;
+  HtmlSymbol symbol;
+  do symbol = ScriptToken(text);
+  while (symbol != ScriptEndSy && symbol != EofSy);
+  CurrentSymbol = symbol;
+}
+
+void ParseScript() {
   if (!ParseHost->AnswersScript()) {
-    HtmlSymbol symbol;
-    do symbol = ScriptToken(text);
-    while (symbol != ScriptEndSy && symbol != EofSy);
-    CurrentSymbol = symbol;
+    SkipScript();
     return;
   }
+  std::string text;
   NoMarkupScope noMarkup;
   std::string name = AttributeText(NameSy);
   std::string language = AttributeText(LanguageSy);

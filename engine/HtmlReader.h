@@ -111,8 +111,11 @@ bool ParseFontTag(HtmlSymbol symbol, bool inPre);
 void EndLink();
 void ParseBreak();
 void ParseMap();
-// The SCRIPT element's text, handed to the host. Leaves /SCRIPT (or the end of the source) current.
+// The SCRIPT element's text, handed to the host (skipped when the host takes no scripts). Leaves
+// /SCRIPT (or the end of the source) current.
 void ParseScript();
+// Steps over the SCRIPT element's text as ParseScript does without a script handler.
+void SkipScript();
 
 // The recurring steps of the routines.
 // Pushes the current tag's entry: its lower-case name, class, id, the pseudo-class and style.
@@ -128,6 +131,11 @@ void AddOpenSection();
 std::string AlignAttributeText();
 // Sets a non-empty AlignAttributeText as the top entry's text-align.
 void ApplyAlignAttribute();
+
+// The head elements as the frame-set parse reads them too: TITLE into ParsedTitle, BASE into
+// ParsedBase and ParsedBaseTarget. Each starts on its tag and leaves the next token current.
+void ParseTitleElement();
+void ParseBaseElement();
 
 // The character set that a META content type names, or def.
 TFontCharset CharsetFromContentType(TFontCharset def, const std::string& text);

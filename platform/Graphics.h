@@ -453,6 +453,10 @@ class TCanvas : public TObject {
   TBrushData FAppliedBrush;
 };
 
+// A bitmap of the program's resources (a picture named NAME among them), or nullptr when there is
+// none such.
+std::unique_ptr<TBitmap> LoadBitmapResource(const std::string& name);
+
 // A bitmap of RGB32 pixels with its own raster DC and canvas.
 class TBitmap : public TObject {
  public:
