@@ -477,6 +477,10 @@ using TColorTable = std::vector<TColor>;
 // Decoded pictures larger than this many bytes of RGB32 pixels are refused before they are made.
 constexpr long long MaxPictureBytes = 1LL << 28;
 
+// A bitmap of the program's resources (a picture named NAME among them), or nullptr when there is
+// none such.
+std::unique_ptr<TBitmap> LoadBitmapResource(const std::string& name);
+
 // A bitmap of RGB32 pixels with its own raster DC and canvas.
 class TBitmap : public TObject {
  public:
