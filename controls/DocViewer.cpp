@@ -6,6 +6,7 @@
 #include <exception>
 #include <utility>
 
+#include "engine/DisplayGlobals.h"
 #include "platform/SysUtils.h"
 
 namespace {
@@ -18,7 +19,6 @@ constexpr int VertSmallChange = 16;
 constexpr int HorzSmallChange = 15;
 constexpr int HoverInterval = 200;
 constexpr size_t MaxAnchorLength = 255;
-constexpr TCursor TextBeamCursor = 2;  // the engine's text beam in the cursor table
 
 // Sets a flag for the lifetime of a scope and clears it however the scope is left.
 class FlagScope {
@@ -146,6 +146,7 @@ void T32ScrollBar::Scrolled(TScrollCode code, int position) {
 // Creation and destruction
 
 TDocViewer::TDocViewer(TWinControl* owner) : TWinControl(owner) {
+  EngineStartUp();
   SetTabStop(false);
   SetBounds(Left(), Top(), 150, 150);
   MarginHeight = 5;
@@ -790,9 +791,15 @@ void TDocViewer::UpdateBorder() {
   FBorderPanel->SetBorderStyle(single ? bsSingle : bsNone);
 }
 
-void TDocViewer::DoEnter() { UpdateBorder(); }
+void TDocViewer::DoEnter() {
+  TWinControl::DoEnter();
+  UpdateBorder();
+}
 
-void TDocViewer::DoExit() { UpdateBorder(); }
+void TDocViewer::DoExit() {
+  TWinControl::DoExit();
+  UpdateBorder();
+}
 
 void TDocViewer::BackgroundColorChanged(TObject* sender) {
   SetColor(FSectionList->Background | PaletteRelative);

@@ -247,9 +247,8 @@ class TDocViewer : public TWinControl, public TParseHost {
   TImageOverEvent OnImageOver;
   TRightClickEvent OnRightClick;
   TMouseEvent OnMouseDouble;
-  TMouseEvent OnMouseDown;
-  TMouseEvent OnMouseUp;
-  TMouseMoveEvent OnMouseMove;
+  // OnMouseDown, OnMouseMove and OnMouseUp are the control's own, raised in paint-panel
+  // coordinates.
 
   // ---- painting
   // Paints the document onto the paint panel's offscreen canvas.

@@ -476,6 +476,10 @@ void ParseTextStrings(TSectionList* root, const TStringList& strings) {
   RunTextParse(strings.Text(), true);
 }
 
+void ParseTitleElement() { ParseTitle(); }
+
+void ParseBaseElement() { ParseBase(); }
+
 // ---------------------------------------------------------------------------------------------
 // Reset, links and font sizes
 

@@ -157,6 +157,11 @@ std::string AlignAttributeText();
 // Sets a non-empty AlignAttributeText as the top entry's text-align.
 void ApplyAlignAttribute();
 
+// The head elements as the frame-set parse reads them too: TITLE into ParsedTitle, BASE into
+// ParsedBase and ParsedBaseTarget. Each starts on its tag and leaves the next token current.
+void ParseTitleElement();
+void ParseBaseElement();
+
 // The character set that a META content type names, or def.
 TFontCharset CharsetFromContentType(TFontCharset def, const std::string& text);
 
