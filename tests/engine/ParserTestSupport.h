@@ -1,4 +1,4 @@
-// What the parser tests share: a document with a viewer as far as the parse asks it, and the
+// What the parser tests share: a document with a host as far as the parse asks it, and the
 // structure of a parsed document as a short text.
 #pragma once
 
@@ -15,29 +15,20 @@
 #include "engine/SectionList.h"
 #include "engine/TextSection.h"
 #include "platform/Graphics.h"
+#include "TestHost.h"
 
-// A viewer as far as the parse asks it: margins, a stream request and path expansion.
-class FakeViewer : public TObject, public TParseHost {
- public:
-  std::string Folder;
-  std::string ExpandDocumentPath(const std::string& url) override { return Folder + url; }
-};
-
+// A document with a host as far as the parse asks it.
 struct Doc {
-  FakeViewer Viewer;
+  TestHost Viewer;
   std::unique_ptr<TSectionList> Root;
 
   explicit Doc(TFontCharset charset = 1) {
-    Root = std::make_unique<TSectionList>(&Viewer, nullptr);
+    Root = std::make_unique<TSectionList>(&Viewer);
     Root->ApplyDefaults("Liberation Serif", "Liberation Mono", 12, clBlack, clBlue, clPurple, clRed, clWhite, false,
                         true, charset, 5, 10);
   }
 
-  void Parse(const std::string& html, TIncludeType include = nullptr, TSoundType sound = nullptr,
-             TMetaType meta = nullptr) {
-    ParseHtmlBuffer(Root.get(), html.data(), static_cast<int>(html.size()), std::move(include), std::move(sound),
-                    std::move(meta));
-  }
+  void Parse(const std::string& html) { ParseHtmlBuffer(Root.get(), html.data(), static_cast<int>(html.size())); }
 
   TBodyBlock* Body() const { return dynamic_cast<TBodyBlock*>(Root->Items(0)); }
 };
