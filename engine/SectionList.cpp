@@ -7,6 +7,7 @@
 #include <exception>
 #include <utility>
 
+#include "platform/Controls.h"
 #include "platform/Dialogs.h"
 #include "platform/SysUtils.h"
 
@@ -440,7 +441,8 @@ void TSectionList::CancelHover() {
 }
 
 void TSectionList::InvalidatePaintPanel() {
-  // The paint panel comes with the viewer; a document without one has nothing to repaint.
+  // A document without a paint panel (a printing copy, a test's own root) has nothing to repaint.
+  if (auto* panel = dynamic_cast<TWinControl*>(PaintPanel)) panel->Invalidate();
 }
 
 void TSectionList::ShowErrorBox(const std::string& message) { ShowErrorMessage(message); }
