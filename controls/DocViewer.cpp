@@ -65,8 +65,6 @@ TDocViewer::TDocViewer(TWinControl* owner) : TWinControl(owner) {
   EngineStartUp();
   SetTabStop(false);
   SetBounds(Left(), Top(), 150, 150);
-  MarginHeight = 5;
-  MarginWidth = 10;
 
   FBorderPanel = std::make_unique<TPanel>(this);
   FBorderPanel->SetAlign(alClient);
@@ -109,9 +107,7 @@ TDocViewer::TDocViewer(TWinControl* owner) : TWinControl(owner) {
   };
 
   FScrollBars = ssBoth;
-  FSectionList = std::make_unique<TSectionList>(this, FPaintPanel.get());
-  FSectionList->FocusHook = [this](TObject* control) { ShowFocusedControl(control); };
-  FSectionList->BackgroundHook = [this](TObject* sender) { BackgroundColorChanged(sender); };
+  FSectionList = std::make_unique<TSectionList>(this);
   FSectionList->ShowImages = true;
   FAnchorList = FSectionList->IDNameList.get();
 
@@ -276,32 +272,26 @@ TStringBitmapList* TDocViewer::ImageCache() const { return FSectionList->BitmapL
 
 void TDocViewer::SetOnBitmapRequest(TGetBitmapEvent handler) {
   FOnBitmapRequest = std::move(handler);
-  FSectionList->OnBitmapRequest = FOnBitmapRequest;
 }
 
 void TDocViewer::SetOnImageRequest(TGetImageEvent handler) {
   FOnImageRequest = std::move(handler);
-  FSectionList->OnImageRequest = FOnImageRequest;
 }
 
 void TDocViewer::SetOnScript(TScriptEvent handler) {
   FOnScript = std::move(handler);
-  FSectionList->OnScript = FOnScript;
 }
 
 void TDocViewer::SetOnObjectClick(TObjectClickEvent handler) {
   FOnObjectClick = std::move(handler);
-  FSectionList->OnObjectClick = FOnObjectClick;
 }
 
 void TDocViewer::SetOnPanelCreate(TPanelCreateEvent handler) {
   FOnPanelCreate = std::move(handler);
-  FSectionList->OnPanelCreate = FOnPanelCreate;
 }
 
 void TDocViewer::SetOnPanelDestroy(TPanelDestroyEvent handler) {
   FOnPanelDestroy = std::move(handler);
-  FSectionList->OnPanelDestroy = FOnPanelDestroy;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -340,12 +330,6 @@ std::string TDocViewer::PicturePageSource(const std::string& fileName) {
   return "<img src=\"" + EscapeAttribute(fileName) + "\">";
 }
 
-TMetaType TDocViewer::MetaCallback() {
-  return [this](TObject* sender, const std::string& httpEq, const std::string& name, const std::string& content) {
-    MetaHandler(sender, httpEq, name, content);
-  };
-}
-
 void TDocViewer::LoadDocument(const std::string& name, uint8_t kind) {
   std::string fileName = name;
   std::string anchor;
@@ -376,17 +360,16 @@ void TDocViewer::LoadDocument(const std::string& name, uint8_t kind) {
         switch (kind) {
           case 0:
             if (OnSoundRequest) OnSoundRequest(this, std::string(), 0, true);
-            ParseHtmlFile(FSectionList.get(), fileName, OnInclude, OnSoundRequest, MetaCallback());
+            ParseHtmlFile(FSectionList.get(), fileName);
             break;
           case 1:
             ParseTextFile(FSectionList.get(), fileName);
             break;
           default: {
             // The picture page names the file in full, so that the image finds it from the
-            // page's own folder; no include handler, sound handler or META callback.
+            // page's own folder; it holds no comment, META or BGSOUND for a handler to see.
             std::string source = PicturePageSource(FCurrentFile);
-            ParseHtmlBuffer(FSectionList.get(), source.data(), static_cast<int>(source.size()), nullptr, nullptr,
-                            nullptr);
+            ParseHtmlBuffer(FSectionList.get(), source.data(), static_cast<int>(source.size()));
             break;
           }
         }
@@ -425,7 +408,7 @@ void TDocViewer::LoadStrings(const TStringList& strings, uint8_t kind) {
     FSelectionAnchor = -1;
     if (kind == 0) {
       if (OnSoundRequest) OnSoundRequest(this, std::string(), 0, true);
-      ParseHtmlStrings(FSectionList.get(), strings, OnInclude, OnSoundRequest, MetaCallback());
+      ParseHtmlStrings(FSectionList.get(), strings);
     } else {
       ParseTextStrings(FSectionList.get(), strings);
     }
@@ -458,7 +441,7 @@ void TDocViewer::OpenBuffer(const char* buffer, int bufSize) {
     MoveCaret(0);
     FSelectionAnchor = -1;
     if (OnSoundRequest) OnSoundRequest(this, std::string(), 0, true);
-    ParseHtmlBuffer(FSectionList.get(), buffer, bufSize, OnInclude, OnSoundRequest, MetaCallback());
+    ParseHtmlBuffer(FSectionList.get(), buffer, bufSize);
     FinishLoad();
     ScrollToY(0);
     SetHPosition(0);
@@ -481,7 +464,7 @@ void TDocViewer::OpenStream(const std::string& stream) {
     MoveCaret(0);
     FSelectionAnchor = -1;
     if (OnSoundRequest) OnSoundRequest(this, std::string(), 0, true);
-    ParseHtmlStream(FSectionList.get(), stream, OnInclude, OnSoundRequest, MetaCallback());
+    ParseHtmlStream(FSectionList.get(), stream);
     FinishLoad();
     ScrollToY(0);
     SetHPosition(0);
@@ -631,8 +614,7 @@ void TDocViewer::Relayout() {
   SetBusy(false);
 }
 
-void TDocViewer::MetaHandler(TObject* sender, const std::string& httpEq, const std::string& name,
-                             const std::string& content) {
+void TDocViewer::Meta(const std::string& httpEq, const std::string& name, const std::string& content) {
   if (OnMeta) OnMeta(this, httpEq, name, content);
   if (!OnMetaRefresh || !AnsiSameText(httpEq, "refresh")) return;
   size_t semi = content.find(';');
@@ -648,6 +630,69 @@ void TDocViewer::MetaHandler(TObject* sender, const std::string& httpEq, const s
 void TDocViewer::MoveCaret(int pos) {
   if (pos < 0) return;
   FCaretPos = pos;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The document's host
+
+void TDocViewer::GetDocumentMargins(int& marginHeight, int& marginWidth) {
+  marginHeight = MarginHeight;
+  marginWidth = MarginWidth;
+}
+
+void TDocViewer::BitmapRequest(const std::string& src, std::unique_ptr<TBitmap>& bitmap, TColor& color) {
+  if (FOnBitmapRequest) FOnBitmapRequest(this, src, bitmap, color);
+}
+
+void TDocViewer::ImageRequest(const std::string& src, const std::string*& stream) {
+  if (FOnImageRequest) FOnImageRequest(this, src, stream);
+}
+
+void TDocViewer::StreamRequest(const std::string& src, const std::string*& stream) {
+  if (OnhtStreamRequest) OnhtStreamRequest(this, src, stream);
+}
+
+void TDocViewer::Include(const std::string& command, std::unique_ptr<TStringList> params, const char*& buffer,
+                         int& size) {
+  if (OnInclude) OnInclude(this, command, std::move(params), buffer, size);
+}
+
+void TDocViewer::FormSubmit(const std::string& action, const std::string& target, const std::string& encType,
+                            const std::string& method, std::unique_ptr<TStringList> results) {
+  if (OnFormSubmit) OnFormSubmit(this, action, target, encType, method, std::move(results));
+}
+
+void TDocViewer::Script(const std::string& name, const std::string& language, std::string script) {
+  if (FOnScript) FOnScript(this, name, language, std::move(script));
+}
+
+void TDocViewer::SoundRequest(const std::string& src, int loop, bool terminate) {
+  if (OnSoundRequest) OnSoundRequest(this, src, loop, terminate);
+}
+
+void TDocViewer::ObjectClick(TObject* obj, const std::string& onClick) {
+  if (FOnObjectClick) FOnObjectClick(this, obj, onClick);
+}
+
+void TDocViewer::ControlFocused(TObject* control) {
+  // Scrolling a focused form control into view comes with the form controls.
+}
+
+void TDocViewer::BackgroundChanged(TColor color) { SetColor(color | PaletteRelative); }
+
+void TDocViewer::PanelCreate(const std::string& name, const std::string& type, const std::string& src,
+                             ThvPanel* panel) {
+  if (FOnPanelCreate) FOnPanelCreate(this, name, type, src, panel);
+}
+
+void TDocViewer::PanelDestroy(ThvPanel* panel) {
+  if (FOnPanelDestroy) FOnPanelDestroy(this, panel);
+}
+
+TWinControl* TDocViewer::ControlParent() { return FPaintPanel.get(); }
+
+void TDocViewer::InvalidatePaintPanel() {
+  if (FPaintPanel) FPaintPanel->Invalidate();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -690,9 +735,4 @@ void TDocViewer::EraseHistory() {
 }
 
 std::unique_ptr<TFreeList<TStringList>> TDocViewer::SaveFormState() { return FSectionList->GetFormData(); }
-
-void TDocViewer::ShowFocusedControl(TObject* control) {
-  // Scrolling a focused form control into view comes with the form controls.
-}
-
 

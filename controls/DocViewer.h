@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/DocumentHost.h"
 #include "engine/HtmlBase.h"
 #include "engine/HtmlReader.h"
 #include "engine/HtmlScanner.h"
@@ -21,6 +22,7 @@
 
 class TDocViewer;
 class TRightClickParameters;
+class ThvPanel;
 
 // ---------------------------------------------------------------------------------------------
 // Settings and events of the viewer
@@ -77,6 +79,43 @@ class TRightClickParameters : public TObject {
   int ClickImageY = 0;
   std::string ClickedWord;
 };
+
+// The events that the document raises through the viewer (its host), each taking the viewer first.
+
+// An include command: the command word and its parameters (lines NAME="value"; the handler
+// receives and owns the list). When it sets size above 0, the size bytes at buffer are read in the
+// comment's place; they stay the handler's and must stay valid while they are read.
+using TIncludeType = std::function<void(TObject* sender, const std::string& command,
+                                        std::unique_ptr<TStringList> params, const char*& buffer, int& size)>;
+// BGSOUND: the sound's source, its loop count and whether a sound that plays is to stop.
+using TSoundType = std::function<void(TObject* sender, const std::string& src, int loop, bool terminate)>;
+// Every META element: its HTTP-EQUIV, NAME and CONTENT texts.
+using TMetaType = std::function<void(TObject* sender, const std::string& httpEq, const std::string& name,
+                                     const std::string& content)>;
+// The text of a linked style sheet: the handler points stream at bytes it keeps (or leaves it null);
+// the parser copies them at once.
+using TGetStreamEvent = std::function<void(TObject* sender, const std::string& src, const std::string*& stream)>;
+// A picture asked for by name: the handler may hand over a bitmap (the engine keeps it) and name
+// its transparent colour (left at -1 for none).
+using TGetBitmapEvent =
+    std::function<void(TObject* sender, const std::string& src, std::unique_ptr<TBitmap>& bitmap, TColor& color)>;
+// A picture asked for by name as bytes: the handler points stream at bytes it keeps (or leaves it
+// null); pointing it at PendingImageStream says that the picture comes later.
+using TGetImageEvent = std::function<void(TObject* sender, const std::string& src, const std::string*& stream)>;
+// A form control was clicked: the control object and its ONCLICK text.
+using TObjectClickEvent = std::function<void(TObject* sender, TObject* obj, const std::string& onClick)>;
+// A SCRIPT element: its NAME and LANGUAGE and its text, line ends as CR LF.
+using TScriptEvent = std::function<void(TObject* sender, const std::string& name, const std::string& language,
+                                        std::string script)>;
+// A PANEL element was built, and such a panel is about to be destroyed.
+using TPanelCreateEvent = std::function<void(TObject* sender, const std::string& name, const std::string& type,
+                                             const std::string& src, ThvPanel* panel)>;
+using TPanelDestroyEvent = std::function<void(TObject* sender, ThvPanel* panel)>;
+// A form was submitted: its action, target, encoding type, method and the name=value pairs, which
+// the receiver takes over.
+using TFormSubmitEvent =
+    std::function<void(TObject* sender, const std::string& action, const std::string& target,
+                       const std::string& encType, const std::string& method, std::unique_ptr<TStringList> results)>;
 
 // ---------------------------------------------------------------------------------------------
 // The parts of the viewer's window
@@ -148,9 +187,9 @@ class T32ScrollBar : public TScrollBar {
 // The viewer
 
 // The viewer owns its document root for its whole life and clears it before each new document. It
-// is the parse's host: the document margins, the style-sheet request and the document-path
-// expansion of the parse are its own.
-class TDocViewer : public TWinControl, public TParseHost {
+// is the document's host: what the engine asks of its viewer it answers from its settings and
+// handlers, and what the document reports it raises as its own public events.
+class TDocViewer : public TWinControl, public TDocumentHost {
  public:
   // Starts 150 by 150 pixels; owner is the parent control (none for a window of its own).
   explicit TDocViewer(TWinControl* owner = nullptr);
@@ -211,7 +250,7 @@ class TDocViewer : public TWinControl, public TParseHost {
   virtual bool FireHotSpotClick();
   // Follows the link in HoverURL when no handler claims it.
   virtual void FollowLink();
-  // The file name of a link or style-sheet address of the current document.
+  // The file name of a link, picture or style-sheet address of the current document.
   std::string ExpandDocumentPath(const std::string& url) override;
 
   // ---- properties
@@ -247,8 +286,8 @@ class TDocViewer : public TWinControl, public TParseHost {
   void SetScrollBars(TScrollStyle value);
   TFontCharset CharSet() const { return FCharSet; }
   void SetCharSet(TFontCharset charset) { FCharSet = charset; }
-  // MarginHeight and MarginWidth (document margins in pixels, used at the next load) are the parse
-  // host's fields.
+  int MarginHeight = 5;  // document margins in pixels, used at the next load
+  int MarginWidth = 10;
   const std::string& ServerRoot() const { return FServerRoot; }
   void SetServerRoot(const std::string& root);
   TDocViewerOptions htOptions() const { return FOptions; }
@@ -288,6 +327,7 @@ class TDocViewer : public TWinControl, public TParseHost {
   TIncludeType OnInclude;
   TSoundType OnSoundRequest;
   TMetaType OnMeta;
+  TGetStreamEvent OnhtStreamRequest;
   TMetaRefreshType OnMetaRefresh;
   TImageClickEvent OnImageClick;
   TImageOverEvent OnImageOver;
@@ -340,6 +380,33 @@ class TDocViewer : public TWinControl, public TParseHost {
   void DoEnter() override;
   void DoExit() override;
 
+  // ---- the document's host: answered from the settings, raised as the viewer's events
+  void GetDocumentMargins(int& marginHeight, int& marginWidth) override;
+  bool AnswersBitmapRequest() override { return static_cast<bool>(FOnBitmapRequest); }
+  void BitmapRequest(const std::string& src, std::unique_ptr<TBitmap>& bitmap, TColor& color) override;
+  bool AnswersImageRequest() override { return static_cast<bool>(FOnImageRequest); }
+  void ImageRequest(const std::string& src, const std::string*& stream) override;
+  bool AnswersStreamRequest() override { return static_cast<bool>(OnhtStreamRequest); }
+  void StreamRequest(const std::string& src, const std::string*& stream) override;
+  bool AnswersInclude() override { return static_cast<bool>(OnInclude); }
+  void Include(const std::string& command, std::unique_ptr<TStringList> params, const char*& buffer,
+               int& size) override;
+  bool AnswersFormSubmit() override { return static_cast<bool>(OnFormSubmit); }
+  void FormSubmit(const std::string& action, const std::string& target, const std::string& encType,
+                  const std::string& method, std::unique_ptr<TStringList> results) override;
+  bool AnswersScript() override { return static_cast<bool>(FOnScript); }
+  void Script(const std::string& name, const std::string& language, std::string script) override;
+  void SoundRequest(const std::string& src, int loop, bool terminate) override;
+  void Meta(const std::string& httpEq, const std::string& name, const std::string& content) override;
+  void ObjectClick(TObject* obj, const std::string& onClick) override;
+  void ControlFocused(TObject* control) override;
+  void BackgroundChanged(TColor color) override;
+  void PanelCreate(const std::string& name, const std::string& type, const std::string& src,
+                   ThvPanel* panel) override;
+  void PanelDestroy(ThvPanel* panel) override;
+  TWinControl* ControlParent() override;
+  void InvalidatePaintPanel() override;
+
  private:
   friend class T32ScrollBar;
   friend class TPaintPanel;
@@ -354,15 +421,11 @@ class TDocViewer : public TWinControl, public TParseHost {
   void FinishLoad();
   void LayOutDocument();
   void ArrangeScrollBars();
-  void MetaHandler(TObject* sender, const std::string& httpEq, const std::string& name, const std::string& content);
   void SetBusy(bool value);
   void MoveCaret(int pos);
   void RaiseRefresh();
-  TMetaType MetaCallback();
 
   void HorzScrolled(TObject* sender, TScrollCode code, int& scrollPos);
-  void BackgroundColorChanged(TObject* sender);
-  void ShowFocusedControl(TObject* control);
   // The scrolling loop of WM_AutoScroll.
   void AutoScrollLoop();
   // Leaves panning: the panel's cursor goes back to the viewer's.

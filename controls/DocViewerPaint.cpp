@@ -314,10 +314,6 @@ void TDocViewer::DoExit() {
   UpdateBorder();
 }
 
-void TDocViewer::BackgroundColorChanged(TObject* sender) {
-  SetColor(FSectionList->Background | PaletteRelative);
-}
-
 HPALETTE TDocViewer::GetPalette() {
   InvalidateView();
   return DefaultPalette();

@@ -22,7 +22,7 @@ std::string ParsedBase;
 std::string ParsedBaseTarget;
 
 TSectionList* DocumentRoot = nullptr;
-TObject* Sender = nullptr;
+TDocumentHost* ParseHost = nullptr;
 TCellBasic* CurrentCell = nullptr;
 std::unique_ptr<TSection> CurrentSection;
 TBodyBlock* BodyBlock = nullptr;
@@ -40,8 +40,6 @@ std::array<double, 8> PreFontSizeTable{0, 7, 8, 10, 12, 15, 20, 30};
 
 namespace {
 
-TSoundType SoundEvent;
-TMetaType MetaEvent;
 // The cell that holds the body block (the document root).
 TCellBasic* BodyBlockOwner = nullptr;
 
@@ -54,7 +52,6 @@ class TPreFormated : public TSection {
 
 TProperties& TopProps() { return *ElementStack.TopProps(); }
 TStyleList& Styles() { return *DocumentRoot->Styles; }
-TParseHost* Host() { return dynamic_cast<TParseHost*>(Sender); }
 
 bool IsLetter(char upper) { return upper >= 'A' && upper <= 'Z'; }
 
@@ -150,9 +147,9 @@ void ParseBodyTag() {
   std::unique_ptr<TSection> before = std::move(CurrentSection);
   PushTag("body");
   TProperties& body = TopProps();
-  TParseHost* host = Host();
-  int marginHeight = host ? host->MarginHeight : 5;
-  int marginWidth = host ? host->MarginWidth : 10;
+  int marginHeight = 5;
+  int marginWidth = 10;
+  ParseHost->GetDocumentMargins(marginHeight, marginWidth);
   for (const TAttribute* attribute : *CurrentAttributes) {
     TColor color;
     switch (attribute->Symbol) {
@@ -219,7 +216,7 @@ void ParseMeta() {
   std::string httpEquiv = AttributeText(HttpequivSy);
   std::string name = AttributeText(NameSy);
   std::string content = AttributeText(ContentSy);
-  if ((!Sender || Host()) && AnsiSameText(httpEquiv, "content-type")) {
+  if (AnsiSameText(httpEquiv, "content-type")) {
     TProperties& top = TopProps();
     TFontCharset charset = CharsetFromContentType(top.Charset, content);
     if (charset != top.Charset) {
@@ -229,16 +226,16 @@ void ParseMeta() {
       Restyle();
     }
   }
-  if (MetaEvent) MetaEvent(Sender, httpEquiv, name, content);
+  ParseHost->Meta(httpEquiv, name, content);
   NextToken();
 }
 
 void ParseBgSound() {
   TAttribute* src;
-  if (SoundEvent && CurrentAttributes->FindAttribute(SrcSy, src)) {
+  if (CurrentAttributes->FindAttribute(SrcSy, src)) {
     TAttribute* loop;
     int loops = CurrentAttributes->FindAttribute(LoopSy, loop) ? loop->Value : 1;
-    SoundEvent(Sender, src->Text, loops, false);
+    ParseHost->SoundRequest(src->Text, loops, false);
   }
   NextToken();
 }
@@ -255,13 +252,12 @@ void ParseLinkTag() {
   if (sheet && !href.empty()) {
     try {
       std::string text, basePath;
-      TParseHost* host = Host();
-      if (host && host->OnhtStreamRequest) {
+      if (ParseHost->AnswersStreamRequest()) {
         const std::string* stream = nullptr;
-        host->OnhtStreamRequest(Sender, href, stream);
+        ParseHost->StreamRequest(href, stream);
         if (stream) text = *stream;
       } else {
-        std::string fileName = host ? host->ExpandDocumentPath(href) : href;
+        std::string fileName = ParseHost->ExpandDocumentPath(href);
         if (!ReadFileBytes(fileName, text)) text.clear();
         basePath = ExtractFilePath(fileName);
       }
@@ -342,21 +338,21 @@ void FinishParse() {
   CurrentAttributes.reset();
   CurrentLink.reset();
   InLink = false;
-  SoundEvent = nullptr;
-  MetaEvent = nullptr;
-  AnchorHook = nullptr;
   NoMarkupMode = false;
   InPre = false;
   NoBreakActive = false;
   SetScannerSource(SourceKind, nullptr, nullptr);
+  ResetScanner(nullptr);
+  DocumentRoot = nullptr;
+  ParseHost = nullptr;
+  CurrentCell = nullptr;
+  BodyBlock = nullptr;
+  BodyBlockOwner = nullptr;
 }
 
-void StartParse(TSectionList* root, int sourceKind, TIncludeType includeEvent, TSoundType soundEvent,
-                TMetaType metaEvent) {
+void StartParse(TSectionList* root, int sourceKind) {
   SourceKind = sourceKind;
-  ResetParser(root, std::move(includeEvent));
-  SoundEvent = std::move(soundEvent);
-  MetaEvent = std::move(metaEvent);
+  ResetParser(root);
 }
 
 // Runs the HTML parse over the source; a failure inside it ends it quietly.
@@ -372,9 +368,8 @@ void RunHtmlParse(const std::string& source) {
   FinishParse();
 }
 
-void ParseHtmlSource(TSectionList* root, int sourceKind, const std::string& source, TIncludeType includeEvent,
-                     TSoundType soundEvent, TMetaType metaEvent) {
-  StartParse(root, sourceKind, std::move(includeEvent), std::move(soundEvent), std::move(metaEvent));
+void ParseHtmlSource(TSectionList* root, int sourceKind, const std::string& source) {
+  StartParse(root, sourceKind);
   RunHtmlParse(source);
 }
 
@@ -427,9 +422,8 @@ std::string ReadSourceFile(const std::string& fileName) {
 // ---------------------------------------------------------------------------------------------
 // Entry points
 
-void ParseHtmlFile(TSectionList* root, const std::string& fileName, TIncludeType includeEvent,
-                   TSoundType soundEvent, TMetaType metaEvent) {
-  StartParse(root, SourceFile, std::move(includeEvent), std::move(soundEvent), std::move(metaEvent));
+void ParseHtmlFile(TSectionList* root, const std::string& fileName) {
+  StartParse(root, SourceFile);
   std::string source;
   try {
     source = ReadSourceFile(fileName);
@@ -440,27 +434,23 @@ void ParseHtmlFile(TSectionList* root, const std::string& fileName, TIncludeType
   RunHtmlParse(source);
 }
 
-void ParseHtmlBuffer(TSectionList* root, const char* buffer, int bufferLength, TIncludeType includeEvent,
-                     TSoundType soundEvent, TMetaType metaEvent) {
+void ParseHtmlBuffer(TSectionList* root, const char* buffer, int bufferLength) {
   std::string source;
   if (buffer && bufferLength > 0) source.assign(buffer, static_cast<size_t>(bufferLength));
-  ParseHtmlSource(root, SourceBuffer, source, std::move(includeEvent), std::move(soundEvent), std::move(metaEvent));
+  ParseHtmlSource(root, SourceBuffer, source);
 }
 
-void ParseHtmlStrings(TSectionList* root, const TStringList& strings, TIncludeType includeEvent,
-                      TSoundType soundEvent, TMetaType metaEvent) {
-  ParseHtmlSource(root, SourceStrings, strings.Text(), std::move(includeEvent), std::move(soundEvent),
-                  std::move(metaEvent));
+void ParseHtmlStrings(TSectionList* root, const TStringList& strings) {
+  ParseHtmlSource(root, SourceStrings, strings.Text());
 }
 
-void ParseHtmlStream(TSectionList* root, const std::string& stream, TIncludeType includeEvent,
-                     TSoundType soundEvent, TMetaType metaEvent) {
+void ParseHtmlStream(TSectionList* root, const std::string& stream) {
   std::string source = stream;
-  ParseHtmlSource(root, SourceStream, source, std::move(includeEvent), std::move(soundEvent), std::move(metaEvent));
+  ParseHtmlSource(root, SourceStream, source);
 }
 
 void ParseTextFile(TSectionList* root, const std::string& fileName) {
-  StartParse(root, SourceFile, nullptr, nullptr, nullptr);
+  StartParse(root, SourceFile);
   std::string source;
   try {
     source = ReadSourceFile(fileName);
@@ -472,7 +462,7 @@ void ParseTextFile(TSectionList* root, const std::string& fileName) {
 }
 
 void ParseTextStrings(TSectionList* root, const TStringList& strings) {
-  StartParse(root, SourceStrings, nullptr, nullptr, nullptr);
+  StartParse(root, SourceStrings);
   RunTextParse(strings.Text(), true);
 }
 
@@ -499,11 +489,10 @@ void SetFontSizeTables(double pointSize) {
   }
 }
 
-void ResetParser(TSectionList* root, TIncludeType includeEvent) {
+void ResetParser(TSectionList* root) {
   CurrentCell = DocumentRoot = root;
-  Sender = root->Viewer;
-  ResetScanner(std::move(includeEvent), Sender);
-  InstallStyleAttributeReader();
+  ParseHost = &root->Host();
+  ResetScanner(ParseHost);
   InPre = false;
 
   ElementStack.Clear();
@@ -530,9 +519,10 @@ void ResetParser(TSectionList* root, TIncludeType includeEvent) {
   ListLevel = 0;
   TableNestingDepth = 0;
   BlockNestingDepth = 0;
-  AnchorHook = [](const std::string& name, int32_t sourcePos) {
-    if (DocumentRoot && DocumentRoot->IDNameList) DocumentRoot->IDNameList->AddAnchor(name, sourcePos);
-  };
+}
+
+void AddIdAnchor(const std::string& name, int32_t sourcePos) {
+  if (DocumentRoot && DocumentRoot->IDNameList) DocumentRoot->IDNameList->AddAnchor(name, sourcePos);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -905,7 +895,7 @@ void ParseInline() {
       ParseMap();
       break;
     case ScriptSy:
-      ParseScript(DocumentRoot->OnScript);
+      ParseScript();
       NextToken();
       break;
     default:  // form controls until forms are built, /TEXTAREA, /H, anything else
@@ -1012,15 +1002,20 @@ void ParseMap() {
   NextToken();
 }
 
-void ParseScript(const TScriptEvent& scriptEvent) {
+void SkipScript() {
   std::string text;
-  if (!scriptEvent) {
-    HtmlSymbol symbol;
-    do symbol = ScriptToken(text);
-    while (symbol != ScriptEndSy && symbol != EofSy);
-    CurrentSymbol = symbol;
+  HtmlSymbol symbol;
+  do symbol = ScriptToken(text);
+  while (symbol != ScriptEndSy && symbol != EofSy);
+  CurrentSymbol = symbol;
+}
+
+void ParseScript() {
+  if (!ParseHost->AnswersScript()) {
+    SkipScript();
     return;
   }
+  std::string text;
   NoMarkupScope noMarkup;
   std::string name = AttributeText(NameSy);
   std::string language = AttributeText(LanguageSy);
@@ -1036,7 +1031,7 @@ void ParseScript(const TScriptEvent& scriptEvent) {
       script += text;
   }
   CurrentSymbol = symbol;
-  scriptEvent(Sender, name, language, std::move(script));
+  ParseHost->Script(name, language, std::move(script));
 }
 
 // ---------------------------------------------------------------------------------------------
