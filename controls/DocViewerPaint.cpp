@@ -5,43 +5,30 @@
 #include <exception>
 
 #include "controls/DocViewer.h"
+#include "platform/Bitmaps.h"
 #include "platform/Palette.h"
 
 namespace {
 
 constexpr int PaintClipWidth = 6000;  // painting never reaches further right than this
 
-// One tile of the picture at (x, y): without a mask a copy; with one, the transfers of a
-// transparent picture (the picture xor the ground, the mask and-ed in, the picture or-ed on), so
-// that the ground shows where the mask is white.
+// One tile of the picture at (x, y): without a mask a copy; with one, the three transfers of a
+// transparent picture (the picture xor-ed on, the mask and-ed in, the picture or-ed on), so that
+// the ground shows where the mask is white.
 void DrawTile(HDC dc, TBitmap& picture, TBitmap* mask, int x, int y) {
-  TRect clip;
-  if (GetClipBox(dc, &clip) == RGN_ERROR) return;
   const int w = picture.Width(), h = picture.Height();
-  const int x0 = std::max(x, clip.Left), x1 = std::min(x + w, clip.Right);
-  const int y0 = std::max(y, clip.Top), y1 = std::min(y + h, clip.Bottom);
-  HDC source = &picture.DC();
-  HDC maskDC = mask ? &mask->DC() : nullptr;
-  for (int py = y0; py < y1; ++py)
-    for (int px = x0; px < x1; ++px) {
-      uint32_t p = static_cast<uint32_t>(GetPixel(source, px - x, py - y)) & 0xFFFFFF;
-      if (maskDC) {
-        uint32_t m = static_cast<uint32_t>(GetPixel(maskDC, px - x, py - y)) & 0xFFFFFF;
-        uint32_t d = static_cast<uint32_t>(GetPixel(dc, px, py)) & 0xFFFFFF;
-        p = ((d ^ p) & m) | p;
-      }
-      SetPixel(dc, px, py, static_cast<TColor>(p));
-    }
-}
-
-// Copies the w by h block at (sx, sy) of the DC to (x, y) of the same DC.
-void CopyBlock(HDC dc, int sx, int sy, int w, int h, int x, int y) {
-  TRect clip;
-  if (GetClipBox(dc, &clip) == RGN_ERROR) return;
-  const int x0 = std::max(x, clip.Left), x1 = std::min(x + w, clip.Right);
-  const int y0 = std::max(y, clip.Top), y1 = std::min(y + h, clip.Bottom);
-  for (int py = y0; py < y1; ++py)
-    for (int px = x0; px < x1; ++px) SetPixel(dc, px, py, GetPixel(dc, px - x + sx, py - y + sy));
+  if (!mask) {
+    BitBlt(dc, x, y, w, h, &picture.DC(), 0, 0, SRCCOPY);
+    return;
+  }
+  // A monochrome mask is drawn black where it is black and white where it is white.
+  const TColor text = SetTextColor(dc, clBlack);
+  const TColor back = SetBkColor(dc, clWhite);
+  BitBlt(dc, x, y, w, h, &picture.DC(), 0, 0, SRCINVERT);
+  BitBlt(dc, x, y, w, h, &mask->DC(), 0, 0, SRCAND);
+  BitBlt(dc, x, y, w, h, &picture.DC(), 0, 0, SRCPAINT);
+  SetTextColor(dc, text);
+  SetBkColor(dc, back);
 }
 
 }  // namespace
@@ -89,7 +76,7 @@ void TPaintPanel::PaintBackground(TCanvas& canvas, const TRect& clip) {
       for (int y = t.Y0 - h; y < r.Bottom; y += h)
         for (int x = t.X0 - w; x < r.Right; x += w) {
           if (t.Whole)
-            CopyBlock(dc, t.X0, t.Y0, w, h, x, y);
+            BitBlt(dc, x, y, w, h, dc, t.X0, t.Y0, SRCCOPY);
           else
             DrawTile(dc, *picture, mask, x, y);
         }

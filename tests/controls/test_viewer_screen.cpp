@@ -424,3 +424,59 @@ TEST_F(Screen, SavedPositionKeepsOffsetsAndYBeyondSixteenBits) {
   viewer->SetBounds(0, 0, 300, 300);
   EXPECT_EQ(viewer->VPosition(), 150000);
 }
+
+// ---------------------------------------------------------------------------------------------
+// The tiled background
+
+TEST_F(Screen, TheBackgroundPictureTilesWithTheScrollPosition) {
+  viewer->SetDefBackground(RGB(0, 255, 0));
+  Load(TallPage());
+  // A 32 by 64 picture: red above, blue below; its mask makes its left half transparent (the
+  // picture is black there, as transparent pictures are prepared).
+  TBitmap picture(32, 64);
+  picture.Canvas().Brush().SetColor(RGB(255, 0, 0));
+  picture.Canvas().FillRect(Rect(0, 0, 32, 32));
+  picture.Canvas().Brush().SetColor(RGB(0, 0, 255));
+  picture.Canvas().FillRect(Rect(0, 32, 32, 64));
+  TBitmap mask(32, 64);
+  mask.Canvas().Brush().SetColor(clBlack);
+  mask.Canvas().FillRect(Rect(0, 0, 32, 64));
+  TBitmap empty;  // a picture of no pixels counts as none
+  viewer->SetVPosition(100);
+  const int x = 352 + 20;  // column 20 of a tile, right of the text
+  struct Case {
+    TBitmap* picture;
+    TBitmap* mask;
+    bool showImages;
+    TColor at0, at27, at28;  // panel rows 0, 27 and 28: tile rows 36, 63 and 0
+  } cases[] = {
+      {&picture, nullptr, true, RGB(0, 0, 255), RGB(0, 0, 255), RGB(255, 0, 0)},
+      {&picture, &mask, true, RGB(0, 0, 255), RGB(0, 0, 255), RGB(255, 0, 0)},
+      {&picture, nullptr, false, RGB(0, 255, 0), RGB(0, 255, 0), RGB(0, 255, 0)},
+      {&empty, nullptr, true, RGB(0, 255, 0), RGB(0, 255, 0), RGB(0, 255, 0)},
+  };
+  for (const Case& c : cases) {
+    Doc().BgBitmap = c.picture;
+    Doc().BgMask = c.mask;
+    Doc().ShowImages = c.showImages;
+    TBitmap shot(Panel().Width(), Panel().Height());
+    Panel().PaintTo(shot);
+    EXPECT_EQ(shot.Canvas().Pixels(x, 0), c.at0);
+    EXPECT_EQ(shot.Canvas().Pixels(x, 27), c.at27);
+    EXPECT_EQ(shot.Canvas().Pixels(x, 28), c.at28);
+  }
+  // Through the transparent half the background colour shows.
+  picture.Canvas().Brush().SetColor(clBlack);
+  picture.Canvas().FillRect(Rect(0, 0, 16, 64));
+  mask.Canvas().Brush().SetColor(clWhite);
+  mask.Canvas().FillRect(Rect(0, 0, 16, 64));
+  Doc().BgBitmap = &picture;
+  Doc().BgMask = &mask;
+  Doc().ShowImages = true;
+  TBitmap shot(Panel().Width(), Panel().Height());
+  Panel().PaintTo(shot);
+  EXPECT_EQ(shot.Canvas().Pixels(352 + 5, 28), RGB(0, 255, 0));
+  EXPECT_EQ(shot.Canvas().Pixels(352 + 20, 28), RGB(255, 0, 0));
+  Doc().BgBitmap = nullptr;
+  Doc().BgMask = nullptr;
+}
