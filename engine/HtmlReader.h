@@ -141,14 +141,18 @@ void ParseBaseElement();
 TFontCharset CharsetFromContentType(TFontCharset def, const std::string& text);
 
 // ---------------------------------------------------------------------------------------------
-// Routines of lists, tables, forms and preformatted text. Until they are built these only step
-// over their elements: a list or ADDRESS/BLOCKQUOTE parses its content as a plain block, a list
-// item, a table, PRE, a rule or a page break ends the open section, form controls are skipped.
+// Routines of lists, tables and preformatted text. Until tables are built a table ends the open
+// section and its tags are stepped over.
 
 // Returns with the token that ended the list current (its end tag, the end of the source or a
 // terminator); the caller consumes it.
 void ParseList(HtmlSymbol listSymbol, const SymbolSet& terminators);
+// ParseList for a list met inside a block or a list, then past the token that ended it unless
+// that is one of the terminators (which belong to an enclosing element).
+void ParseNestedList(HtmlSymbol listSymbol, const SymbolSet& terminators);
+// LI, DT or DD: returns with the first token outside the item's content current.
 void ParseListItem(HtmlSymbol listSymbol, HtmlSymbol itemSymbol, int itemNumber, char numberStyle, bool plain,
                    const SymbolSet& terminators);
 void ParseTable();
+// PRE, read character by character; returns with the token after the element's end current.
 void ParsePre();

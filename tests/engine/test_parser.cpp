@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ParserTestSupport.h"
 #include "engine/FontRuns.h"
 #include "engine/HtmlBlocks.h"
 #include "engine/HtmlReader.h"
@@ -23,74 +24,6 @@ const int32_t InitialLinkCounter = LinkCounter;
 std::string DataDir() {
   const char* dir = std::getenv("VANDREL_TEST_DATA");
   return std::string(dir ? dir : "tests/data") + "/parser/";
-}
-
-struct Doc {
-  TestHost Viewer;
-  std::unique_ptr<TSectionList> Root;
-
-  explicit Doc(TFontCharset charset = 1) {
-    Root = std::make_unique<TSectionList>(&Viewer);
-    Root->ApplyDefaults("Liberation Serif", "Liberation Mono", 12, clBlack, clBlue, clPurple, clRed, clWhite, false,
-                        true, charset, 5, 10);
-  }
-
-  void Parse(const std::string& html) { ParseHtmlBuffer(Root.get(), html.data(), static_cast<int>(html.size())); }
-
-  TBodyBlock* Body() const { return dynamic_cast<TBodyBlock*>(Root->Items(0)); }
-};
-
-// The structure of a cell: blocks as tag[...], text sections as "text" (markers as \N).
-std::string Dump(const TCellBasic& cell) {
-  std::string out;
-  for (TSectionBase* s : cell) {
-    if (!out.empty()) out += ' ';
-    if (auto* block = dynamic_cast<TBlock*>(s)) {
-      out += (block->ContentCell->OwnersTag.empty() ? std::string("?") : block->ContentCell->OwnersTag) + "[" +
-             Dump(*block->ContentCell) + "]";
-    } else if (auto* section = dynamic_cast<TSection*>(s)) {
-      out += '"';
-      for (char c : section->Text) out += (c >= 0 && c < 32) ? "\\" + std::to_string(c) : std::string(1, c);
-      out += '"';
-    } else {
-      out += "#";
-    }
-  }
-  return out;
-}
-
-std::string BodyDump(const Doc& d) { return Dump(*d.Body()->ContentCell); }
-
-// Every text section of a cell, in document order.
-void CollectSections(const TCellBasic& cell, std::vector<TSection*>& out) {
-  for (TSectionBase* s : cell) {
-    if (auto* block = dynamic_cast<TBlock*>(s))
-      CollectSections(*block->ContentCell, out);
-    else if (auto* section = dynamic_cast<TSection*>(s))
-      out.push_back(section);
-  }
-}
-
-std::vector<TSection*> Sections(const Doc& d) {
-  std::vector<TSection*> out;
-  CollectSections(*d.Root, out);
-  return out;
-}
-
-// The font run in force at the first occurrence of text.
-TFontObj* RunAt(const Doc& d, const std::string& text) {
-  for (TSection* s : Sections(d)) {
-    size_t pos = s->Text.find(text);
-    if (pos != std::string::npos) return s->Fonts.FontObjAt(static_cast<int>(pos));
-  }
-  ADD_FAILURE() << "no text " << text;
-  return nullptr;
-}
-
-TMyFont& FontAt(const Doc& d, const std::string& text) {
-  static TMyFont none;
-  TFontObj* run = RunAt(d, text);
-  return run ? *run->RunFont : none;
 }
 
 // The box value of the body block, in the order of BoxProps.
@@ -115,7 +48,7 @@ TEST(ParserStructure, ParagraphsHeadingsAndBlocks) {
       {"<blockquote>q</blockquote>r", "blockquote[\"q\"] \"r\""},
       {"<address>x</address>", "address[\"x\"]"},
       {"<h7>no heading", "\"no heading\""},
-      {"x<hr>y", "\"x\" \"y\""},
+      {"x<hr>y", "\"x\" hr[rule] \"y\""},
       {"<b>bold</b> <i>it</i>", "\"bold it\""},
   };
   for (const Case& c : cases) {
