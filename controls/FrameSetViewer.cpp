@@ -172,6 +172,14 @@ TFrameBase::TFrameBase(TWinControl* owner, TFrameSet* master) : TCustomPanel(own
   SetBevelInner(bvNone);
   SetBevelOuter(bvNone);
   SetParentColor(true);
+  // The mouse over a panel (its bevel, or a set's border) finds and drags the lines between frames.
+  OnMouseDown = [this](TObject* sender, TMouseButton button, TShiftState shift, int x, int y) {
+    BorderMouseDown(sender, button, shift, x, y);
+  };
+  OnMouseMove = [this](TObject* sender, TShiftState shift, int x, int y) { BorderMouseMove(sender, shift, x, y); };
+  OnMouseUp = [this](TObject* sender, TMouseButton button, TShiftState shift, int x, int y) {
+    BorderMouseUp(sender, button, shift, x, y);
+  };
 }
 
 TFrameSetViewer* TFrameBase::OwnerViewer() const { return MasterSet ? MasterSet->FrameViewer : nullptr; }
@@ -381,6 +389,9 @@ void TfvFrame::CreateFrameSetViewer() {
   v->OnMouseDown = fv->OnMouseDown;
   v->OnMouseMove = fv->OnMouseMove;
   v->OnMouseUp = fv->OnMouseUp;
+  v->OnKeyDown = fv->OnKeyDown;
+  v->OnKeyUp = fv->OnKeyUp;
+  v->OnKeyPress = fv->OnKeyPress;
   v->SetCursor(fv->Cursor());
   v->SetHistoryMaxCount(fv->HistoryMaxCount());
   v->SetOnScript(fv->FOnScript);
@@ -428,7 +439,13 @@ void TfvFrame::ShowLoadError(const std::string& name, size_t maxChars) {
 
 void TfvFrame::LoadFrame(const EventRec* rec0) {
   TFrameSetViewer* fv = OwnerViewer();
-  if (Source.empty() || MasterSet->NestLevel >= MaxFrameLoadDepth) return;
+  if (Source.empty() || MasterSet->NestLevel >= MaxFrameLoadDepth) {
+    // An empty frame takes no part in dragging: its mouse goes to the frame viewer's handlers.
+    OnMouseDown = fv->OnMouseDown;
+    OnMouseMove = fv->OnMouseMove;
+    OnMouseUp = fv->OnMouseUp;
+    return;
+  }
   bool request = fv->HasRequestEvents();
   bool picture = IsImageName(Source) && !request;
   bool text = IsTextName(Source) && !request;
@@ -442,15 +459,11 @@ void TfvFrame::LoadFrame(const EventRec* rec0) {
 
   ++MasterSet->NestLevel;
   try {
-    if (!picture && !text && IsFrameSetDocument(r.Kind, r.Name, r.Strings, r.Stream, r.Buffer, r.BuffSize, fv)) {
+    if (!picture && !text && IsFrameSetDocument(r.Kind, r.Name, r.Strings, r.Stream, r.Buffer, r.BuffSize)) {
       TSubFrameSet* set = MakeNestedSet();
-      fv->ParseFrameSetDocument(set, r.Kind, r.Name, r.Strings, r.Stream, r.Buffer, r.BuffSize,
-                                [set](TObject* sender, const std::string& httpEq, const std::string& name,
-                                      const std::string& content) {
-                                  set->FrameSetMetaHandler(sender, httpEq, name, content);
-                                });
+      fv->ParseFrameSetDocument(set, r.Kind, r.Name, r.Strings, r.Stream, r.Buffer, r.BuffSize);
       SetFrameBevel(0);
-      StartFrameHistory(Source, 0);
+      StartFrameHistory(Source, TSavedPosition{});
       for (auto& child : set->Children) child->LoadFrame();
       bool lower, upper;
       set->NoResizeQuery(lower, upper);
@@ -502,7 +515,7 @@ void TfvFrame::UnloadFrame() {
   Unloaded = true;
 }
 
-void TfvFrame::ReloadFrame(int position) {
+void TfvFrame::ReloadFrame(std::optional<TSavedPosition> position) {
   if (Source.empty()) {
     Unloaded = false;
     return;
@@ -547,7 +560,7 @@ void TfvFrame::ReloadFrame(int position) {
           Viewer->OpenFile(Source);
         }
       }
-      Viewer->SetSavedPosition(position < 0 ? UnloadPosition : position);
+      Viewer->SetSavedPosition(position.value_or(UnloadPosition));
       Viewer->RestoreFormState(UnloadFormData.get());
       UnloadFormData.reset();
     } catch (...) {
@@ -588,7 +601,7 @@ void TfvFrame::RefreshTimerTick(TObject* sender) {
 
 // ---- frame history
 
-void TfvFrame::StartFrameHistory(const std::string& name, int position) {
+void TfvFrame::StartFrameHistory(const std::string& name, const TSavedPosition& position) {
   HistoryIndex = 0;
   History.InsertObject(0, name, NestedSet);
   auto* entry = new PositionObj;
@@ -599,7 +612,8 @@ void TfvFrame::StartFrameHistory(const std::string& name, int position) {
   OwnerViewer()->RaiseHistoryChange();
 }
 
-void TfvFrame::PushFrameHistory(const std::string& newName, int newPosition, int oldPosition,
+void TfvFrame::PushFrameHistory(const std::string& newName, const TSavedPosition& newPosition,
+                                const TSavedPosition& oldPosition,
                                 std::unique_ptr<TFreeList<TStringList>> form) {
   if (History.Count() > 0 && HistoryIndex < HistoryEntries.Count()) {
     PositionObj* current = HistoryEntries[HistoryIndex];
@@ -641,7 +655,7 @@ void TfvFrame::SetFrameHistoryIndex(int index) {
     DropViewer();
     SetFrameBevel(0);
     set->Show();
-    set->ReloadFrame(-1);
+    set->ReloadFrame(std::nullopt);
     MasterSet->RegisterFrameNames(set);
     set->ComputeDimensions(0, 0, set->Width(), set->Height());
     set->SizeChildren();
@@ -830,7 +844,7 @@ void TSubFrameSet::UnloadFrame() {
   Unloaded = true;
 }
 
-void TSubFrameSet::ReloadFrame(int position) {
+void TSubFrameSet::ReloadFrame(std::optional<TSavedPosition> position) {
   for (auto& child : Children) child->ReloadFrame(position);
   if (RefreshDelay > 0 && RefreshTimer) ArmRefreshTimer();
   Unloaded = false;
@@ -1178,12 +1192,8 @@ void TFrameSet::LoadTopDocument(const std::string& name, const std::string& dest
   }
   RefreshDelay = 0;
   if (!picture && !text &&
-      IsFrameSetDocument(rec.Kind, rec.Name, rec.Strings, rec.Stream, rec.Buffer, rec.BuffSize, FrameViewer)) {
-    FrameViewer->ParseFrameSetDocument(this, rec.Kind, rec.Name, rec.Strings, rec.Stream, rec.Buffer, rec.BuffSize,
-                                       [this](TObject* sender, const std::string& httpEq, const std::string& n,
-                                              const std::string& content) {
-                                         FrameSetMetaHandler(sender, httpEq, n, content);
-                                       });
+      IsFrameSetDocument(rec.Kind, rec.Name, rec.Strings, rec.Stream, rec.Buffer, rec.BuffSize)) {
+    FrameViewer->ParseFrameSetDocument(this, rec.Kind, rec.Name, rec.Strings, rec.Stream, rec.Buffer, rec.BuffSize);
     for (auto& child : Children) child->LoadFrame();
     FrameSetResized();
     bool lower, upper;
@@ -1592,7 +1602,9 @@ void TFrameSetViewer::LoadTop(const std::string& name) {
   std::string oldFile = FCurFrameSet->CurrentFile;
   BusyChildren.Clear();
   StopSounds();
-  auto onlyViewerPosition = [](TFrameSet* set) { return set->Viewers.Count() == 1 ? set->Viewers[0]->SavedPosition() : 0; };
+  auto onlyViewerPosition = [](TFrameSet* set) {
+    return set->Viewers.Count() == 1 ? set->Viewers[0]->SavedPosition() : TSavedPosition{};
+  };
   if (!AnsiSameText(n, oldFile)) {
     TFrameSet* oldSet = FCurFrameSet;
     TFrameSet* newSet = NewTopSet();
@@ -1605,14 +1617,14 @@ void TFrameSetViewer::LoadTop(const std::string& name) {
       FreeFrameSet(newSet);
       throw;
     }
-    int oldPosition = onlyViewerPosition(oldSet);
+    TSavedPosition oldPosition = onlyViewerPosition(oldSet);
     oldSet->UnloadFrame();
     newSet->Show();
     oldSet->Hide();
     newSet->Invalidate();
     PushTopHistory(oldSet, oldPosition);
   } else {
-    int oldPosition = onlyViewerPosition(FCurFrameSet);
+    TSavedPosition oldPosition = onlyViewerPosition(FCurFrameSet);
     FCurFrameSet->LoadTopDocument(n, dest);
     PushTopHistorySame(oldPosition);
   }
@@ -1624,7 +1636,7 @@ void TFrameSetViewer::ReloadAll() {
   OwnBusyScope busy(*this, OwnBusy, OnProcessing);
   BusyChildren.Clear();
   FCurFrameSet->UnloadFrame();
-  FCurFrameSet->ReloadFrame(-1);
+  FCurFrameSet->ReloadFrame(std::nullopt);
   MarkVisitedLinks();
 }
 
@@ -1787,7 +1799,7 @@ void TFrameSetViewer::NavigateFrame(TfvFrame* frame, const std::string& newName,
     bool isSet = false;
     if (!same && !picture && !text) {
       try {
-        isSet = IsFrameSetDocument(rec.Kind, n, rec.Strings, rec.Stream, rec.Buffer, rec.BuffSize, this);
+        isSet = IsFrameSetDocument(rec.Kind, n, rec.Strings, rec.Stream, rec.Buffer, rec.BuffSize);
       } catch (...) {
         throw EfvLoadError("Can't load: " + n);
       }
@@ -1807,14 +1819,10 @@ void TFrameSetViewer::NavigateFrame(TfvFrame* frame, const std::string& newName,
           else
             openHtml(*frame->Viewer, true);
           AddVisited(n + dest);
-          frame->PushFrameHistory(s, frame->Viewer->SavedPosition(), 0, nullptr);
+          frame->PushFrameHistory(s, frame->Viewer->SavedPosition(), TSavedPosition{}, nullptr);
         } else {
           TSubFrameSet* set = frame->MakeNestedSet();
-          ParseFrameSetDocument(set, rec.Kind, n, rec.Strings, rec.Stream, rec.Buffer, rec.BuffSize,
-                                [set](TObject* sender, const std::string& httpEq, const std::string& name,
-                                      const std::string& content) {
-                                  set->FrameSetMetaHandler(sender, httpEq, name, content);
-                                });
+          ParseFrameSetDocument(set, rec.Kind, n, rec.Strings, rec.Stream, rec.Buffer, rec.BuffSize);
           AddVisited(n);
           frame->SetFrameBevel(0);
           for (auto& child : set->Children) child->LoadFrame();
@@ -1822,9 +1830,9 @@ void TFrameSetViewer::NavigateFrame(TfvFrame* frame, const std::string& newName,
           set->NoResizeQuery(lower, upper);
           if (set->RefreshDelay > 0) set->ArmRefreshTimer();
           if (oldViewer)
-            frame->PushFrameHistory(s, 0, oldViewer->SavedPosition(), oldViewer->SaveFormState());
+            frame->PushFrameHistory(s, TSavedPosition{}, oldViewer->SavedPosition(), oldViewer->SaveFormState());
           else
-            frame->PushFrameHistory(n, 0, 0, nullptr);
+            frame->PushFrameHistory(n, TSavedPosition{}, TSavedPosition{}, nullptr);
         }
       } catch (...) {
         // What the frame showed before comes back.
@@ -1855,7 +1863,7 @@ void TFrameSetViewer::NavigateFrame(TfvFrame* frame, const std::string& newName,
       frame->Invalidate();
     } else if (!same) {
       TDocViewer& v = *frame->Viewer;
-      int oldPosition = v.SavedPosition();
+      TSavedPosition oldPosition = v.SavedPosition();
       std::string oldTitle = v.DocumentTitle();
       std::unique_ptr<TFreeList<TStringList>> form = v.SaveFormState();
       if (picture)
@@ -1877,7 +1885,7 @@ void TFrameSetViewer::NavigateFrame(TfvFrame* frame, const std::string& newName,
       }
     } else if (frame->Viewer) {
       TDocViewer& v = *frame->Viewer;
-      int position = v.SavedPosition();
+      TSavedPosition position = v.SavedPosition();
       if (reload) {
         v.OpenFile(s + dest);
         v.SetSavedPosition(position);
@@ -1991,6 +1999,11 @@ void TFrameSetViewer::CloseFrameSet(TObject* frameSet) {
   if (auto* set = dynamic_cast<TSubFrameSet*>(frameSet)) set->FinishFrameSet();
 }
 
+void TFrameSetViewer::FrameSetMeta(TObject* frameSet, const std::string& httpEq, const std::string& name,
+                                   const std::string& content) {
+  if (auto* set = dynamic_cast<TSubFrameSet*>(frameSet)) set->FrameSetMetaHandler(set, httpEq, name, content);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Histories
 
@@ -2011,12 +2024,12 @@ void TFrameSetViewer::FinishTopPush() {
   HistoryIndex = 0;
   History.InsertObject(0, FCurFrameSet->CurrentFile, FCurFrameSet);
   HistoryTitles.Insert(0, FCurFrameSet->Title);
-  HistoryPositions.insert(HistoryPositions.begin(), 0);
+  HistoryPositions.insert(HistoryPositions.begin(), TSavedPosition{});
   if (History.Count() > FHistoryMaxCount) DeleteTopEntry(FHistoryMaxCount);
   RaiseHistoryChange();
 }
 
-void TFrameSetViewer::PushTopHistory(TFrameSet* oldSet, int oldPosition) {
+void TFrameSetViewer::PushTopHistory(TFrameSet* oldSet, const TSavedPosition& oldPosition) {
   if (FHistoryMaxCount <= 0 || FCurFrameSet->CurrentFile.empty()) {
     FreeUnusedFrameSet(oldSet);
     return;
@@ -2035,7 +2048,7 @@ void TFrameSetViewer::PushTopHistory(TFrameSet* oldSet, int oldPosition) {
   FinishTopPush();
 }
 
-void TFrameSetViewer::PushTopHistorySame(int oldPosition) {
+void TFrameSetViewer::PushTopHistorySame(const TSavedPosition& oldPosition) {
   if (FHistoryMaxCount <= 0 || FCurFrameSet->CurrentFile.empty()) return;
   if (History.Count() > 0) {
     auto* previous = static_cast<TFrameSet*>(History.Objects(HistoryIndex));
@@ -2048,7 +2061,8 @@ void TFrameSetViewer::PushTopHistorySame(int oldPosition) {
   FinishTopPush();
 }
 
-void TFrameSetViewer::PushTopHistoryNamed(const std::string& oldName, const std::string& oldTitle, int oldPosition) {
+void TFrameSetViewer::PushTopHistoryNamed(const std::string& oldName, const std::string& oldTitle,
+                                          const TSavedPosition& oldPosition) {
   if (FHistoryMaxCount <= 0 || oldName.empty()) return;
   if (History.Count() > 0) {
     auto* previous = static_cast<TFrameSet*>(History.Objects(HistoryIndex));
@@ -2066,15 +2080,15 @@ void TFrameSetViewer::SetTopHistoryIndex(int index) {
   TDocViewer* first = FCurFrameSet->Viewers.Count() > 0 ? FCurFrameSet->Viewers[0] : nullptr;
   if (!FCurFrameSet->CurrentFile.empty() && HistoryIndex < History.Count()) {
     HistoryTitles.PutString(HistoryIndex, FCurFrameSet->Title);
-    HistoryPositions[static_cast<size_t>(HistoryIndex)] = first ? first->SavedPosition() : 0;
+    HistoryPositions[static_cast<size_t>(HistoryIndex)] = first ? first->SavedPosition() : TSavedPosition{};
   }
   auto* next = static_cast<TFrameSet*>(History.Objects(index));
-  int position = HistoryPositions[static_cast<size_t>(index)];
+  TSavedPosition position = HistoryPositions[static_cast<size_t>(index)];
   if (next != FCurFrameSet) {
     TFrameSet* old = FCurFrameSet;
     FCurFrameSet = next;
     next->OldWidth = 0;
-    next->ReloadFrame(next->Viewers.Count() == 1 ? position : -1);
+    next->ReloadFrame(next->Viewers.Count() == 1 ? std::optional<TSavedPosition>(position) : std::nullopt);
     next->Show();
     next->FrameSetResized();
     next->Repaint();

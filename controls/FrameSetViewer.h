@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,7 +44,7 @@ struct EventRec {
 // A frame-history entry: the viewer's saved position, a sequence number and the form values.
 class PositionObj : public TObject {
  public:
-  int SavedPos = 0;
+  TSavedPosition SavedPos;
   int SeqNo = 0;
   std::unique_ptr<TFreeList<TStringList>> FormValues;
 };
@@ -81,8 +82,8 @@ class TFrameBase : public TCustomPanel {
   virtual bool NoResizeQuery(bool& lower, bool& upper) = 0;
   // First load; a set loads each child. rec is the source the frame reads, when given.
   virtual void LoadFrame(const EventRec* rec = nullptr) = 0;
-  // Loads again at position (-1: where it was unloaded).
-  virtual void ReloadFrame(int position) = 0;
+  // Loads again at a position (none: where it was when it was unloaded).
+  virtual void ReloadFrame(std::optional<TSavedPosition> position) = 0;
   virtual void UnloadFrame() = 0;
   virtual void ComputeDimensions(int left, int top, int width, int height) = 0;
   // Stops the refresh timers of the panel and of everything below it.
@@ -108,7 +109,7 @@ class TfvFrame : public TFrameBase {
   std::unique_ptr<TTimer> RefreshTimer;
   std::string RefreshTarget;
   std::unique_ptr<TDocViewer> Viewer;
-  int UnloadPosition = 0;
+  TSavedPosition UnloadPosition;
   std::unique_ptr<TFreeList<TStringList>> UnloadFormData;
   TSubFrameSet* NestedSet = nullptr;  // one of OwnedSets, or none
   std::string Source;      // the full name of the document shown
@@ -123,7 +124,7 @@ class TfvFrame : public TFrameBase {
   void BorderMouseUp(TObject* sender, TMouseButton button, TShiftState shift, int x, int y) override;
   bool NoResizeQuery(bool& lower, bool& upper) override;
   void LoadFrame(const EventRec* rec = nullptr) override;
-  void ReloadFrame(int position) override;
+  void ReloadFrame(std::optional<TSavedPosition> position) override;
   void UnloadFrame() override;
   void ComputeDimensions(int left, int top, int width, int height) override;
   void StopTimers() override;
@@ -137,8 +138,9 @@ class TfvFrame : public TFrameBase {
   void RefreshTimerTick(TObject* sender);
 
   // Histories.
-  void StartFrameHistory(const std::string& name, int position);
-  void PushFrameHistory(const std::string& newName, int newPosition, int oldPosition,
+  void StartFrameHistory(const std::string& name, const TSavedPosition& position);
+  void PushFrameHistory(const std::string& newName, const TSavedPosition& newPosition,
+                        const TSavedPosition& oldPosition,
                         std::unique_ptr<TFreeList<TStringList>> form);
   void SetFrameHistoryIndex(int index);
 
@@ -191,7 +193,7 @@ class TSubFrameSet : public TFrameBase {
   void BorderMouseUp(TObject* sender, TMouseButton button, TShiftState shift, int x, int y) override;
   bool NoResizeQuery(bool& lower, bool& upper) override;
   void LoadFrame(const EventRec* rec = nullptr) override;
-  void ReloadFrame(int position) override;
+  void ReloadFrame(std::optional<TSavedPosition> position) override;
   void UnloadFrame() override;
   void ComputeDimensions(int left, int top, int width, int height) override;
   void StopTimers() override;
@@ -377,9 +379,6 @@ class TFVBase : public TFrameSetViewerBase {
   // Copied into a viewer only when it is created.
   TIncludeType OnInclude;
   TSoundType OnSoundRequest;
-  TMouseEvent OnMouseDown;
-  TMouseEvent OnMouseUp;
-  TMouseMoveEvent OnMouseMove;
 
   // The settings as child viewers copy them when they are made.
   TGetBitmapEvent FOnBitmapRequest;
@@ -491,6 +490,8 @@ class TFrameSetViewer : public TFVBase {
   TObject* NewSubFrameSet(TObject* frameSet) override;
   void ApplyFrameSetAttributes(TObject* frameSet, TAttributeList& attributes) override;
   void CloseFrameSet(TObject* frameSet) override;
+  void FrameSetMeta(TObject* frameSet, const std::string& httpEq, const std::string& name,
+                    const std::string& content) override;
 
   // Request mode: documents are asked of the owner first.
   TStreamRequestEvent OnStreamRequest;
@@ -513,9 +514,10 @@ class TFrameSetViewer : public TFVBase {
   TFrameSet* NewTopSet();
   void FreeFrameSet(TFrameSet* set);
   void FreeUnusedFrameSet(TFrameSet* set);
-  void PushTopHistory(TFrameSet* oldSet, int oldPosition);
-  void PushTopHistorySame(int oldPosition);
-  void PushTopHistoryNamed(const std::string& oldName, const std::string& oldTitle, int oldPosition);
+  void PushTopHistory(TFrameSet* oldSet, const TSavedPosition& oldPosition);
+  void PushTopHistorySame(const TSavedPosition& oldPosition);
+  void PushTopHistoryNamed(const std::string& oldName, const std::string& oldTitle,
+                           const TSavedPosition& oldPosition);
   void FinishTopPush();
   void DeleteTopEntry(int index);
   void RaiseHistoryChange();
@@ -524,7 +526,7 @@ class TFrameSetViewer : public TFVBase {
   std::vector<std::unique_ptr<TFrameSet>> FFrameSets;
   TFrameSet* FCurFrameSet = nullptr;
   TStringList History, HistoryTitles;
-  std::vector<int> HistoryPositions;
+  std::vector<TSavedPosition> HistoryPositions;
   int HistoryIndex = 0;
   TFrameSetViewerOptions FOptions = fvPrintTableBackground;
   std::string BridgeStream;

@@ -41,15 +41,14 @@ bool LoadSource(int sourceKind, const std::string& fileName, const TStringList* 
 }
 
 // The scanner set up over a source for the test or the parse, and left clean however the scan
-// ends: no include event (include commands are read as comments), no open modes, the parse's
+// ends: no include host (include commands are read as comments), no open modes, the parse's
 // head results emptied.
 class FrameSetScan {
  public:
-  FrameSetScan(int sourceKind, const std::string& source, TObject* sender) {
+  FrameSetScan(int sourceKind, const std::string& source) {
     SourceKind = sourceKind;
-    Sender = sender;
     SetScannerSource(sourceKind, source.data(), source.data() + source.size());
-    ResetScanner(nullptr, sender);
+    ResetScanner(nullptr);
     ParsedTitle.clear();
     ParsedBase.clear();
     ParsedBaseTarget.clear();
@@ -60,7 +59,6 @@ class FrameSetScan {
     CurrentAttributes.reset();
     NoMarkupMode = false;
     InComment = false;
-    Sender = nullptr;
   }
   FrameSetScan(const FrameSetScan&) = delete;
   FrameSetScan& operator=(const FrameSetScan&) = delete;
@@ -87,7 +85,7 @@ void SkipFrameSet() {
     } else if (CurrentSymbol == FramesetEndSy) {
       if (--depth == 0) return;
     } else if (CurrentSymbol == ScriptSy) {
-      ParseScript(nullptr);
+      SkipScript();
       if (CurrentSymbol == EofSy) return;
     }
     NextToken();
@@ -96,8 +94,8 @@ void SkipFrameSet() {
 
 class FrameSetParse {
  public:
-  FrameSetParse(TFrameSetViewerBase& viewer, const std::string& documentName, TMetaType metaEvent)
-      : FViewer(viewer), FDocumentName(documentName), FMetaEvent(std::move(metaEvent)) {}
+  FrameSetParse(TFrameSetViewerBase& viewer, const std::string& documentName)
+      : FViewer(viewer), FDocumentName(documentName) {}
 
   void Run(TObject* topSet) {
     NextChar();
@@ -120,7 +118,7 @@ class FrameSetParse {
           NextToken();
           break;
         case ScriptSy:
-          ParseScript(nullptr);
+          SkipScript();
           NextToken();
           break;
         case MetaSy:
@@ -162,7 +160,7 @@ class FrameSetParse {
             NextToken();
             break;
           case ScriptSy:
-            ParseScript(nullptr);
+            SkipScript();
             NextToken();
             break;
           default:
@@ -181,34 +179,33 @@ class FrameSetParse {
     FViewer.CloseFrameSet(set);
   }
 
-  // A META element: no character set is taken here; the handler decides on charset and refresh.
+  // A META element: no character set is taken here; the viewer decides on charset and refresh.
   void ParseMeta(TObject* set) {
     std::string httpEquiv = AttributeValue(HttpequivSy);
     std::string name = AttributeValue(NameSy);
     std::string content = AttributeValue(ContentSy);
-    if (FMetaEvent) FMetaEvent(set, httpEquiv, name, content);
+    FViewer.FrameSetMeta(set, httpEquiv, name, content);
     NextToken();
   }
 
   TFrameSetViewerBase& FViewer;
   std::string FDocumentName;
-  TMetaType FMetaEvent;
 };
 
 }  // namespace
 
 bool IsFrameSetDocument(int sourceKind, const std::string& fileName, const TStringList* strings,
-                        const std::string* stream, const char* buffer, int bufferLength, TObject* viewer) {
+                        const std::string* stream, const char* buffer, int bufferLength) {
   std::string source;
   if (!LoadSource(sourceKind, fileName, strings, stream, buffer, bufferLength, source)) return false;
-  FrameSetScan scan(sourceKind, source, viewer);
+  FrameSetScan scan(sourceKind, source);
   try {
     NextChar();
     NextToken();
     while (CurrentSymbol != EofSy) {
       if (CurrentSymbol == FramesetSy) return true;
       if (StopSet().Contains(CurrentSymbol)) return false;
-      if (CurrentSymbol == ScriptSy) ParseScript(nullptr);
+      if (CurrentSymbol == ScriptSy) SkipScript();
       NextToken();
     }
   } catch (...) {
@@ -219,12 +216,12 @@ bool IsFrameSetDocument(int sourceKind, const std::string& fileName, const TStri
 
 void TFrameSetViewerBase::ParseFrameSetDocument(TObject* frameSet, int sourceKind, const std::string& fileName,
                                                 const TStringList* strings, const std::string* stream,
-                                                const char* buffer, int bufferLength, TMetaType metaEvent) {
+                                                const char* buffer, int bufferLength) {
   std::string source;
   if (!LoadSource(sourceKind, fileName, strings, stream, buffer, bufferLength, source)) return;
-  FrameSetScan scan(sourceKind, source, this);
+  FrameSetScan scan(sourceKind, source);
   try {
-    FrameSetParse(*this, fileName, std::move(metaEvent)).Run(frameSet);
+    FrameSetParse(*this, fileName).Run(frameSet);
   } catch (...) {
     // The parse ends quietly; what was built stays.
   }

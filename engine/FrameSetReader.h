@@ -28,21 +28,25 @@ class TFrameSetViewerBase : public TWinControl {
   virtual void ApplyFrameSetAttributes(TObject* frameSet, TAttributeList& attributes) = 0;
   // The set's FRAMESET element is complete.
   virtual void CloseFrameSet(TObject* frameSet) = 0;
+  // A META element of the document that fills frameSet: its HTTP-EQUIV, NAME and CONTENT texts.
+  // Default: nothing.
+  virtual void FrameSetMeta(TObject* frameSet, const std::string& httpEq, const std::string& name,
+                            const std::string& content) {}
 
   // Parses the document into the given top set, calling the four operations above. sourceKind
   // picks fileName, strings, stream or buffer (SourceFile, SourceStrings, SourceStream,
   // SourceBuffer); fileName is also the document name passed to AppendFrame. Include commands are
-  // skipped as comments; BGSOUND raises nothing; every META goes to metaEvent with the set being
-  // built as sender. A failure inside the parse ends it quietly; a file that cannot be read raises
+  // skipped as comments; BGSOUND raises nothing; every META goes to FrameSetMeta with the set
+  // being built. A failure inside the parse ends it quietly; a file that cannot be read raises
   // EFOpenError.
   void ParseFrameSetDocument(TObject* frameSet, int sourceKind, const std::string& fileName,
                              const TStringList* strings, const std::string* stream, const char* buffer,
-                             int bufferLength, TMetaType metaEvent);
+                             int bufferLength);
 };
 
 // True when a FRAMESET element comes before any body content (BODY, P, a heading, HR, a list,
-// ADDRESS, BLOCKQUOTE, PRE, IMG, TABLE or FORM). viewer is the sender of events; no include
-// command is carried out. A source that is not given answers false; a file that cannot be read
-// raises EFOpenError.
+// ADDRESS, BLOCKQUOTE, PRE, IMG, TABLE or FORM). No event is raised and no include command is
+// carried out. A source that is not given answers false; a file that cannot be read raises
+// EFOpenError.
 bool IsFrameSetDocument(int sourceKind, const std::string& fileName, const TStringList* strings,
-                        const std::string* stream, const char* buffer, int bufferLength, TObject* viewer);
+                        const std::string* stream, const char* buffer, int bufferLength);

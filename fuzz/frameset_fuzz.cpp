@@ -36,6 +36,10 @@ class FuzzViewer : public TFrameSetViewerBase {
     for (const TAttribute* a : attributes) Bytes += a->Text.size();
   }
   void CloseFrameSet(TObject* frameSet) override { Check(frameSet)->Closed = true; }
+  void FrameSetMeta(TObject* frameSet, const std::string& a, const std::string& b, const std::string& c) override {
+    Check(frameSet);
+    Bytes += a.size() + b.size() + c.size();
+  }
 
   // Every set passed back must be one this viewer made.
   FuzzSet* Check(TObject* frameSet) {
@@ -53,11 +57,10 @@ class FuzzViewer : public TFrameSetViewerBase {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   EnsureWidgetApplication();
   const char* text = reinterpret_cast<const char*>(data);
-  bool isSet = IsFrameSetDocument(SourceBuffer, std::string(), nullptr, nullptr, text, static_cast<int>(size), nullptr);
+  bool isSet = IsFrameSetDocument(SourceBuffer, std::string(), nullptr, nullptr, text, static_cast<int>(size));
   FuzzViewer viewer;
   viewer.ParseFrameSetDocument(
-      viewer.Sets[0].get(), SourceBuffer, "/fuzz/set.html", nullptr, nullptr, text, static_cast<int>(size),
-      [](TObject*, const std::string& a, const std::string& b, const std::string& c) { (void)(a.size() + b.size() + c.size()); });
+      viewer.Sets[0].get(), SourceBuffer, "/fuzz/set.html", nullptr, nullptr, text, static_cast<int>(size));
   // Every set that was opened was closed, however the source ended.
   for (auto& set : viewer.Sets)
     if (set.get() != viewer.Sets[0].get() && !set->Closed) std::abort();

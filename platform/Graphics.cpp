@@ -31,6 +31,13 @@
 // ---------------------------------------------------------------------------------------------
 // Application and screen
 
+// The embedded pictures and cursors live in the static platform library: registering them by name
+// keeps the linker from dropping them.
+static bool RegisterResources() {
+  Q_INIT_RESOURCE(engine);
+  return true;
+}
+
 void EnsureGuiApplication() {
   static bool localeFixed = false;
   if (!QCoreApplication::instance()) {
@@ -45,6 +52,8 @@ void EnsureGuiApplication() {
     // A widget application, so that windows can be made after fonts and pictures.
     new QApplication(argc, argv);
   }
+  static const bool resourcesRegistered = RegisterResources();
+  (void)resourcesRegistered;
   if (!localeFixed) {
     // Qt takes the user's locale at start-up; numbers are always read and written with ".".
     std::setlocale(LC_NUMERIC, "C");
@@ -1213,4 +1222,13 @@ bool TBitmap::SaveToPNG(const std::string& utf8path) const {
   if (FImpl->Image.isNull()) return false;
   return FImpl->Image.save(QString::fromUtf8(utf8path.data(), static_cast<int>(utf8path.size())),
                            "PNG");
+}
+
+std::unique_ptr<TBitmap> LoadBitmapResource(const std::string& name) {
+  EnsureGuiApplication();
+  QImage image(QString::fromStdString(":/vandrel/" + name));
+  if (image.isNull()) return nullptr;
+  auto bitmap = std::make_unique<TBitmap>();
+  bitmap->Internal().Image = image.convertToFormat(QImage::Format_RGB32);
+  return bitmap;
 }

@@ -223,7 +223,7 @@ int main(int argc, char** argv) {
     bool frameSet = false;
     try {
       frameSet = ext != ".TXT" && !IsPictureName(name) &&
-                 IsFrameSetDocument(SourceFile, name, nullptr, nullptr, nullptr, 0, nullptr);
+                 IsFrameSetDocument(SourceFile, name, nullptr, nullptr, nullptr, 0);
     } catch (const std::exception&) {
       // The viewer's own load below reports a file it cannot read.
     }

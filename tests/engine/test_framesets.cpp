@@ -55,20 +55,26 @@ class RecordingViewer : public TFrameSetViewerBase {
     Log.push_back("close " + std::to_string(static_cast<RecSet*>(frameSet)->Id));
   }
 
-  void Parse(const std::string& text, TMetaType meta = nullptr) {
+  void FrameSetMeta(TObject* frameSet, const std::string& httpEq, const std::string& name,
+                    const std::string& content) override {
+    Metas.push_back(std::to_string(static_cast<RecSet*>(frameSet)->Id) + ":" + httpEq + "|" + name + "|" + content);
+  }
+
+  void Parse(const std::string& text) {
     ParseFrameSetDocument(Sets[0].get(), SourceBuffer, "/docs/set.html", nullptr, nullptr, text.data(),
-                          static_cast<int>(text.size()), std::move(meta));
+                          static_cast<int>(text.size()));
   }
 
   std::vector<std::unique_ptr<RecSet>> Sets;
   std::vector<std::string> Log;
+  std::vector<std::string> Metas;  // "set:http-equiv|name|content"
   std::string DocumentName;
   int ChildLimit = 20;
 };
 
 bool IsSet(const std::string& text) {
   return IsFrameSetDocument(SourceBuffer, std::string(), nullptr, nullptr, text.data(),
-                            static_cast<int>(text.size()), nullptr);
+                            static_cast<int>(text.size()));
 }
 
 TEST(FrameSetTest, TellsFrameSetsFromOrdinaryDocuments) {
@@ -93,16 +99,16 @@ TEST(FrameSetTest, TellsFrameSetsFromOrdinaryDocuments) {
 }
 
 TEST(FrameSetTest, MissingSourcesAnswerFalseAndMissingFilesRaise) {
-  EXPECT_FALSE(IsFrameSetDocument(SourceStrings, std::string(), nullptr, nullptr, nullptr, 0, nullptr));
-  EXPECT_FALSE(IsFrameSetDocument(SourceStream, std::string(), nullptr, nullptr, nullptr, 0, nullptr));
-  EXPECT_FALSE(IsFrameSetDocument(SourceBuffer, std::string(), nullptr, nullptr, nullptr, 5, nullptr));
+  EXPECT_FALSE(IsFrameSetDocument(SourceStrings, std::string(), nullptr, nullptr, nullptr, 0));
+  EXPECT_FALSE(IsFrameSetDocument(SourceStream, std::string(), nullptr, nullptr, nullptr, 0));
+  EXPECT_FALSE(IsFrameSetDocument(SourceBuffer, std::string(), nullptr, nullptr, nullptr, 5));
   TStringList lines;
   lines.Add("<title>t</title>");
   lines.Add("<frameset cols=*,*>");
-  EXPECT_TRUE(IsFrameSetDocument(SourceStrings, std::string(), &lines, nullptr, nullptr, 0, nullptr));
+  EXPECT_TRUE(IsFrameSetDocument(SourceStrings, std::string(), &lines, nullptr, nullptr, 0));
   std::string stream = "<frameset>";
-  EXPECT_TRUE(IsFrameSetDocument(SourceStream, std::string(), nullptr, &stream, nullptr, 0, nullptr));
-  EXPECT_THROW(IsFrameSetDocument(SourceFile, "/no/such/dir/set.html", nullptr, nullptr, nullptr, 0, nullptr),
+  EXPECT_TRUE(IsFrameSetDocument(SourceStream, std::string(), nullptr, &stream, nullptr, 0));
+  EXPECT_THROW(IsFrameSetDocument(SourceFile, "/no/such/dir/set.html", nullptr, nullptr, nullptr, 0),
                EFOpenError);
 }
 
@@ -125,18 +131,13 @@ TEST(FrameSetParse, CallbacksComeInDocumentOrder) {
 
 TEST(FrameSetParse, SecondFrameSetGoesIntoTheSameSetAndMetaReachesTheHandler) {
   RecordingViewer viewer;
-  std::vector<std::string> metas;
   viewer.Parse(
       "<meta http-equiv=refresh content='5; url=next.html'><bgsound src=x.wav>"
-      "<frameset rows=*><frame src=a.html></frameset><frameset cols=*,*><frame src=b.html></frameset>",
-      [&](TObject* sender, const std::string& httpEq, const std::string& name, const std::string& content) {
-        EXPECT_EQ(sender, viewer.Sets[0].get());
-        metas.push_back(httpEq + "|" + name + "|" + content);
-      });
+      "<frameset rows=*><frame src=a.html></frameset><frameset cols=*,*><frame src=b.html></frameset>");
   std::vector<std::string> expected = {"attrs 1 *", "frame 1 a.html", "close 1",
                                        "attrs 1 *,*", "frame 1 b.html", "close 1"};
   EXPECT_EQ(viewer.Log, expected);
-  EXPECT_EQ(metas, std::vector<std::string>{"refresh||5; url=next.html"});
+  EXPECT_EQ(viewer.Metas, std::vector<std::string>{"1:refresh||5; url=next.html"});
 }
 
 TEST(FrameSetParse, OpenSetsAreClosedWhenTheSourceEndsOrFails) {
