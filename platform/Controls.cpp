@@ -452,6 +452,19 @@ TWinControl::TWinControl(TWinControl* parent, TWindowKind kind)
       FImpl->Widget = new ScrollBarWidget(this, Qt::Vertical, parentWidget);
       break;
   }
+  Placed();
+}
+
+TWinControl::TWinControl(TWinControl* parent, QWidget* widget) : FParent(parent), FImpl(std::make_unique<Impl>()) {
+  EnsureWidgetApplication();
+  FImpl->Widget = widget;
+  if (parent) widget->setParent(parent->FImpl->Widget.data());
+  Placed();
+}
+
+void TWinControl::Placed() {
+  QWidget* parentWidget = FParent ? FParent->FImpl->Widget.data() : nullptr;
+  TWinControl* parent = FParent;
   FImpl->Widget->setFocusPolicy(Qt::StrongFocus);
   // Children show with their parent unless hidden; a window without a parent waits for Show.
   if (parentWidget) FImpl->Widget->show();
@@ -482,6 +495,8 @@ TWinControl::~TWinControl() {
     }
   }
 }
+
+QWidget* TWinControl::NativeWidget() const { return FImpl->Widget.data(); }
 
 int TWinControl::Left() const { return FImpl->Widget ? FImpl->Widget->x() : 0; }
 int TWinControl::Top() const { return FImpl->Widget ? FImpl->Widget->y() : 0; }
@@ -694,6 +709,14 @@ void TWinControl::ScrollWindow(int dx, int dy) {
   if (!w || (dx == 0 && dy == 0)) return;
   // Moves the pixels and the child windows; what is uncovered is marked for painting.
   w->scroll(dx, dy);
+}
+
+void TWinControl::PaintRectTo(TBitmap& target, const TRect& source, int x, int y) {
+  QWidget* w = FImpl->Widget.data();
+  if (!w || target.Empty() || source.IsEmpty()) return;
+  QPainter painter(&target.Internal().Image);
+  w->render(&painter, QPoint(x, y), QRegion(source.Left, source.Top, source.Width(), source.Height()),
+            QWidget::DrawChildren);
 }
 
 void TWinControl::PaintClip(TCanvas& canvas, const TRect& clip) {
