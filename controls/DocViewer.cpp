@@ -14,7 +14,6 @@ namespace {
 constexpr int BorderAllowanceNone = 1;    // layout width lost without a border
 constexpr int BorderAllowanceFramed = 3;  // ... and with one
 constexpr int MaxHorzRange = 6000;        // the horizontal scroll range never exceeds this
-constexpr int PaintClipWidth = 6000;
 constexpr int VertSmallChange = 16;
 constexpr int HorzSmallChange = 15;
 constexpr int HoverInterval = 200;
@@ -60,89 +59,6 @@ std::string EscapeAttribute(const std::string& text) {
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
-// TPaintPanel
-
-TPaintPanel::TPaintPanel(TWinControl* owner, TDocViewer* viewer) : TCustomPanel(owner), Viewer(viewer) {}
-
-void TPaintPanel::PaintBackground(TCanvas& canvas, const TRect& clip) {
-  canvas.Brush().SetColor(Color() | PaletteRelative);
-  canvas.Brush().SetStyle(bsSolid);
-  canvas.FillRect(clip);
-}
-
-void TPaintPanel::PaintClip(TCanvas& canvas, const TRect& clip) {
-  // Nothing is painted while the document is being laid out.
-  if (Viewer && Viewer->FLayingOut) return;
-  if (Viewer) Viewer->UpdateBorder();
-  FOffscreen = &canvas;
-  try {
-    PaintBackground(canvas, clip);
-    if (OnPaint) OnPaint(this);
-  } catch (...) {
-    FOffscreen = nullptr;
-    throw;
-  }
-  FOffscreen = nullptr;
-}
-
-// ---------------------------------------------------------------------------------------------
-// T32ScrollBar
-
-T32ScrollBar::T32ScrollBar(TDocViewer* viewer) : TScrollBar(viewer, sbVertical), FViewer(viewer) {}
-
-void T32ScrollBar::SetScrollParams(int position, int page, int min, int max) {
-  if (position == FPosition && page == FPage && min == FMin && max == FMax) return;
-  TScrollInfo info;
-  info.Min = min;
-  info.Max = max;
-  info.Page = page;
-  info.Position = position;
-  info.DisableNoScroll = FViewer && (FViewer->htOptions() & htShowVScroll) != 0;
-  SetScrollInfo(info);
-  FPosition = position;
-  FPage = page;
-  FMin = min;
-  FMax = max;
-}
-
-void T32ScrollBar::Scrolled(TScrollCode code, int position) {
-  if (!FViewer) return;
-  FViewer->SetFocus();
-  int old = FPosition;
-  int lastTop = FViewer->FDocHeight - FViewer->FPaintPanel->Height();
-  int pos = old;
-  switch (code) {
-    case scTrack:
-      pos = position;
-      break;
-    case scLineUp:
-      pos = old - SmallChange();
-      break;
-    case scLineDown:
-      pos = old + SmallChange();
-      break;
-    case scPageUp:
-      pos = old - LargeChange();
-      break;
-    case scPageDown:
-      pos = old + LargeChange();
-      break;
-    case scTop:
-      pos = 0;
-      break;
-    case scBottom:
-      pos = lastTop;
-      break;
-    default:
-      break;
-  }
-  pos = std::max(0, std::min(pos, lastTop));
-  SetScrollPosition(pos);
-  FViewer->FSectionList->ScrollTo(pos);
-  FViewer->FPaintPanel->Invalidate();
-}
-
-// ---------------------------------------------------------------------------------------------
 // Creation and destruction
 
 TDocViewer::TDocViewer(TWinControl* owner) : TWinControl(owner) {
@@ -164,6 +80,15 @@ TDocViewer::TDocViewer(TWinControl* owner) : TWinControl(owner) {
   FPaintPanel->SetCtl3D(false);
   FPaintPanel->SetParentColor(true);
   FPaintPanel->OnPaint = [this](TObject* sender) { PaintDocument(sender); };
+  FPaintPanel->OnMouseDown = [this](TObject* sender, TMouseButton button, TShiftState shift, int x, int y) {
+    PanelMouseDown(sender, button, shift, x, y);
+  };
+  FPaintPanel->OnMouseMove = [this](TObject* sender, TShiftState shift, int x, int y) {
+    PanelMouseMove(sender, shift, x, y);
+  };
+  FPaintPanel->OnMouseUp = [this](TObject* sender, TMouseButton button, TShiftState shift, int x, int y) {
+    PanelMouseUp(sender, button, shift, x, y);
+  };
 
   FVScrollBar = std::make_unique<T32ScrollBar>(this);
   FVScrollBar->SetSmallChange(VertSmallChange);
@@ -176,6 +101,10 @@ TDocViewer::TDocViewer(TWinControl* owner) : TWinControl(owner) {
   FHScrollBar->Hide();
   FHScrollBar->SetTabStop(false);
   FHScrollBar->OnScroll = [this](TObject* sender, TScrollCode code, int& pos) { HorzScrolled(sender, code, pos); };
+
+  OnMouseWheel = [this](TObject* sender, TShiftState shift, int delta, TPoint pos, bool& handled) {
+    PanelMouseWheel(sender, shift, delta, pos, handled);
+  };
 
   FScrollBars = ssBoth;
   FSectionList = std::make_unique<TSectionList>(this);
@@ -201,6 +130,8 @@ TDocViewer::TDocViewer(TWinControl* owner) : TWinControl(owner) {
 }
 
 TDocViewer::~TDocViewer() {
+  // A scrolling loop still on the stack ends at its next look.
+  *FAlive = false;
   FHoverTimer.reset();
   if (FOwnsImageCache) {
     // The document's pictures hold uses of the cache: the document goes first.
@@ -225,7 +156,7 @@ void TDocViewer::SetViewImages(bool value) {
     FSectionList->ShowImages = value;
     if (FSectionList->Count() > 0) {
       FSectionList->BackgroundBitmap();
-      int pos = SavedPosition();
+      TSavedPosition pos = SavedPosition();
       LayOutDocument();
       SetSavedPosition(pos);
       InvalidateView();
@@ -385,7 +316,7 @@ void TDocViewer::OpenDocumentFile(const std::string& name, uint8_t kind) {
   if (FProcessing || name.empty()) return;
   std::string oldFile = FCurrentFile;
   std::string oldTitle = FTitle;
-  int oldPos = SavedPosition();
+  TSavedPosition oldPos = SavedPosition();
   uint8_t oldKind = FDocKind;
   // Freed with the scope when the load fails or the document stays the same one.
   std::unique_ptr<TFreeList<TStringList>> oldForms = SaveFormState();
@@ -551,6 +482,7 @@ void TDocViewer::ShareImageCache(TStringBitmapList* cache) {
   if (FOwnsImageCache) {
     // The document's pictures belong to the cache that goes.
     FSectionList->ClearDocument();
+    ++FClearCount;
     FImageCache.reset();
     FOwnsImageCache = false;
   }
@@ -570,6 +502,7 @@ void TDocViewer::PrepareLoad() {
     FOwnsImageCache = true;
   }
   FSectionList->ClearDocument();
+  ++FClearCount;
   PurgeImageCache();
   FSectionList->ApplyDefaults(FDefFontName, FDefPreFontName, FDefFontSize, FDefFontColor, FDefHotSpotColor,
                               FDefVisitedLinkColor, FDefOverLinkColor, FDefBackground,
@@ -661,7 +594,7 @@ void TDocViewer::Resize() {
   else
     ArrangeScrollBars();
   if (FPaintPanel->Height() > FDocHeight)
-    SetSavedPosition(0);
+    SetSavedPosition(TSavedPosition{});
   else
     ScrollToY(VPosition());
   SetHPosition(std::min(HPosition(), FHScrollBar->Max() - FPaintPanel->Width()));
@@ -671,7 +604,7 @@ void TDocViewer::Relayout() {
   if (FProcessing) return;
   SetBusy(true);
   try {
-    int pos = SavedPosition();
+    TSavedPosition pos = SavedPosition();
     LayOutDocument();
     SetSavedPosition(pos);
   } catch (...) {
@@ -697,90 +630,6 @@ void TDocViewer::Meta(const std::string& httpEq, const std::string& name, const 
 void TDocViewer::MoveCaret(int pos) {
   if (pos < 0) return;
   FCaretPos = pos;
-}
-
-// ---------------------------------------------------------------------------------------------
-// Scrolling
-
-void TDocViewer::ScrollToY(int y) {
-  y = std::max(0, std::min(y, FDocHeight - FPaintPanel->Height()));
-  FVScrollBar->SetScrollPosition(y);
-  FSectionList->ScrollTo(y);
-  InvalidateView();
-}
-
-int TDocViewer::VPosition() const { return FVScrollBar->ScrollPosition(); }
-
-void TDocViewer::SetVPosition(int y) {
-  y = std::min(std::max(y, 0), FDocHeight - FPaintPanel->Height());
-  if (y == VPosition()) return;
-  ScrollToY(y);
-}
-
-int TDocViewer::HPosition() const { return FHScrollBar->Position(); }
-
-void TDocViewer::SetHPosition(int x) {
-  FHScrollBar->SetPosition(std::max(0, x));
-  FPaintPanel->Invalidate();
-}
-
-int TDocViewer::SavedPosition() {
-  int p = VPosition();
-  int top = 0, index = 0;
-  if (FSectionList->SectionAtY(p, top, index))
-    return static_cast<int>((static_cast<uint32_t>(index + 1) << 16) + (static_cast<uint32_t>(p - top) & 0xFFFF));
-  return p;
-}
-
-void TDocViewer::SetSavedPosition(int value) {
-  uint32_t v = static_cast<uint32_t>(value);
-  if ((v >> 16) == 0) {
-    ScrollToY(static_cast<int>(v & 0xFFFF));
-    return;
-  }
-  int index = static_cast<int>(v >> 16) - 1;
-  if (index >= FSectionList->PositionList.Count()) return;
-  ScrollToY(FSectionList->PositionList[index]->TopY() + static_cast<int>(v & 0xFFFF));
-}
-
-void TDocViewer::HorzScrolled(TObject* sender, TScrollCode code, int& scrollPos) {
-  SetFocus();
-  scrollPos = std::min(scrollPos, FHScrollBar->Max() - FPaintPanel->Width());
-  FPaintPanel->Invalidate();
-}
-
-// ---------------------------------------------------------------------------------------------
-// Painting
-
-void TDocViewer::PaintDocument(TObject* sender) {
-  if (FLayingOut) return;
-  TCanvas* canvas = FPaintPanel->OffscreenCanvas();
-  if (!canvas) return;
-  FSectionList->PaintAll(*canvas, Rect(0, 1, FPaintPanel->Width(), FPaintPanel->Height()), PaintClipWidth,
-                         -HPosition(), 0, 0, 0);
-}
-
-void TDocViewer::InvalidateView() {
-  Invalidate();
-  FPaintPanel->Invalidate();
-}
-
-void TDocViewer::UpdateBorder() {
-  bool single = (Focused() && FBorderStyle == htFocused) || FBorderStyle == htSingle;
-  // The border panel repaints when its style changes. It is not invalidated on every call: each
-  // paint of the paint panel calls here, and a repaint of the panel beneath would paint the paint
-  // panel again, without end.
-  FBorderPanel->SetBorderStyle(single ? bsSingle : bsNone);
-}
-
-void TDocViewer::DoEnter() {
-  TWinControl::DoEnter();
-  UpdateBorder();
-}
-
-void TDocViewer::DoExit() {
-  TWinControl::DoExit();
-  UpdateBorder();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -871,7 +720,7 @@ void TDocViewer::MarkVisitedLinks() {
   // Visited marking of the document's link runs belongs with the visited list's own code.
 }
 
-void TDocViewer::PushHistory(const std::string& oldFile, const std::string& oldTitle, int oldPos,
+void TDocViewer::PushHistory(const std::string& oldFile, const std::string& oldTitle, const TSavedPosition& oldPos,
                              std::unique_ptr<TFreeList<TStringList>> oldForms, uint8_t oldKind) {
   // History entries come with the history's own code; until then the form values are dropped.
 }
@@ -887,6 +736,3 @@ void TDocViewer::EraseHistory() {
 
 std::unique_ptr<TFreeList<TStringList>> TDocViewer::SaveFormState() { return FSectionList->GetFormData(); }
 
-void TDocViewer::HoverTimerTick(TObject* sender) {
-  // The hover state follows the mouse with the mouse handling.
-}

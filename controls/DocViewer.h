@@ -16,6 +16,7 @@
 #include "platform/Classes.h"
 #include "platform/Controls.h"
 #include "platform/Graphics.h"
+#include "platform/Palette.h"
 #include "platform/Timer.h"
 #include "platform/Types.h"
 
@@ -52,6 +53,32 @@ using TImageClickEvent =
     std::function<void(TObject* sender, TObject* obj, TMouseButton button, TShiftState shift, int x, int y)>;
 using TImageOverEvent = std::function<void(TObject* sender, TObject* obj, TShiftState shift, int x, int y)>;
 using TRightClickEvent = std::function<void(TObject* sender, TRightClickParameters* parameters)>;
+
+// The viewer's private messages.
+constexpr unsigned WM_FormSubmit = WM_USER + 100;  // raises OnFormSubmit after the click has returned
+constexpr unsigned WM_AutoScroll = WM_USER + 102;  // runs the scrolling loop of a drag or of panning
+
+// A reading position that survives a new layout at another width. Section 0: Offset is a plain
+// document Y; otherwise Section is 1 + the index of a section in the document's position list and
+// Offset the distance of the view's top below that section's top. Both are full 32-bit values, so
+// tall sections, long position lists and tall documents keep their place.
+struct TSavedPosition {
+  int32_t Section = 0;
+  int32_t Offset = 0;
+  friend bool operator==(const TSavedPosition&, const TSavedPosition&) = default;
+};
+
+// What a right-click handler is told: the link, the image and the point inside it, and the word
+// under the mouse. The viewer makes it for the event and frees it afterwards.
+class TRightClickParameters : public TObject {
+ public:
+  std::string ClickUrl;
+  std::string ClickTarget;
+  TImageObj* ClickImage = nullptr;
+  int ClickImageX = 0;
+  int ClickImageY = 0;
+  std::string ClickedWord;
+};
 
 // The events that the document raises through the viewer (its host), each taking the viewer first.
 
@@ -94,12 +121,14 @@ using TFormSubmitEvent =
 // The parts of the viewer's window
 
 // The surface the document is painted on: every clip rectangle is painted into an offscreen
-// bitmap, the background colour first and then the paint callback (the viewer's PaintDocument).
+// bitmap, the background colour or the tiled background picture first and then the paint callback
+// (the viewer's PaintDocument). Its mouse events are the viewer's panel handlers.
 class TPaintPanel : public TCustomPanel {
  public:
   TPaintPanel(TWinControl* owner, TDocViewer* viewer);
 
-  // Fills the clip rectangle of the offscreen canvas with the panel's colour.
+  // The background of the clip rectangle on the offscreen canvas: the document's background
+  // picture tiled with the scroll position, or the panel's colour.
   void PaintBackground(TCanvas& canvas, const TRect& clip);
   // The offscreen canvas while the panel paints, else nullptr.
   TCanvas* OffscreenCanvas() const { return FOffscreen; }
@@ -107,8 +136,20 @@ class TPaintPanel : public TCustomPanel {
   TNotifyEvent OnPaint;  // the paint callback
   TDocViewer* Viewer;
 
+  // Where the tiles of a background picture of w by h start for a rectangle at the scroll
+  // position: the first column and row at or above the rectangle's left and top, so that tiles
+  // move with the document; whole tells that the first tile lies inside the rectangle vertically
+  // and inside it or across its full width horizontally (the others are then copies of it).
+  struct TileStart {
+    int X0, Y0;
+    bool Whole;
+  };
+  static TileStart TileOrigin(int hPos, int vPos, int w, int h, const TRect& clip);
+
  protected:
   void PaintClip(TCanvas& canvas, const TRect& clip) override;
+  // The second press of a double click goes to the viewer's word selection, and to nothing else.
+  void DblClick(TMouseButton button, TShiftState shift, int x, int y) override;
 
  private:
   TCanvas* FOffscreen = nullptr;
@@ -130,7 +171,8 @@ class T32ScrollBar : public TScrollBar {
   int ScrollPage() const { return FPage; }
 
  protected:
-  // The user scrolled: the document follows the bar.
+  // The user scrolled: the document follows the bar; a line step or a drag moves the pixels
+  // already shown and paints only the strip uncovered.
   void Scrolled(TScrollCode code, int position) override;
 
  private:
@@ -197,13 +239,17 @@ class TDocViewer : public TWinControl, public TDocumentHost {
   void SetVPosition(int y);
   int HPosition() const;
   void SetHPosition(int x);
-  // The reading position as a 32-bit value that survives a new layout at another width.
-  int SavedPosition();
-  void SetSavedPosition(int value);
+  // The reading position, which survives a new layout at another width.
+  TSavedPosition SavedPosition();
+  void SetSavedPosition(const TSavedPosition& position);
 
   // ---- anchors and links
   // Scrolls to the named anchor ("#" in front allowed); false when the document has none such.
   bool JumpToAnchor(const std::string& name);
+  // Raises OnHotSpotClick for the link in HoverURL; answers whether the handler claimed it.
+  virtual bool FireHotSpotClick();
+  // Follows the link in HoverURL when no handler claims it.
+  virtual void FollowLink();
   // The file name of a link, picture or style-sheet address of the current document.
   std::string ExpandDocumentPath(const std::string& url) override;
 
@@ -295,8 +341,39 @@ class TDocViewer : public TWinControl, public TDocumentHost {
   virtual void PaintDocument(TObject* sender);
   // The border panel shows a single border with the focus (htFocused) or always (htSingle).
   void UpdateBorder();
+  // The display palette on an 8-bit screen, else none; asking invalidates the viewer.
+  HPALETTE GetPalette();
+  // Hides the native windows of the document's form controls (the painter places them again),
+  // then repaints.
+  void Repaint() override;
+
+  // ---- mouse and selection (paint-panel coordinates)
+  virtual void PanelMouseDown(TObject* sender, TMouseButton button, TShiftState shift, int x, int y);
+  virtual void PanelMouseMove(TObject* sender, TShiftState shift, int x, int y);
+  virtual void PanelMouseUp(TObject* sender, TMouseButton button, TShiftState shift, int x, int y);
+  // The viewer's own wheel event: one notch (120) scrolls 60 pixels.
+  virtual void PanelMouseWheel(TObject* sender, TShiftState shift, int wheelDelta, TPoint mousePos, bool& handled);
+  // The paint panel's double click: selects the word under the mouse.
+  void PanelDblClick(TShiftState shift, int x, int y);
+  // Extends a drag selection to the point.
+  virtual void ExtendSelection(int x, int y);
+  // The document's link at the point (its TUrlTarget the caller's), or its image-input control.
+  bool LinkAtPoint(int x, int y, std::unique_ptr<TUrlTarget>& urlTarget, TImageFormControlObj*& formControl);
+  // The word at the point with the positions just before and just after it.
+  bool WordAt(int x, int y, int& before, int& after, std::string& word);
+  int CaretPos() const { return FCaretPos; }
+  const std::string& HoverURL() const { return FHoverURL; }
+  const std::string& HoverTarget() const { return FHoverTarget; }
+  bool Panning() const { return FPanning; }
+  TTimer* HoverTimer() const { return FHoverTimer.get(); }
+  // The hover timer's tick: once the mouse has left the paint panel, the hover state ends.
+  void HoverTimerTick(TObject* sender);
 
  protected:
+  // Keyboard scrolling after the platform's handling (which raises OnKeyDown).
+  void KeyDown(int& key, TShiftState shift) override;
+  // The private messages.
+  void WndProc(TMessage& message) override;
   // The size changed: lay out again (only arrange the scroll bars while busy) and keep the view
   // inside the document.
   void Resize() override;
@@ -349,9 +426,15 @@ class TDocViewer : public TWinControl, public TDocumentHost {
   void RaiseRefresh();
 
   void HorzScrolled(TObject* sender, TScrollCode code, int& scrollPos);
-  void HoverTimerTick(TObject* sender);
+  // The scrolling loop of WM_AutoScroll.
+  void AutoScrollLoop();
+  // Leaves panning: the panel's cursor goes back to the viewer's.
+  void EndPanning();
+  // The scroll position moved to y: bar, document offset and a repaint of the panel.
+  void MoveVertical(int y);
+  int LastTop() const;
   void MarkVisitedLinks();
-  void PushHistory(const std::string& oldFile, const std::string& oldTitle, int oldPos,
+  void PushHistory(const std::string& oldFile, const std::string& oldTitle, const TSavedPosition& oldPos,
                    std::unique_ptr<TFreeList<TStringList>> oldForms, uint8_t oldKind);
   void EraseHistory();
   std::unique_ptr<TFreeList<TStringList>> SaveFormState();
@@ -396,6 +479,16 @@ class TDocViewer : public TWinControl, public TDocumentHost {
   int FSelectionAnchor = -1;
   TStringList FVisitedList;
   TObject* FFrame = nullptr;  // the frame that holds the viewer; none for a free-standing one
+  bool FAutoScrollPosted = false;  // WM_AutoScroll is posted or its loop runs
+  bool FLeftButtonDown = false;    // a left click may still become a link click
+  bool FPanning = false;           // middle-button panning
+  int FPanStartY = 0;
+  bool FSelecting = false;         // a left-button drag selection is in progress
+  bool FLinkFollowed = false;      // the last left click followed a link
+  // Trips the scrolling loop that runs inside a message: the document was cleared (the count
+  // moves) or the viewer destroyed (the flag goes false). The loop checks both after every pump.
+  std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
+  unsigned FClearCount = 0;
 
   TGetBitmapEvent FOnBitmapRequest;
   TGetImageEvent FOnImageRequest;

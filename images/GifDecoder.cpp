@@ -230,6 +230,9 @@ constexpr int TableSize = 4096;
 struct TLzwTables {
   uint16_t Prefix[TableSize];
   uint8_t Suffix[TableSize];
+  // The length of each code's string, so that it can be written straight into the row from its
+  // end; 0 where it is not known (a chain through a code that was not defined when it was linked).
+  uint16_t Length[TableSize];
   uint8_t Stack[TableSize + 2];  // a string is built from the end towards the front
 };
 
@@ -267,26 +270,34 @@ int64_t DecodeGifImage(const uint8_t* data, size_t size, const TGifFrameInfo& fr
   auto tables = std::make_unique<TLzwTables>();
   uint16_t* prefix = tables->Prefix;
   uint8_t* suffix = tables->Suffix;
+  uint16_t* length = tables->Length;
   uint8_t* const stackEnd = tables->Stack + sizeof tables->Stack;
   auto reset = [&] {
     std::memset(prefix, 0, sizeof tables->Prefix);
     std::memset(suffix, 0, sizeof tables->Suffix);
-    for (int i = 0; i < clear; ++i) suffix[i] = static_cast<uint8_t>(i);
+    std::memset(length, 0, sizeof tables->Length);
+    for (int i = 0; i < clear; ++i) {
+      suffix[i] = static_cast<uint8_t>(i);
+      length[i] = 1;
+    }
     width = minSize + 1;
     limit = 2 * clear;
     next = clear + 2;
   };
   reset();
 
-  // Output: the current row and how much of it is left.
-  TRowOrder rows(frame.Height, frame.Interlaced);
+  // Output: the current row and how much of it is left. Rows that follow each other without a
+  // gap are one run.
+  const bool oneRun = !frame.Interlaced && stride == frame.Width;
+  const int64_t runLength = oneRun ? int64_t{frame.Width} * frame.Height : frame.Width;
+  TRowOrder rows(oneRun ? 1 : frame.Height, frame.Interlaced);
   uint8_t* dst = pixels;
-  int rowLeft = frame.Width;
+  int64_t rowLeft = runLength;
   int64_t written = 0;
   bool full = false;
   auto emit = [&](const uint8_t* s, int len) {
     while (len > 0) {
-      const int n = std::min(len, rowLeft);
+      const int n = static_cast<int>(std::min<int64_t>(len, rowLeft));
       std::memcpy(dst, s, static_cast<size_t>(n));
       dst += n;
       s += n;
@@ -299,7 +310,7 @@ int64_t DecodeGifImage(const uint8_t* data, size_t size, const TGifFrameInfo& fr
           return;
         }
         dst = pixels + static_cast<ptrdiff_t>(rows.Row()) * stride;
-        rowLeft = frame.Width;
+        rowLeft = runLength;
       }
     }
   };
@@ -324,7 +335,7 @@ int64_t DecodeGifImage(const uint8_t* data, size_t size, const TGifFrameInfo& fr
       afterClear = false;
       first = static_cast<uint8_t>(code);
       prev = code;
-      if (rowLeft > 1) {
+      if (rowLeft > 1) {  // never the last pixel of a row
         *dst++ = first;
         --rowLeft;
         ++written;
@@ -335,31 +346,54 @@ int64_t DecodeGifImage(const uint8_t* data, size_t size, const TGifFrameInfo& fr
     }
 
     const int incoming = code;
-    uint8_t* sp = stackEnd;
-    if (code >= next) {  // the previous string followed by its own first character
-      *--sp = first;
+    if (code < next && length[code] != 0 && length[code] < rowLeft) {
+      // The usual case: the string is known and fits the row; write it from its end.
+      const int len = length[code];
+      uint8_t* p = dst + len - 1;
+      while (code >= clear) {
+        *p-- = suffix[code];
+        code = prefix[code];
+      }
+      first = suffix[code];
+      *p = first;
+      dst += len;
+      rowLeft -= len;
+      written += len;
+    } else if (code >= next && prev < next && length[prev] != 0 && length[prev] + 1 < rowLeft) {
+      // The previous string followed by its own first character.
+      const int len = length[prev] + 1;
       code = prev;
-    }
-    while (code >= clear) {
-      if (stackEnd - sp >= TableSize) throw EGifCorrupt();
-      *--sp = suffix[code];
-      code = prefix[code];
-    }
-    first = suffix[code];
-    *--sp = first;
-    const int len = static_cast<int>(stackEnd - sp);
-    if (len < rowLeft) {
-      std::memcpy(dst, sp, static_cast<size_t>(len));
+      uint8_t* p = dst + len - 2;
+      while (code >= clear) {
+        *p-- = suffix[code];
+        code = prefix[code];
+      }
+      first = suffix[code];
+      *p = first;
+      dst[len - 1] = first;
       dst += len;
       rowLeft -= len;
       written += len;
     } else {
-      emit(sp, len);
+      uint8_t* sp = stackEnd;
+      if (code >= next) {  // the previous string followed by its own first character
+        *--sp = first;
+        code = prev;
+      }
+      while (code >= clear) {
+        if (stackEnd - sp >= TableSize) throw EGifCorrupt();
+        *--sp = suffix[code];
+        code = prefix[code];
+      }
+      first = suffix[code];
+      *--sp = first;
+      emit(sp, static_cast<int>(stackEnd - sp));
     }
 
     if (next < TableSize) {
       suffix[next] = first;
       prefix[next] = static_cast<uint16_t>(prev);
+      length[next] = prev < next && length[prev] != 0 ? static_cast<uint16_t>(length[prev] + 1) : 0;
       ++next;
       if (next >= limit && limit < TableSize) {
         limit *= 2;

@@ -696,6 +696,14 @@ void TWinControl::ScrollWindow(int dx, int dy) {
   w->scroll(dx, dy);
 }
 
+void TWinControl::PaintRectTo(TBitmap& target, const TRect& source, int x, int y) {
+  QWidget* w = FImpl->Widget.data();
+  if (!w || target.Empty() || source.IsEmpty()) return;
+  QPainter painter(&target.Internal().Image);
+  w->render(&painter, QPoint(x, y), QRegion(source.Left, source.Top, source.Width(), source.Height()),
+            QWidget::DrawChildren);
+}
+
 void TWinControl::PaintClip(TCanvas& canvas, const TRect& clip) {
   canvas.Brush().SetColor(Color());
   canvas.Brush().SetStyle(bsSolid);

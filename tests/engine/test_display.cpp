@@ -19,7 +19,9 @@ TEST(DisplayGlobals, BuiltInPicturesAndTheirMask) {
       bool outside = x < corner || x >= 16 - corner;
       EXPECT_EQ(mask.Canvas().Pixels(x, y), outside ? clWhite : clBlack) << x << "," << y;
       // The picture is white exactly where the mask is.
-      if (outside) EXPECT_EQ(BrokenImage().Canvas().Pixels(x, y), clWhite) << x << "," << y;
+      if (outside) {
+        EXPECT_EQ(BrokenImage().Canvas().Pixels(x, y), clWhite) << x << "," << y;
+      }
     }
   }
   EXPECT_EQ(BrokenImage().Canvas().Pixels(3, 2), RGB(255, 255, 0));  // yellow inside
