@@ -1152,9 +1152,4 @@ void ParseListItem(HtmlSymbol, HtmlSymbol, int, char, bool, const SymbolSet&) {
   BreakSection();
 }
 
-void ParseTable() {
-  if (InLink) EndLink();
-  BreakSection();
-}
-
 void ParsePre() { BreakSection(); }

@@ -170,5 +170,9 @@ TFontCharset CharsetFromContentType(TFontCharset def, const std::string& text);
 void ParseList(HtmlSymbol listSymbol, const SymbolSet& terminators);
 void ParseListItem(HtmlSymbol listSymbol, HtmlSymbol itemSymbol, int itemNumber, char numberStyle, bool plain,
                    const SymbolSet& terminators);
+// A TABLE element, from its tag to its end tag (consumed) or the end of the source.
 void ParseTable();
+// The VALIGN of the current tag: top and baseline 1, middle 2, bottom 4; anything else, or none,
+// gives defaultAlign.
+uint8_t CellVAlign(uint8_t defaultAlign);
 void ParsePre();
