@@ -6,6 +6,7 @@
 #include <exception>
 #include <utility>
 
+#include "engine/DisplayGlobals.h"
 #include "platform/SysUtils.h"
 
 namespace {
@@ -13,12 +14,10 @@ namespace {
 constexpr int BorderAllowanceNone = 1;    // layout width lost without a border
 constexpr int BorderAllowanceFramed = 3;  // ... and with one
 constexpr int MaxHorzRange = 6000;        // the horizontal scroll range never exceeds this
-constexpr int PaintClipWidth = 6000;
 constexpr int VertSmallChange = 16;
 constexpr int HorzSmallChange = 15;
 constexpr int HoverInterval = 200;
 constexpr size_t MaxAnchorLength = 255;
-constexpr TCursor TextBeamCursor = 2;  // the engine's text beam in the cursor table
 
 // Sets a flag for the lifetime of a scope and clears it however the scope is left.
 class FlagScope {
@@ -60,96 +59,12 @@ std::string EscapeAttribute(const std::string& text) {
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
-// TPaintPanel
-
-TPaintPanel::TPaintPanel(TWinControl* owner, TDocViewer* viewer) : TCustomPanel(owner), Viewer(viewer) {}
-
-void TPaintPanel::PaintBackground(TCanvas& canvas, const TRect& clip) {
-  canvas.Brush().SetColor(Color() | PaletteRelative);
-  canvas.Brush().SetStyle(bsSolid);
-  canvas.FillRect(clip);
-}
-
-void TPaintPanel::PaintClip(TCanvas& canvas, const TRect& clip) {
-  // Nothing is painted while the document is being laid out.
-  if (Viewer && Viewer->FLayingOut) return;
-  if (Viewer) Viewer->UpdateBorder();
-  FOffscreen = &canvas;
-  try {
-    PaintBackground(canvas, clip);
-    if (OnPaint) OnPaint(this);
-  } catch (...) {
-    FOffscreen = nullptr;
-    throw;
-  }
-  FOffscreen = nullptr;
-}
-
-// ---------------------------------------------------------------------------------------------
-// T32ScrollBar
-
-T32ScrollBar::T32ScrollBar(TDocViewer* viewer) : TScrollBar(viewer, sbVertical), FViewer(viewer) {}
-
-void T32ScrollBar::SetScrollParams(int position, int page, int min, int max) {
-  if (position == FPosition && page == FPage && min == FMin && max == FMax) return;
-  TScrollInfo info;
-  info.Min = min;
-  info.Max = max;
-  info.Page = page;
-  info.Position = position;
-  info.DisableNoScroll = FViewer && (FViewer->htOptions() & htShowVScroll) != 0;
-  SetScrollInfo(info);
-  FPosition = position;
-  FPage = page;
-  FMin = min;
-  FMax = max;
-}
-
-void T32ScrollBar::Scrolled(TScrollCode code, int position) {
-  if (!FViewer) return;
-  FViewer->SetFocus();
-  int old = FPosition;
-  int lastTop = FViewer->FDocHeight - FViewer->FPaintPanel->Height();
-  int pos = old;
-  switch (code) {
-    case scTrack:
-      pos = position;
-      break;
-    case scLineUp:
-      pos = old - SmallChange();
-      break;
-    case scLineDown:
-      pos = old + SmallChange();
-      break;
-    case scPageUp:
-      pos = old - LargeChange();
-      break;
-    case scPageDown:
-      pos = old + LargeChange();
-      break;
-    case scTop:
-      pos = 0;
-      break;
-    case scBottom:
-      pos = lastTop;
-      break;
-    default:
-      break;
-  }
-  pos = std::max(0, std::min(pos, lastTop));
-  SetScrollPosition(pos);
-  FViewer->FSectionList->ScrollTo(pos);
-  FViewer->FPaintPanel->Invalidate();
-}
-
-// ---------------------------------------------------------------------------------------------
 // Creation and destruction
 
 TDocViewer::TDocViewer(TWinControl* owner) : TWinControl(owner) {
+  EngineStartUp();
   SetTabStop(false);
   SetBounds(Left(), Top(), 150, 150);
-  MarginHeight = 5;
-  MarginWidth = 10;
 
   FBorderPanel = std::make_unique<TPanel>(this);
   FBorderPanel->SetAlign(alClient);
@@ -165,6 +80,15 @@ TDocViewer::TDocViewer(TWinControl* owner) : TWinControl(owner) {
   FPaintPanel->SetCtl3D(false);
   FPaintPanel->SetParentColor(true);
   FPaintPanel->OnPaint = [this](TObject* sender) { PaintDocument(sender); };
+  FPaintPanel->OnMouseDown = [this](TObject* sender, TMouseButton button, TShiftState shift, int x, int y) {
+    PanelMouseDown(sender, button, shift, x, y);
+  };
+  FPaintPanel->OnMouseMove = [this](TObject* sender, TShiftState shift, int x, int y) {
+    PanelMouseMove(sender, shift, x, y);
+  };
+  FPaintPanel->OnMouseUp = [this](TObject* sender, TMouseButton button, TShiftState shift, int x, int y) {
+    PanelMouseUp(sender, button, shift, x, y);
+  };
 
   FVScrollBar = std::make_unique<T32ScrollBar>(this);
   FVScrollBar->SetSmallChange(VertSmallChange);
@@ -178,10 +102,12 @@ TDocViewer::TDocViewer(TWinControl* owner) : TWinControl(owner) {
   FHScrollBar->SetTabStop(false);
   FHScrollBar->OnScroll = [this](TObject* sender, TScrollCode code, int& pos) { HorzScrolled(sender, code, pos); };
 
+  OnMouseWheel = [this](TObject* sender, TShiftState shift, int delta, TPoint pos, bool& handled) {
+    PanelMouseWheel(sender, shift, delta, pos, handled);
+  };
+
   FScrollBars = ssBoth;
-  FSectionList = std::make_unique<TSectionList>(this, FPaintPanel.get());
-  FSectionList->FocusHook = [this](TObject* control) { ShowFocusedControl(control); };
-  FSectionList->BackgroundHook = [this](TObject* sender) { BackgroundColorChanged(sender); };
+  FSectionList = std::make_unique<TSectionList>(this);
   FSectionList->ShowImages = true;
   FAnchorList = FSectionList->IDNameList.get();
 
@@ -204,6 +130,8 @@ TDocViewer::TDocViewer(TWinControl* owner) : TWinControl(owner) {
 }
 
 TDocViewer::~TDocViewer() {
+  // A scrolling loop still on the stack ends at its next look.
+  *FAlive = false;
   FHoverTimer.reset();
   if (FOwnsImageCache) {
     // The document's pictures hold uses of the cache: the document goes first.
@@ -228,7 +156,7 @@ void TDocViewer::SetViewImages(bool value) {
     FSectionList->ShowImages = value;
     if (FSectionList->Count() > 0) {
       FSectionList->BackgroundBitmap();
-      int pos = SavedPosition();
+      TSavedPosition pos = SavedPosition();
       LayOutDocument();
       SetSavedPosition(pos);
       InvalidateView();
@@ -344,32 +272,26 @@ TStringBitmapList* TDocViewer::ImageCache() const { return FSectionList->BitmapL
 
 void TDocViewer::SetOnBitmapRequest(TGetBitmapEvent handler) {
   FOnBitmapRequest = std::move(handler);
-  FSectionList->OnBitmapRequest = FOnBitmapRequest;
 }
 
 void TDocViewer::SetOnImageRequest(TGetImageEvent handler) {
   FOnImageRequest = std::move(handler);
-  FSectionList->OnImageRequest = FOnImageRequest;
 }
 
 void TDocViewer::SetOnScript(TScriptEvent handler) {
   FOnScript = std::move(handler);
-  FSectionList->OnScript = FOnScript;
 }
 
 void TDocViewer::SetOnObjectClick(TObjectClickEvent handler) {
   FOnObjectClick = std::move(handler);
-  FSectionList->OnObjectClick = FOnObjectClick;
 }
 
 void TDocViewer::SetOnPanelCreate(TPanelCreateEvent handler) {
   FOnPanelCreate = std::move(handler);
-  FSectionList->OnPanelCreate = FOnPanelCreate;
 }
 
 void TDocViewer::SetOnPanelDestroy(TPanelDestroyEvent handler) {
   FOnPanelDestroy = std::move(handler);
-  FSectionList->OnPanelDestroy = FOnPanelDestroy;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -394,7 +316,7 @@ void TDocViewer::OpenDocumentFile(const std::string& name, uint8_t kind) {
   if (FProcessing || name.empty()) return;
   std::string oldFile = FCurrentFile;
   std::string oldTitle = FTitle;
-  int oldPos = SavedPosition();
+  TSavedPosition oldPos = SavedPosition();
   uint8_t oldKind = FDocKind;
   // Freed with the scope when the load fails or the document stays the same one.
   std::unique_ptr<TFreeList<TStringList>> oldForms = SaveFormState();
@@ -406,12 +328,6 @@ void TDocViewer::OpenDocumentFile(const std::string& name, uint8_t kind) {
 std::string TDocViewer::PicturePageSource(const std::string& fileName) {
   // The name is data, never markup: it is escaped inside the quoted value.
   return "<img src=\"" + EscapeAttribute(fileName) + "\">";
-}
-
-TMetaType TDocViewer::MetaCallback() {
-  return [this](TObject* sender, const std::string& httpEq, const std::string& name, const std::string& content) {
-    MetaHandler(sender, httpEq, name, content);
-  };
 }
 
 void TDocViewer::LoadDocument(const std::string& name, uint8_t kind) {
@@ -444,17 +360,16 @@ void TDocViewer::LoadDocument(const std::string& name, uint8_t kind) {
         switch (kind) {
           case 0:
             if (OnSoundRequest) OnSoundRequest(this, std::string(), 0, true);
-            ParseHtmlFile(FSectionList.get(), fileName, OnInclude, OnSoundRequest, MetaCallback());
+            ParseHtmlFile(FSectionList.get(), fileName);
             break;
           case 1:
             ParseTextFile(FSectionList.get(), fileName);
             break;
           default: {
             // The picture page names the file in full, so that the image finds it from the
-            // page's own folder; no include handler, sound handler or META callback.
+            // page's own folder; it holds no comment, META or BGSOUND for a handler to see.
             std::string source = PicturePageSource(FCurrentFile);
-            ParseHtmlBuffer(FSectionList.get(), source.data(), static_cast<int>(source.size()), nullptr, nullptr,
-                            nullptr);
+            ParseHtmlBuffer(FSectionList.get(), source.data(), static_cast<int>(source.size()));
             break;
           }
         }
@@ -493,7 +408,7 @@ void TDocViewer::LoadStrings(const TStringList& strings, uint8_t kind) {
     FSelectionAnchor = -1;
     if (kind == 0) {
       if (OnSoundRequest) OnSoundRequest(this, std::string(), 0, true);
-      ParseHtmlStrings(FSectionList.get(), strings, OnInclude, OnSoundRequest, MetaCallback());
+      ParseHtmlStrings(FSectionList.get(), strings);
     } else {
       ParseTextStrings(FSectionList.get(), strings);
     }
@@ -526,7 +441,7 @@ void TDocViewer::OpenBuffer(const char* buffer, int bufSize) {
     MoveCaret(0);
     FSelectionAnchor = -1;
     if (OnSoundRequest) OnSoundRequest(this, std::string(), 0, true);
-    ParseHtmlBuffer(FSectionList.get(), buffer, bufSize, OnInclude, OnSoundRequest, MetaCallback());
+    ParseHtmlBuffer(FSectionList.get(), buffer, bufSize);
     FinishLoad();
     ScrollToY(0);
     SetHPosition(0);
@@ -549,7 +464,7 @@ void TDocViewer::OpenStream(const std::string& stream) {
     MoveCaret(0);
     FSelectionAnchor = -1;
     if (OnSoundRequest) OnSoundRequest(this, std::string(), 0, true);
-    ParseHtmlStream(FSectionList.get(), stream, OnInclude, OnSoundRequest, MetaCallback());
+    ParseHtmlStream(FSectionList.get(), stream);
     FinishLoad();
     ScrollToY(0);
     SetHPosition(0);
@@ -567,6 +482,7 @@ void TDocViewer::ShareImageCache(TStringBitmapList* cache) {
   if (FOwnsImageCache) {
     // The document's pictures belong to the cache that goes.
     FSectionList->ClearDocument();
+    ++FClearCount;
     FImageCache.reset();
     FOwnsImageCache = false;
   }
@@ -586,6 +502,7 @@ void TDocViewer::PrepareLoad() {
     FOwnsImageCache = true;
   }
   FSectionList->ClearDocument();
+  ++FClearCount;
   PurgeImageCache();
   FSectionList->ApplyDefaults(FDefFontName, FDefPreFontName, FDefFontSize, FDefFontColor, FDefHotSpotColor,
                               FDefVisitedLinkColor, FDefOverLinkColor, FDefBackground,
@@ -677,7 +594,7 @@ void TDocViewer::Resize() {
   else
     ArrangeScrollBars();
   if (FPaintPanel->Height() > FDocHeight)
-    SetSavedPosition(0);
+    SetSavedPosition(TSavedPosition{});
   else
     ScrollToY(VPosition());
   SetHPosition(std::min(HPosition(), FHScrollBar->Max() - FPaintPanel->Width()));
@@ -687,7 +604,7 @@ void TDocViewer::Relayout() {
   if (FProcessing) return;
   SetBusy(true);
   try {
-    int pos = SavedPosition();
+    TSavedPosition pos = SavedPosition();
     LayOutDocument();
     SetSavedPosition(pos);
   } catch (...) {
@@ -697,8 +614,7 @@ void TDocViewer::Relayout() {
   SetBusy(false);
 }
 
-void TDocViewer::MetaHandler(TObject* sender, const std::string& httpEq, const std::string& name,
-                             const std::string& content) {
+void TDocViewer::Meta(const std::string& httpEq, const std::string& name, const std::string& content) {
   if (OnMeta) OnMeta(this, httpEq, name, content);
   if (!OnMetaRefresh || !AnsiSameText(httpEq, "refresh")) return;
   size_t semi = content.find(';');
@@ -717,85 +633,66 @@ void TDocViewer::MoveCaret(int pos) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Scrolling
+// The document's host
 
-void TDocViewer::ScrollToY(int y) {
-  y = std::max(0, std::min(y, FDocHeight - FPaintPanel->Height()));
-  FVScrollBar->SetScrollPosition(y);
-  FSectionList->ScrollTo(y);
-  InvalidateView();
+void TDocViewer::GetDocumentMargins(int& marginHeight, int& marginWidth) {
+  marginHeight = MarginHeight;
+  marginWidth = MarginWidth;
 }
 
-int TDocViewer::VPosition() const { return FVScrollBar->ScrollPosition(); }
-
-void TDocViewer::SetVPosition(int y) {
-  y = std::min(std::max(y, 0), FDocHeight - FPaintPanel->Height());
-  if (y == VPosition()) return;
-  ScrollToY(y);
+void TDocViewer::BitmapRequest(const std::string& src, std::unique_ptr<TBitmap>& bitmap, TColor& color) {
+  if (FOnBitmapRequest) FOnBitmapRequest(this, src, bitmap, color);
 }
 
-int TDocViewer::HPosition() const { return FHScrollBar->Position(); }
-
-void TDocViewer::SetHPosition(int x) {
-  FHScrollBar->SetPosition(std::max(0, x));
-  FPaintPanel->Invalidate();
+void TDocViewer::ImageRequest(const std::string& src, const std::string*& stream) {
+  if (FOnImageRequest) FOnImageRequest(this, src, stream);
 }
 
-int TDocViewer::SavedPosition() {
-  int p = VPosition();
-  int top = 0, index = 0;
-  if (FSectionList->SectionAtY(p, top, index))
-    return static_cast<int>((static_cast<uint32_t>(index + 1) << 16) + (static_cast<uint32_t>(p - top) & 0xFFFF));
-  return p;
+void TDocViewer::StreamRequest(const std::string& src, const std::string*& stream) {
+  if (OnhtStreamRequest) OnhtStreamRequest(this, src, stream);
 }
 
-void TDocViewer::SetSavedPosition(int value) {
-  uint32_t v = static_cast<uint32_t>(value);
-  if ((v >> 16) == 0) {
-    ScrollToY(static_cast<int>(v & 0xFFFF));
-    return;
-  }
-  int index = static_cast<int>(v >> 16) - 1;
-  if (index >= FSectionList->PositionList.Count()) return;
-  ScrollToY(FSectionList->PositionList[index]->TopY() + static_cast<int>(v & 0xFFFF));
+void TDocViewer::Include(const std::string& command, std::unique_ptr<TStringList> params, const char*& buffer,
+                         int& size) {
+  if (OnInclude) OnInclude(this, command, std::move(params), buffer, size);
 }
 
-void TDocViewer::HorzScrolled(TObject* sender, TScrollCode code, int& scrollPos) {
-  SetFocus();
-  scrollPos = std::min(scrollPos, FHScrollBar->Max() - FPaintPanel->Width());
-  FPaintPanel->Invalidate();
+void TDocViewer::FormSubmit(const std::string& action, const std::string& target, const std::string& encType,
+                            const std::string& method, std::unique_ptr<TStringList> results) {
+  if (OnFormSubmit) OnFormSubmit(this, action, target, encType, method, std::move(results));
 }
 
-// ---------------------------------------------------------------------------------------------
-// Painting
-
-void TDocViewer::PaintDocument(TObject* sender) {
-  if (FLayingOut) return;
-  TCanvas* canvas = FPaintPanel->OffscreenCanvas();
-  if (!canvas) return;
-  FSectionList->PaintAll(*canvas, Rect(0, 1, FPaintPanel->Width(), FPaintPanel->Height()), PaintClipWidth,
-                         -HPosition(), 0, 0, 0);
+void TDocViewer::Script(const std::string& name, const std::string& language, std::string script) {
+  if (FOnScript) FOnScript(this, name, language, std::move(script));
 }
 
-void TDocViewer::InvalidateView() {
-  Invalidate();
-  FPaintPanel->Invalidate();
+void TDocViewer::SoundRequest(const std::string& src, int loop, bool terminate) {
+  if (OnSoundRequest) OnSoundRequest(this, src, loop, terminate);
 }
 
-void TDocViewer::UpdateBorder() {
-  bool single = (Focused() && FBorderStyle == htFocused) || FBorderStyle == htSingle;
-  // The border panel repaints when its style changes. It is not invalidated on every call: each
-  // paint of the paint panel calls here, and a repaint of the panel beneath would paint the paint
-  // panel again, without end.
-  FBorderPanel->SetBorderStyle(single ? bsSingle : bsNone);
+void TDocViewer::ObjectClick(TObject* obj, const std::string& onClick) {
+  if (FOnObjectClick) FOnObjectClick(this, obj, onClick);
 }
 
-void TDocViewer::DoEnter() { UpdateBorder(); }
+void TDocViewer::ControlFocused(TObject* control) {
+  // Scrolling a focused form control into view comes with the form controls.
+}
 
-void TDocViewer::DoExit() { UpdateBorder(); }
+void TDocViewer::BackgroundChanged(TColor color) { SetColor(color | PaletteRelative); }
 
-void TDocViewer::BackgroundColorChanged(TObject* sender) {
-  SetColor(FSectionList->Background | PaletteRelative);
+void TDocViewer::PanelCreate(const std::string& name, const std::string& type, const std::string& src,
+                             ThvPanel* panel) {
+  if (FOnPanelCreate) FOnPanelCreate(this, name, type, src, panel);
+}
+
+void TDocViewer::PanelDestroy(ThvPanel* panel) {
+  if (FOnPanelDestroy) FOnPanelDestroy(this, panel);
+}
+
+TWinControl* TDocViewer::ControlParent() { return FPaintPanel.get(); }
+
+void TDocViewer::InvalidatePaintPanel() {
+  if (FPaintPanel) FPaintPanel->Invalidate();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -823,7 +720,7 @@ void TDocViewer::MarkVisitedLinks() {
   // Visited marking of the document's link runs belongs with the visited list's own code.
 }
 
-void TDocViewer::PushHistory(const std::string& oldFile, const std::string& oldTitle, int oldPos,
+void TDocViewer::PushHistory(const std::string& oldFile, const std::string& oldTitle, const TSavedPosition& oldPos,
                              std::unique_ptr<TFreeList<TStringList>> oldForms, uint8_t oldKind) {
   // History entries come with the history's own code; until then the form values are dropped.
 }
@@ -839,10 +736,3 @@ void TDocViewer::EraseHistory() {
 
 std::unique_ptr<TFreeList<TStringList>> TDocViewer::SaveFormState() { return FSectionList->GetFormData(); }
 
-void TDocViewer::ShowFocusedControl(TObject* control) {
-  // Scrolling a focused form control into view comes with the form controls.
-}
-
-void TDocViewer::HoverTimerTick(TObject* sender) {
-  // The hover state follows the mouse with the mouse handling.
-}

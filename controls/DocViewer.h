@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/DocumentHost.h"
 #include "engine/HtmlBase.h"
 #include "engine/HtmlReader.h"
 #include "engine/HtmlScanner.h"
@@ -15,11 +16,13 @@
 #include "platform/Classes.h"
 #include "platform/Controls.h"
 #include "platform/Graphics.h"
+#include "platform/Palette.h"
 #include "platform/Timer.h"
 #include "platform/Types.h"
 
 class TDocViewer;
 class TRightClickParameters;
+class ThvPanel;
 
 // ---------------------------------------------------------------------------------------------
 // Settings and events of the viewer
@@ -51,16 +54,81 @@ using TImageClickEvent =
 using TImageOverEvent = std::function<void(TObject* sender, TObject* obj, TShiftState shift, int x, int y)>;
 using TRightClickEvent = std::function<void(TObject* sender, TRightClickParameters* parameters)>;
 
+// The viewer's private messages.
+constexpr unsigned WM_FormSubmit = WM_USER + 100;  // raises OnFormSubmit after the click has returned
+constexpr unsigned WM_AutoScroll = WM_USER + 102;  // runs the scrolling loop of a drag or of panning
+
+// A reading position that survives a new layout at another width. Section 0: Offset is a plain
+// document Y; otherwise Section is 1 + the index of a section in the document's position list and
+// Offset the distance of the view's top below that section's top. Both are full 32-bit values, so
+// tall sections, long position lists and tall documents keep their place.
+struct TSavedPosition {
+  int32_t Section = 0;
+  int32_t Offset = 0;
+  friend bool operator==(const TSavedPosition&, const TSavedPosition&) = default;
+};
+
+// What a right-click handler is told: the link, the image and the point inside it, and the word
+// under the mouse. The viewer makes it for the event and frees it afterwards.
+class TRightClickParameters : public TObject {
+ public:
+  std::string ClickUrl;
+  std::string ClickTarget;
+  TImageObj* ClickImage = nullptr;
+  int ClickImageX = 0;
+  int ClickImageY = 0;
+  std::string ClickedWord;
+};
+
+// The events that the document raises through the viewer (its host), each taking the viewer first.
+
+// An include command: the command word and its parameters (lines NAME="value"; the handler
+// receives and owns the list). When it sets size above 0, the size bytes at buffer are read in the
+// comment's place; they stay the handler's and must stay valid while they are read.
+using TIncludeType = std::function<void(TObject* sender, const std::string& command,
+                                        std::unique_ptr<TStringList> params, const char*& buffer, int& size)>;
+// BGSOUND: the sound's source, its loop count and whether a sound that plays is to stop.
+using TSoundType = std::function<void(TObject* sender, const std::string& src, int loop, bool terminate)>;
+// Every META element: its HTTP-EQUIV, NAME and CONTENT texts.
+using TMetaType = std::function<void(TObject* sender, const std::string& httpEq, const std::string& name,
+                                     const std::string& content)>;
+// The text of a linked style sheet: the handler points stream at bytes it keeps (or leaves it null);
+// the parser copies them at once.
+using TGetStreamEvent = std::function<void(TObject* sender, const std::string& src, const std::string*& stream)>;
+// A picture asked for by name: the handler may hand over a bitmap (the engine keeps it) and name
+// its transparent colour (left at -1 for none).
+using TGetBitmapEvent =
+    std::function<void(TObject* sender, const std::string& src, std::unique_ptr<TBitmap>& bitmap, TColor& color)>;
+// A picture asked for by name as bytes: the handler points stream at bytes it keeps (or leaves it
+// null); pointing it at PendingImageStream says that the picture comes later.
+using TGetImageEvent = std::function<void(TObject* sender, const std::string& src, const std::string*& stream)>;
+// A form control was clicked: the control object and its ONCLICK text.
+using TObjectClickEvent = std::function<void(TObject* sender, TObject* obj, const std::string& onClick)>;
+// A SCRIPT element: its NAME and LANGUAGE and its text, line ends as CR LF.
+using TScriptEvent = std::function<void(TObject* sender, const std::string& name, const std::string& language,
+                                        std::string script)>;
+// A PANEL element was built, and such a panel is about to be destroyed.
+using TPanelCreateEvent = std::function<void(TObject* sender, const std::string& name, const std::string& type,
+                                             const std::string& src, ThvPanel* panel)>;
+using TPanelDestroyEvent = std::function<void(TObject* sender, ThvPanel* panel)>;
+// A form was submitted: its action, target, encoding type, method and the name=value pairs, which
+// the receiver takes over.
+using TFormSubmitEvent =
+    std::function<void(TObject* sender, const std::string& action, const std::string& target,
+                       const std::string& encType, const std::string& method, std::unique_ptr<TStringList> results)>;
+
 // ---------------------------------------------------------------------------------------------
 // The parts of the viewer's window
 
 // The surface the document is painted on: every clip rectangle is painted into an offscreen
-// bitmap, the background colour first and then the paint callback (the viewer's PaintDocument).
+// bitmap, the background colour or the tiled background picture first and then the paint callback
+// (the viewer's PaintDocument). Its mouse events are the viewer's panel handlers.
 class TPaintPanel : public TCustomPanel {
  public:
   TPaintPanel(TWinControl* owner, TDocViewer* viewer);
 
-  // Fills the clip rectangle of the offscreen canvas with the panel's colour.
+  // The background of the clip rectangle on the offscreen canvas: the document's background
+  // picture tiled with the scroll position, or the panel's colour.
   void PaintBackground(TCanvas& canvas, const TRect& clip);
   // The offscreen canvas while the panel paints, else nullptr.
   TCanvas* OffscreenCanvas() const { return FOffscreen; }
@@ -68,8 +136,20 @@ class TPaintPanel : public TCustomPanel {
   TNotifyEvent OnPaint;  // the paint callback
   TDocViewer* Viewer;
 
+  // Where the tiles of a background picture of w by h start for a rectangle at the scroll
+  // position: the first column and row at or above the rectangle's left and top, so that tiles
+  // move with the document; whole tells that the first tile lies inside the rectangle vertically
+  // and inside it or across its full width horizontally (the others are then copies of it).
+  struct TileStart {
+    int X0, Y0;
+    bool Whole;
+  };
+  static TileStart TileOrigin(int hPos, int vPos, int w, int h, const TRect& clip);
+
  protected:
   void PaintClip(TCanvas& canvas, const TRect& clip) override;
+  // The second press of a double click goes to the viewer's word selection, and to nothing else.
+  void DblClick(TMouseButton button, TShiftState shift, int x, int y) override;
 
  private:
   TCanvas* FOffscreen = nullptr;
@@ -91,7 +171,8 @@ class T32ScrollBar : public TScrollBar {
   int ScrollPage() const { return FPage; }
 
  protected:
-  // The user scrolled: the document follows the bar.
+  // The user scrolled: the document follows the bar; a line step or a drag moves the pixels
+  // already shown and paints only the strip uncovered.
   void Scrolled(TScrollCode code, int position) override;
 
  private:
@@ -106,9 +187,9 @@ class T32ScrollBar : public TScrollBar {
 // The viewer
 
 // The viewer owns its document root for its whole life and clears it before each new document. It
-// is the parse's host: the document margins, the style-sheet request and the document-path
-// expansion of the parse are its own.
-class TDocViewer : public TWinControl, public TParseHost {
+// is the document's host: what the engine asks of its viewer it answers from its settings and
+// handlers, and what the document reports it raises as its own public events.
+class TDocViewer : public TWinControl, public TDocumentHost {
  public:
   // Starts 150 by 150 pixels; owner is the parent control (none for a window of its own).
   explicit TDocViewer(TWinControl* owner = nullptr);
@@ -158,14 +239,18 @@ class TDocViewer : public TWinControl, public TParseHost {
   void SetVPosition(int y);
   int HPosition() const;
   void SetHPosition(int x);
-  // The reading position as a 32-bit value that survives a new layout at another width.
-  int SavedPosition();
-  void SetSavedPosition(int value);
+  // The reading position, which survives a new layout at another width.
+  TSavedPosition SavedPosition();
+  void SetSavedPosition(const TSavedPosition& position);
 
   // ---- anchors and links
   // Scrolls to the named anchor ("#" in front allowed); false when the document has none such.
   bool JumpToAnchor(const std::string& name);
-  // The file name of a link or style-sheet address of the current document.
+  // Raises OnHotSpotClick for the link in HoverURL; answers whether the handler claimed it.
+  virtual bool FireHotSpotClick();
+  // Follows the link in HoverURL when no handler claims it.
+  virtual void FollowLink();
+  // The file name of a link, picture or style-sheet address of the current document.
   std::string ExpandDocumentPath(const std::string& url) override;
 
   // ---- properties
@@ -201,8 +286,8 @@ class TDocViewer : public TWinControl, public TParseHost {
   void SetScrollBars(TScrollStyle value);
   TFontCharset CharSet() const { return FCharSet; }
   void SetCharSet(TFontCharset charset) { FCharSet = charset; }
-  // MarginHeight and MarginWidth (document margins in pixels, used at the next load) are the parse
-  // host's fields.
+  int MarginHeight = 5;  // document margins in pixels, used at the next load
+  int MarginWidth = 10;
   const std::string& ServerRoot() const { return FServerRoot; }
   void SetServerRoot(const std::string& root);
   TDocViewerOptions htOptions() const { return FOptions; }
@@ -242,27 +327,85 @@ class TDocViewer : public TWinControl, public TParseHost {
   TIncludeType OnInclude;
   TSoundType OnSoundRequest;
   TMetaType OnMeta;
+  TGetStreamEvent OnhtStreamRequest;
   TMetaRefreshType OnMetaRefresh;
   TImageClickEvent OnImageClick;
   TImageOverEvent OnImageOver;
   TRightClickEvent OnRightClick;
   TMouseEvent OnMouseDouble;
-  TMouseEvent OnMouseDown;
-  TMouseEvent OnMouseUp;
-  TMouseMoveEvent OnMouseMove;
+  // OnMouseDown, OnMouseMove and OnMouseUp are the control's own, raised in paint-panel
+  // coordinates.
 
   // ---- painting
   // Paints the document onto the paint panel's offscreen canvas.
   virtual void PaintDocument(TObject* sender);
   // The border panel shows a single border with the focus (htFocused) or always (htSingle).
   void UpdateBorder();
+  // The display palette on an 8-bit screen, else none; asking invalidates the viewer.
+  HPALETTE GetPalette();
+  // Hides the native windows of the document's form controls (the painter places them again),
+  // then repaints.
+  void Repaint() override;
+
+  // ---- mouse and selection (paint-panel coordinates)
+  virtual void PanelMouseDown(TObject* sender, TMouseButton button, TShiftState shift, int x, int y);
+  virtual void PanelMouseMove(TObject* sender, TShiftState shift, int x, int y);
+  virtual void PanelMouseUp(TObject* sender, TMouseButton button, TShiftState shift, int x, int y);
+  // The viewer's own wheel event: one notch (120) scrolls 60 pixels.
+  virtual void PanelMouseWheel(TObject* sender, TShiftState shift, int wheelDelta, TPoint mousePos, bool& handled);
+  // The paint panel's double click: selects the word under the mouse.
+  void PanelDblClick(TShiftState shift, int x, int y);
+  // Extends a drag selection to the point.
+  virtual void ExtendSelection(int x, int y);
+  // The document's link at the point (its TUrlTarget the caller's), or its image-input control.
+  bool LinkAtPoint(int x, int y, std::unique_ptr<TUrlTarget>& urlTarget, TImageFormControlObj*& formControl);
+  // The word at the point with the positions just before and just after it.
+  bool WordAt(int x, int y, int& before, int& after, std::string& word);
+  int CaretPos() const { return FCaretPos; }
+  const std::string& HoverURL() const { return FHoverURL; }
+  const std::string& HoverTarget() const { return FHoverTarget; }
+  bool Panning() const { return FPanning; }
+  TTimer* HoverTimer() const { return FHoverTimer.get(); }
+  // The hover timer's tick: once the mouse has left the paint panel, the hover state ends.
+  void HoverTimerTick(TObject* sender);
 
  protected:
+  // Keyboard scrolling after the platform's handling (which raises OnKeyDown).
+  void KeyDown(int& key, TShiftState shift) override;
+  // The private messages.
+  void WndProc(TMessage& message) override;
   // The size changed: lay out again (only arrange the scroll bars while busy) and keep the view
   // inside the document.
   void Resize() override;
   void DoEnter() override;
   void DoExit() override;
+
+  // ---- the document's host: answered from the settings, raised as the viewer's events
+  void GetDocumentMargins(int& marginHeight, int& marginWidth) override;
+  bool AnswersBitmapRequest() override { return static_cast<bool>(FOnBitmapRequest); }
+  void BitmapRequest(const std::string& src, std::unique_ptr<TBitmap>& bitmap, TColor& color) override;
+  bool AnswersImageRequest() override { return static_cast<bool>(FOnImageRequest); }
+  void ImageRequest(const std::string& src, const std::string*& stream) override;
+  bool AnswersStreamRequest() override { return static_cast<bool>(OnhtStreamRequest); }
+  void StreamRequest(const std::string& src, const std::string*& stream) override;
+  bool AnswersInclude() override { return static_cast<bool>(OnInclude); }
+  void Include(const std::string& command, std::unique_ptr<TStringList> params, const char*& buffer,
+               int& size) override;
+  bool AnswersFormSubmit() override { return static_cast<bool>(OnFormSubmit); }
+  void FormSubmit(const std::string& action, const std::string& target, const std::string& encType,
+                  const std::string& method, std::unique_ptr<TStringList> results) override;
+  bool AnswersScript() override { return static_cast<bool>(FOnScript); }
+  void Script(const std::string& name, const std::string& language, std::string script) override;
+  void SoundRequest(const std::string& src, int loop, bool terminate) override;
+  void Meta(const std::string& httpEq, const std::string& name, const std::string& content) override;
+  void ObjectClick(TObject* obj, const std::string& onClick) override;
+  void ControlFocused(TObject* control) override;
+  void BackgroundChanged(TColor color) override;
+  void PanelCreate(const std::string& name, const std::string& type, const std::string& src,
+                   ThvPanel* panel) override;
+  void PanelDestroy(ThvPanel* panel) override;
+  TWinControl* ControlParent() override;
+  void InvalidatePaintPanel() override;
 
  private:
   friend class T32ScrollBar;
@@ -278,18 +421,20 @@ class TDocViewer : public TWinControl, public TParseHost {
   void FinishLoad();
   void LayOutDocument();
   void ArrangeScrollBars();
-  void MetaHandler(TObject* sender, const std::string& httpEq, const std::string& name, const std::string& content);
   void SetBusy(bool value);
   void MoveCaret(int pos);
   void RaiseRefresh();
-  TMetaType MetaCallback();
 
   void HorzScrolled(TObject* sender, TScrollCode code, int& scrollPos);
-  void BackgroundColorChanged(TObject* sender);
-  void ShowFocusedControl(TObject* control);
-  void HoverTimerTick(TObject* sender);
+  // The scrolling loop of WM_AutoScroll.
+  void AutoScrollLoop();
+  // Leaves panning: the panel's cursor goes back to the viewer's.
+  void EndPanning();
+  // The scroll position moved to y: bar, document offset and a repaint of the panel.
+  void MoveVertical(int y);
+  int LastTop() const;
   void MarkVisitedLinks();
-  void PushHistory(const std::string& oldFile, const std::string& oldTitle, int oldPos,
+  void PushHistory(const std::string& oldFile, const std::string& oldTitle, const TSavedPosition& oldPos,
                    std::unique_ptr<TFreeList<TStringList>> oldForms, uint8_t oldKind);
   void EraseHistory();
   std::unique_ptr<TFreeList<TStringList>> SaveFormState();
@@ -334,6 +479,16 @@ class TDocViewer : public TWinControl, public TParseHost {
   int FSelectionAnchor = -1;
   TStringList FVisitedList;
   TObject* FFrame = nullptr;  // the frame that holds the viewer; none for a free-standing one
+  bool FAutoScrollPosted = false;  // WM_AutoScroll is posted or its loop runs
+  bool FLeftButtonDown = false;    // a left click may still become a link click
+  bool FPanning = false;           // middle-button panning
+  int FPanStartY = 0;
+  bool FSelecting = false;         // a left-button drag selection is in progress
+  bool FLinkFollowed = false;      // the last left click followed a link
+  // Trips the scrolling loop that runs inside a message: the document was cleared (the count
+  // moves) or the viewer destroyed (the flag goes false). The loop checks both after every pump.
+  std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
+  unsigned FClearCount = 0;
 
   TGetBitmapEvent FOnBitmapRequest;
   TGetImageEvent FOnImageRequest;

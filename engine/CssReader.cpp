@@ -582,14 +582,3 @@ std::string ResolveStyleUrl(const std::string& value, const std::string& basePat
   }
   return "url(" + address + ")";
 }
-
-void InstallStyleAttributeReader() {
-  StyleAttributeReader = [](const std::string& text) {
-    auto props = std::make_unique<TProperties>();
-    ParseStyleAttribute(text, *props);
-    StyleAttributeResult result;
-    result.Props = props.get();
-    result.Owner = std::move(props);
-    return result;
-  };
-}

@@ -41,6 +41,3 @@ void AddAttributeProperty(TProperties& props, const std::string& name, const std
 
 // A value "url(address)" with the address made absolute against basePath, as "url(address)".
 std::string ResolveStyleUrl(const std::string& value, const std::string& basePath);
-
-// Makes the scanner's attribute lists read STYLE attributes with ParseStyleAttribute.
-void InstallStyleAttributeReader();

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/HorzLine.h"
 #include "engine/SectionList.h"
 #include "platform/SysUtils.h"
 
@@ -74,26 +75,6 @@ void FillClipped(TCanvas& canvas, const TRect& r, const TRect& clip, TColor colo
   canvas.Brush().SetColor(color);
   canvas.FillRect(part);
 }
-
-// Restores the canvas's pen and brush when it goes.
-class PenBrushSaver {
- public:
-  explicit PenBrushSaver(TCanvas& canvas) : FCanvas(canvas) {
-    FPen.Assign(canvas.Pen());
-    FBrush.Assign(canvas.Brush());
-  }
-  ~PenBrushSaver() {
-    FCanvas.SetPen(FPen);
-    FCanvas.SetBrush(FBrush);
-  }
-  PenBrushSaver(const PenBrushSaver&) = delete;
-  PenBrushSaver& operator=(const PenBrushSaver&) = delete;
-
- private:
-  TCanvas& FCanvas;
-  TPen FPen;
-  TBrush FBrush;
-};
 
 // Roman numeral of 1 .. 3999.
 std::string RomanNumeral(int n, bool upper) {
@@ -1042,7 +1023,9 @@ int THRBlock::ResolveWidth(TCanvas&, int availWidth, int, int) {
         BoxEdges[MarginLeftE] = Sat(BoxEdges[MarginLeftE] + rest);
     }
   }
-  if (Rule != nullptr && OwnerList != nullptr && !OwnerList->Printing) Rule->RuleSize = BoxEdges[HeightE];
+  // The rule takes the block's height; a height that is automatic or not positive leaves it.
+  if (Rule != nullptr && OwnerList != nullptr && !OwnerList->Printing && BoxEdges[HeightE] > 0)
+    Rule->RuleSize = BoxEdges[HeightE];
   BoxEdges[WidthE] = w;
   return w;
 }

@@ -221,12 +221,3 @@ class THRBlock : public TBlock {
   uint8_t RuleAlign = 2;       // 1 left, 2 centre, 3 right
   THorzLine* Rule = nullptr;  // the rule in the block's cell; not owned, none in a printing copy
 };
-
-// ---------------------------------------------------------------------------------------------
-// The least of the rule section that rule blocks size; filled, and moved to its own header, when
-// rules are written.
-class THorzLine : public TSectionBase {
- public:
-  using TSectionBase::TSectionBase;
-  int RuleSize = 2;  // thickness in pixels
-};

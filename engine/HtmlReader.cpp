@@ -7,7 +7,9 @@
 
 #include "engine/CssReader.h"
 #include "engine/FontRuns.h"
+#include "engine/HorzLine.h"
 #include "engine/HtmlBlocks.h"
+#include "engine/PreFormated.h"
 #include "engine/SectionList.h"
 #include "engine/StyleBase.h"
 #include "engine/StyleSheet.h"
@@ -22,7 +24,7 @@ std::string ParsedBase;
 std::string ParsedBaseTarget;
 
 TSectionList* DocumentRoot = nullptr;
-TObject* Sender = nullptr;
+TDocumentHost* ParseHost = nullptr;
 TCellBasic* CurrentCell = nullptr;
 std::unique_ptr<TSection> CurrentSection;
 TBodyBlock* BodyBlock = nullptr;
@@ -40,21 +42,11 @@ std::array<double, 8> PreFontSizeTable{0, 7, 8, 10, 12, 15, 20, 30};
 
 namespace {
 
-TSoundType SoundEvent;
-TMetaType MetaEvent;
 // The cell that holds the body block (the document root).
 TCellBasic* BodyBlockOwner = nullptr;
 
-// The section of one preformatted line. Until preformatted text is built it is an ordinary text
-// section.
-class TPreFormated : public TSection {
- public:
-  using TSection::TSection;
-};
-
 TProperties& TopProps() { return *ElementStack.TopProps(); }
 TStyleList& Styles() { return *DocumentRoot->Styles; }
-TParseHost* Host() { return dynamic_cast<TParseHost*>(Sender); }
 
 bool IsLetter(char upper) { return upper >= 'A' && upper <= 'Z'; }
 
@@ -150,9 +142,9 @@ void ParseBodyTag() {
   std::unique_ptr<TSection> before = std::move(CurrentSection);
   PushTag("body");
   TProperties& body = TopProps();
-  TParseHost* host = Host();
-  int marginHeight = host ? host->MarginHeight : 5;
-  int marginWidth = host ? host->MarginWidth : 10;
+  int marginHeight = 5;
+  int marginWidth = 10;
+  ParseHost->GetDocumentMargins(marginHeight, marginWidth);
   for (const TAttribute* attribute : *CurrentAttributes) {
     TColor color;
     switch (attribute->Symbol) {
@@ -219,7 +211,7 @@ void ParseMeta() {
   std::string httpEquiv = AttributeText(HttpequivSy);
   std::string name = AttributeText(NameSy);
   std::string content = AttributeText(ContentSy);
-  if ((!Sender || Host()) && AnsiSameText(httpEquiv, "content-type")) {
+  if (AnsiSameText(httpEquiv, "content-type")) {
     TProperties& top = TopProps();
     TFontCharset charset = CharsetFromContentType(top.Charset, content);
     if (charset != top.Charset) {
@@ -229,16 +221,16 @@ void ParseMeta() {
       Restyle();
     }
   }
-  if (MetaEvent) MetaEvent(Sender, httpEquiv, name, content);
+  ParseHost->Meta(httpEquiv, name, content);
   NextToken();
 }
 
 void ParseBgSound() {
   TAttribute* src;
-  if (SoundEvent && CurrentAttributes->FindAttribute(SrcSy, src)) {
+  if (CurrentAttributes->FindAttribute(SrcSy, src)) {
     TAttribute* loop;
     int loops = CurrentAttributes->FindAttribute(LoopSy, loop) ? loop->Value : 1;
-    SoundEvent(Sender, src->Text, loops, false);
+    ParseHost->SoundRequest(src->Text, loops, false);
   }
   NextToken();
 }
@@ -255,13 +247,12 @@ void ParseLinkTag() {
   if (sheet && !href.empty()) {
     try {
       std::string text, basePath;
-      TParseHost* host = Host();
-      if (host && host->OnhtStreamRequest) {
+      if (ParseHost->AnswersStreamRequest()) {
         const std::string* stream = nullptr;
-        host->OnhtStreamRequest(Sender, href, stream);
+        ParseHost->StreamRequest(href, stream);
         if (stream) text = *stream;
       } else {
-        std::string fileName = host ? host->ExpandDocumentPath(href) : href;
+        std::string fileName = ParseHost->ExpandDocumentPath(href);
         if (!ReadFileBytes(fileName, text)) text.clear();
         basePath = ExtractFilePath(fileName);
       }
@@ -342,21 +333,21 @@ void FinishParse() {
   CurrentAttributes.reset();
   CurrentLink.reset();
   InLink = false;
-  SoundEvent = nullptr;
-  MetaEvent = nullptr;
-  AnchorHook = nullptr;
   NoMarkupMode = false;
   InPre = false;
   NoBreakActive = false;
   SetScannerSource(SourceKind, nullptr, nullptr);
+  ResetScanner(nullptr);
+  DocumentRoot = nullptr;
+  ParseHost = nullptr;
+  CurrentCell = nullptr;
+  BodyBlock = nullptr;
+  BodyBlockOwner = nullptr;
 }
 
-void StartParse(TSectionList* root, int sourceKind, TIncludeType includeEvent, TSoundType soundEvent,
-                TMetaType metaEvent) {
+void StartParse(TSectionList* root, int sourceKind) {
   SourceKind = sourceKind;
-  ResetParser(root, std::move(includeEvent));
-  SoundEvent = std::move(soundEvent);
-  MetaEvent = std::move(metaEvent);
+  ResetParser(root);
 }
 
 // Runs the HTML parse over the source; a failure inside it ends it quietly.
@@ -372,9 +363,8 @@ void RunHtmlParse(const std::string& source) {
   FinishParse();
 }
 
-void ParseHtmlSource(TSectionList* root, int sourceKind, const std::string& source, TIncludeType includeEvent,
-                     TSoundType soundEvent, TMetaType metaEvent) {
-  StartParse(root, sourceKind, std::move(includeEvent), std::move(soundEvent), std::move(metaEvent));
+void ParseHtmlSource(TSectionList* root, int sourceKind, const std::string& source) {
+  StartParse(root, sourceKind);
   RunHtmlParse(source);
 }
 
@@ -427,9 +417,8 @@ std::string ReadSourceFile(const std::string& fileName) {
 // ---------------------------------------------------------------------------------------------
 // Entry points
 
-void ParseHtmlFile(TSectionList* root, const std::string& fileName, TIncludeType includeEvent,
-                   TSoundType soundEvent, TMetaType metaEvent) {
-  StartParse(root, SourceFile, std::move(includeEvent), std::move(soundEvent), std::move(metaEvent));
+void ParseHtmlFile(TSectionList* root, const std::string& fileName) {
+  StartParse(root, SourceFile);
   std::string source;
   try {
     source = ReadSourceFile(fileName);
@@ -440,27 +429,23 @@ void ParseHtmlFile(TSectionList* root, const std::string& fileName, TIncludeType
   RunHtmlParse(source);
 }
 
-void ParseHtmlBuffer(TSectionList* root, const char* buffer, int bufferLength, TIncludeType includeEvent,
-                     TSoundType soundEvent, TMetaType metaEvent) {
+void ParseHtmlBuffer(TSectionList* root, const char* buffer, int bufferLength) {
   std::string source;
   if (buffer && bufferLength > 0) source.assign(buffer, static_cast<size_t>(bufferLength));
-  ParseHtmlSource(root, SourceBuffer, source, std::move(includeEvent), std::move(soundEvent), std::move(metaEvent));
+  ParseHtmlSource(root, SourceBuffer, source);
 }
 
-void ParseHtmlStrings(TSectionList* root, const TStringList& strings, TIncludeType includeEvent,
-                      TSoundType soundEvent, TMetaType metaEvent) {
-  ParseHtmlSource(root, SourceStrings, strings.Text(), std::move(includeEvent), std::move(soundEvent),
-                  std::move(metaEvent));
+void ParseHtmlStrings(TSectionList* root, const TStringList& strings) {
+  ParseHtmlSource(root, SourceStrings, strings.Text());
 }
 
-void ParseHtmlStream(TSectionList* root, const std::string& stream, TIncludeType includeEvent,
-                     TSoundType soundEvent, TMetaType metaEvent) {
+void ParseHtmlStream(TSectionList* root, const std::string& stream) {
   std::string source = stream;
-  ParseHtmlSource(root, SourceStream, source, std::move(includeEvent), std::move(soundEvent), std::move(metaEvent));
+  ParseHtmlSource(root, SourceStream, source);
 }
 
 void ParseTextFile(TSectionList* root, const std::string& fileName) {
-  StartParse(root, SourceFile, nullptr, nullptr, nullptr);
+  StartParse(root, SourceFile);
   std::string source;
   try {
     source = ReadSourceFile(fileName);
@@ -472,9 +457,13 @@ void ParseTextFile(TSectionList* root, const std::string& fileName) {
 }
 
 void ParseTextStrings(TSectionList* root, const TStringList& strings) {
-  StartParse(root, SourceStrings, nullptr, nullptr, nullptr);
+  StartParse(root, SourceStrings);
   RunTextParse(strings.Text(), true);
 }
+
+void ParseTitleElement() { ParseTitle(); }
+
+void ParseBaseElement() { ParseBase(); }
 
 // ---------------------------------------------------------------------------------------------
 // Reset, links and font sizes
@@ -495,11 +484,10 @@ void SetFontSizeTables(double pointSize) {
   }
 }
 
-void ResetParser(TSectionList* root, TIncludeType includeEvent) {
+void ResetParser(TSectionList* root) {
   CurrentCell = DocumentRoot = root;
-  Sender = root->Viewer;
-  ResetScanner(std::move(includeEvent), Sender);
-  InstallStyleAttributeReader();
+  ParseHost = &root->Host();
+  ResetScanner(ParseHost);
   InPre = false;
 
   ElementStack.Clear();
@@ -526,9 +514,10 @@ void ResetParser(TSectionList* root, TIncludeType includeEvent) {
   ListLevel = 0;
   TableNestingDepth = 0;
   BlockNestingDepth = 0;
-  AnchorHook = [](const std::string& name, int32_t sourcePos) {
-    if (DocumentRoot && DocumentRoot->IDNameList) DocumentRoot->IDNameList->AddAnchor(name, sourcePos);
-  };
+}
+
+void AddIdAnchor(const std::string& name, int32_t sourcePos) {
+  if (DocumentRoot && DocumentRoot->IDNameList) DocumentRoot->IDNameList->AddAnchor(name, sourcePos);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -637,8 +626,7 @@ void ParseBody(const SymbolSet& terminators) {
         case DirSy:
         case MenuSy:
         case DlSy:
-          ParseList(symbol, terminators);
-          if (!terminators.Contains(CurrentSymbol)) NextToken();
+          ParseNestedList(symbol, terminators);
           break;
         case LiSy:
           ParseListItem(NoListSy, LiSy, 1, '1', false, terminators);
@@ -696,8 +684,8 @@ TBlock* OpenBlock() {
   return opened;
 }
 
-
-void ParseAnchor() {
+// The A element up to its last token: the link, its entry and font run, a NAME anchor.
+void OpenAnchor() {
   TAttribute* href = nullptr;
   std::string pseudo;
   if (CurrentAttributes->FindAttribute(HrefSy, href)) {
@@ -722,6 +710,10 @@ void ParseAnchor() {
     }
   }
   if (href && CurrentSection) CurrentSection->ChangeFontAndTarget(HrefSy, DocumentRoot, *CurrentLink, TopProps());
+}
+
+void ParseAnchor() {
+  OpenAnchor();
   NextToken();
 }
 
@@ -761,11 +753,24 @@ void ParseHeading() {
   if (CurrentSymbol == HEndSy) NextToken();
 }
 
-// Ends the open section, so that what follows starts on a new line: what rules and page breaks
-// do until their sections are built.
-void BreakSection() {
+// The rule of HR in its rule block, which sizes and aligns it.
+void ParseRule() {
   AddOpenSection();
+  PushTag("hr");
+  auto rule = std::make_unique<THorzLine>(DocumentRoot, TopProps(), CurrentAttributes.get());
+  auto block = std::make_unique<THRBlock>(DocumentRoot, TopProps(), CurrentCell);
+  block->Rule = rule.get();
+  block->RuleAlign = rule->RuleAlign;
+  block->ContentCell->AddSection(std::move(rule));
+  CurrentCell->AddSection(std::move(block));
+  PopPropsTo("hr");
   NextToken();
+}
+
+// A page break where the open section ends.
+void AddPageBreak() {
+  AddOpenSection();
+  CurrentCell->AddSection(std::make_unique<TPage>(DocumentRoot));
 }
 
 }  // namespace
@@ -888,8 +893,11 @@ void ParseInline() {
       ParseHeading();
       break;
     case HrSy:
+      ParseRule();
+      break;
     case PageSy:
-      BreakSection();
+      AddPageBreak();
+      NextToken();
       break;
     case PreSy:
       ParsePre();
@@ -901,7 +909,7 @@ void ParseInline() {
       ParseMap();
       break;
     case ScriptSy:
-      ParseScript(DocumentRoot->OnScript);
+      ParseScript();
       NextToken();
       break;
     default:  // form controls until forms are built, /TEXTAREA, /H, anything else
@@ -993,7 +1001,10 @@ void ParseBreak() {
   NextToken();
 }
 
-void ParseMap() {
+namespace {
+
+// The MAP element up to the token that ended it, which is left current.
+void ReadMap() {
   // The map's areas are collected until /MAP; a map interrupted by three tokens that belong to no
   // map is dropped. The areas themselves come with client-side image maps.
   auto map = std::make_unique<TMapItem>();
@@ -1005,18 +1016,29 @@ void ParseMap() {
     NextToken();
   }
   if (CurrentSymbol == MapEndSy) DocumentRoot->MapList.Add(map.release());
+}
+
+}  // namespace
+
+void ParseMap() {
+  ReadMap();
   NextToken();
 }
 
-void ParseScript(const TScriptEvent& scriptEvent) {
+void SkipScript() {
   std::string text;
-  if (!scriptEvent) {
-    HtmlSymbol symbol;
-    do symbol = ScriptToken(text);
-    while (symbol != ScriptEndSy && symbol != EofSy);
-    CurrentSymbol = symbol;
+  HtmlSymbol symbol;
+  do symbol = ScriptToken(text);
+  while (symbol != ScriptEndSy && symbol != EofSy);
+  CurrentSymbol = symbol;
+}
+
+void ParseScript() {
+  if (!ParseHost->AnswersScript()) {
+    SkipScript();
     return;
   }
+  std::string text;
   NoMarkupScope noMarkup;
   std::string name = AttributeText(NameSy);
   std::string language = AttributeText(LanguageSy);
@@ -1032,7 +1054,7 @@ void ParseScript(const TScriptEvent& scriptEvent) {
       script += text;
   }
   CurrentSymbol = symbol;
-  scriptEvent(Sender, name, language, std::move(script));
+  ParseHost->Script(name, language, std::move(script));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1079,8 +1101,7 @@ void ParseBlock(HtmlSymbol symbol, const SymbolSet& terminators) {
     case AddressSy:
     case BlockquoteSy:
       AddOpenSection();
-      ParseList(symbol, terminators);
-      NextToken();
+      ParseNestedList(symbol, terminators);
       break;
     case CenterSy: {
       if (NestingFull()) {
@@ -1128,28 +1149,454 @@ void ParseBlock(HtmlSymbol symbol, const SymbolSet& terminators) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Lists, tables and preformatted text: what the parse needs to step over them.
+// Lists: OL, UL, DIR, MENU and DL, and ADDRESS and BLOCKQUOTE, which are built as lists (an
+// indented block), with their items LI, DT and DD.
+
+namespace {
+
+bool IsNumberedOrBulleted(HtmlSymbol symbol) {
+  return symbol == OlSy || symbol == UlSy || symbol == DirSy || symbol == MenuSy;
+}
+
+bool IsListSymbol(HtmlSymbol symbol) { return IsNumberedOrBulleted(symbol) || symbol == DlSy; }
+
+// Raises ListLevel for the life of a numbered or bulleted list.
+class ListLevelScope {
+ public:
+  explicit ListLevelScope(bool counts) : FCounts(counts) {
+    if (FCounts) ++ListLevel;
+  }
+  ~ListLevelScope() {
+    if (FCounts) --ListLevel;
+  }
+  ListLevelScope(const ListLevelScope&) = delete;
+  ListLevelScope& operator=(const ListLevelScope&) = delete;
+
+ private:
+  bool FCounts;
+};
+
+// What a list item holds besides paragraphs, tables, nested lists and blocks.
+const SymbolSet& ListItemContent() {
+  static const SymbolSet set = CommonInlineSymbols() + SymbolSet{HSy, MapSy, PageSy, ScriptEndSy};
+  return set;
+}
+
+// The end tags that make a list that has just started an empty one.
+const SymbolSet& EmptyListEnds() {
+  static const SymbolSet set{OlEndSy, UlEndSy, DirEndSy, MenuEndSy, DlEndSy, BlockquoteEndSy};
+  return set;
+}
+
+// Where CENTER, FORM and DIV directly inside a list stop, besides the list's own terminators.
+const SymbolSet& BlockInListStops() {
+  static const SymbolSet set{OlEndSy, LiSy,   UlEndSy, DirEndSy,        MenuEndSy,
+                             DlEndSy, DdSy,   DtSy,    BlockquoteEndSy, EofSy};
+  return set;
+}
+
+// Where a block inside a list item stops, besides the list's own terminators.
+const SymbolSet& BlockInItemStops() {
+  static const SymbolSet set{OlSy, LiSy, UlSy, DirSy, MenuSy, DlSy, DdSy, DtSy};
+  return set;
+}
+
+}  // namespace
+
+void ParseNestedList(HtmlSymbol listSymbol, const SymbolSet& terminators) {
+  const bool tooDeep = NestingFull();
+  ParseList(listSymbol, terminators);
+  if (tooDeep || !terminators.Contains(CurrentSymbol)) NextToken();
+}
 
 void ParseList(HtmlSymbol listSymbol, const SymbolSet& terminators) {
   // A list deeper than the nesting allows leaves its opening tag current for the caller to skip.
   if (NestingFull()) return;
   NestingLevel nesting;
+  int32_t itemNumber = 1;
+  char numberStyle = '1';
+  bool plain = false;
+  TAttribute* attribute;
+  if (listSymbol == OlSy) {
+    if (CurrentAttributes->FindAttribute(StartSy, attribute) && attribute->Value >= 0) itemNumber = attribute->Value;
+    if (CurrentAttributes->FindAttribute(TypeSy, attribute) && !attribute->Text.empty())
+      numberStyle = attribute->Text[0];
+  } else {
+    plain = listSymbol == UlSy && CurrentAttributes->FindAttribute(PlainSy, attribute);
+  }
   AddOpenSection();
-  PushTag(TagNameOfSymbol(listSymbol));
+  const std::string tag = TagNameOfSymbol(listSymbol);
+  PushTag(tag);
   TCellBasic* outer = CurrentCell;
-  OpenBlock();
+  OpenBlock()->ListIndent = IsNumberedOrBulleted(listSymbol);
   NextToken();
-  HtmlSymbol end = EndSymbolOf(listSymbol);
-  ParseBody(terminators + end);
+  const HtmlSymbol end = EndSymbolOf(listSymbol);
+  if (EmptyListEnds().Contains(CurrentSymbol) || CurrentSymbol == end) {
+    PopPropsTo(tag);
+    CurrentCell = outer;
+    return;
+  }
+  {
+    ListLevelScope level(IsNumberedOrBulleted(listSymbol));
+    do {
+      const HtmlSymbol symbol = CurrentSymbol;
+      if (symbol == PSy) {
+        ParseParagraph(terminators);
+      } else if (IsListSymbol(symbol)) {
+        ParseNestedList(symbol, terminators);
+      } else if (symbol == LiSy || symbol == DtSy || symbol == DdSy) {
+        ParseListItem(listSymbol, symbol, itemNumber, numberStyle, plain, terminators);
+        if (itemNumber < INT32_MAX) ++itemNumber;  // every item counts, DT and DD included
+      } else if (symbol == AddressSy || symbol == BlockquoteSy) {
+        ParseBlock(symbol, terminators);
+      } else if (symbol == CenterSy || symbol == FormSy || symbol == DivSy) {
+        ParseBlock(symbol, terminators + BlockInListStops());
+      } else if (BodyInlineSymbols().Contains(symbol)) {
+        // Text directly inside a list lands in no item.
+        ParseInline();
+      } else if (!terminators.Contains(symbol)) {
+        NextToken();  // other lists' end tags, /P, unrecognised tags
+      }
+    } while (CurrentSymbol != EofSy && CurrentSymbol != end && !terminators.Contains(CurrentSymbol));
+  }
   AddOpenSection();
   CurrentCell->ZeroLastBottomMargin();
-  PopPropsTo(TagNameOfSymbol(listSymbol));
+  // The list's own entry goes, whatever ended it: a terminator that ends the list belongs to an
+  // enclosing element, which removes its own entry.
+  PopPropsTo(tag);
   CurrentCell = outer;
 }
 
-void ParseListItem(HtmlSymbol, HtmlSymbol, int, char, bool, const SymbolSet&) {
-  // The item's text starts on a new line.
-  BreakSection();
+void ParseListItem(HtmlSymbol listSymbol, HtmlSymbol itemSymbol, int itemNumber, char numberStyle, bool plain,
+                   const SymbolSet& terminators) {
+  // An item deeper than the nesting allows is no item: its content joins the enclosing block.
+  if (NestingFull()) {
+    NextToken();
+    return;
+  }
+  NestingLevel nesting;
+  AddOpenSection();
+  const std::string tag = TagNameOfSymbol(itemSymbol);
+  PushTag(tag);
+  TCellBasic* outer = CurrentCell;
+  auto block = std::make_unique<TBlockLI>(DocumentRoot, TopProps(), CurrentCell, listSymbol, plain, numberStyle,
+                                          itemNumber, ListLevel);
+  TBlockLI* item = block.get();
+  CurrentCell->AddSection(std::move(block));
+  CurrentCell = item->ContentCell.get();
+  CurrentSection = std::make_unique<TSection>(DocumentRoot, nullptr, TopProps(), CurrentLink.get(), CurrentCell);
+  SkipBlanks();
+  NextToken();
+  const bool inList = IsListSymbol(listSymbol);
+  for (;;) {
+    const HtmlSymbol symbol = CurrentSymbol;
+    if (symbol == PSy) {
+      if (!inList) break;  // an item outside any list ends at a paragraph
+      ParseParagraph(SymbolSet());
+    } else if (ListItemContent().Contains(symbol)) {
+      ParseInline();
+    } else if (symbol == TableSy) {
+      ParseTable();
+    } else if (IsListSymbol(symbol)) {
+      ParseNestedList(symbol, terminators);
+      item->ContentCell->ZeroLastBottomMargin();
+    } else if (symbol == AddressSy || symbol == BlockquoteSy || symbol == CenterSy || symbol == FormSy ||
+               symbol == DivSy) {
+      ParseBlock(symbol, terminators + BlockInItemStops());
+    } else if (symbol == CommandSy) {
+      NextToken();
+    } else {
+      break;  // the next item, a list's end, a heading's end, HR, PRE, /P, table tags, the end
+    }
+  }
+  AddOpenSection();
+  CurrentCell->ZeroLastBottomMargin();
+  PopPropsTo(tag);
+  CurrentCell = outer;
 }
 
-void ParsePre() { BreakSection(); }
+// ---------------------------------------------------------------------------------------------
+// Preformatted text: PRE read character by character, every line one preformatted section.
+
+namespace {
+
+// Characters that PRE collects before it hands them to the line's section.
+constexpr int PreBufferLimit = 200;
+
+class PreParser {
+ public:
+  void Run();
+
+ private:
+  // Gives the collected characters to the line's section.
+  void HandOver();
+  // A new line section in the current cell; the open one must have been added or dropped.
+  void StartLine();
+  // Adds the open section, or drops it when it stayed empty (a named anchor keeps it).
+  void AddOrDropSection();
+  void EndParagraph();
+  void EndForm();
+  // Acts on the tag just read; false when it ends the element.
+  bool OnTag();
+  // The entry of the PRE element, or the top one's index when it is gone.
+  int BaseIndex() const;
+
+  TokenObj FBuffer;
+  bool FInParagraph = false;
+  bool FInForm = false;
+  TCellBasic* FParagraphOwner = nullptr;
+  TCellBasic* FFormOwner = nullptr;
+  TProperties* FPreProps = nullptr;  // the "pre" entry
+  int FPreIndex = 0;                  // where it was pushed
+};
+
+void PreParser::HandOver() {
+  if (FBuffer.Count() == 0) return;
+  if (!CurrentSection) StartLine();
+  CurrentSection->AddToken(FBuffer);
+  FBuffer.Clear();
+}
+
+void PreParser::StartLine() {
+  CurrentSection = std::make_unique<TPreFormated>(DocumentRoot, nullptr, TopProps(), CurrentLink.get(), CurrentCell);
+}
+
+void PreParser::AddOrDropSection() {
+  if (CurrentSection && CurrentSection->Len == 0 && !CurrentSection->AnchorHolder) {
+    CurrentSection->UnlinkFonts();
+    CurrentSection.reset();
+  }
+  AddOpenSection();
+}
+
+void PreParser::EndParagraph() {
+  HandOver();
+  AddOrDropSection();
+  PopPropsTo("p");
+  CurrentCell = FParagraphOwner;
+  FInParagraph = false;
+}
+
+void PreParser::EndForm() {
+  // STAND-IN: the form parse clears the current form here.
+  HandOver();
+  AddOpenSection();
+  PopPropsTo("form");
+  CurrentCell = FFormOwner;
+  FInForm = false;
+}
+
+int PreParser::BaseIndex() const {
+  // End tags inside PRE may remove entries below it, so the entry is looked for where it is now.
+  for (int i = std::min(FPreIndex, ElementStack.PropStackTopIndex()); i >= 1; --i)
+    if (ElementStack.PropsAt(i) == FPreProps) return i;
+  return ElementStack.PropStackTopIndex() + 1;
+}
+
+bool PreParser::OnTag() {
+  const HtmlSymbol symbol = CurrentSymbol;
+  // Inline elements past the nesting limit are ignored, as outside PRE.
+  if (InlineOpeningSymbols().Contains(symbol) && InlineNestingFull()) return true;
+  switch (symbol) {
+    case PreEndSy:
+    case TdEndSy:
+    case ThEndSy:
+      return false;
+    case TextSy:
+      // A "<" that starts no tag is text.
+      FBuffer.AppendToken(SharedToken);
+      break;
+    case BrSy:
+      HandOver();
+      AddOpenSection();
+      StartLine();
+      if (CurrentChar == '\r') NextChar();  // the line end after BR is the break's own
+      break;
+    case PSy:
+      if (FInParagraph) {
+        EndParagraph();
+      } else {
+        HandOver();
+        AddOrDropSection();
+      }
+      if (CurrentChar == '\r') NextChar();
+      PushTag("p");
+      FParagraphOwner = CurrentCell;
+      OpenBlock();
+      StartLine();
+      FInParagraph = true;
+      break;
+    case PEndSy:
+      if (FInParagraph) {
+        EndParagraph();
+        StartLine();
+      }
+      break;
+    case BSy:
+    case ISy:
+    case EmSy:
+    case StrongSy:
+    case USy:
+    case CiteSy:
+    case VarSy:
+    case SSy:
+    case StrikeSy:
+    case SpanSy:
+      HandOver();
+      PushTag(TagNameOfSymbol(symbol));
+      TopProps().TakeTextBackground();
+      Restyle();
+      break;
+    case BEndSy:
+    case IEndSy:
+    case EmEndSy:
+    case StrongEndSy:
+    case UEndSy:
+    case CiteEndSy:
+    case VarEndSy:
+    case SEndSy:
+    case StrikeEndSy:
+    case SpanEndSy:
+      HandOver();
+      PopPropsTo(TagNameOfEndSymbol(symbol));
+      Restyle();
+      break;
+    case FontSy:
+    case BasefontSy:
+      HandOver();
+      if (ParseFontTag(symbol, true)) Restyle();
+      break;
+    case FontEndSy:
+      if (ElementStack.PropStackTopIndex() > BaseIndex()) {
+        PopPropsTo("font");
+        HandOver();
+        Restyle();
+      }
+      break;
+    case ASy:
+      HandOver();
+      OpenAnchor();
+      break;
+    case AEndSy:
+      HandOver();
+      EndLink();
+      break;
+    case ImgSy:
+      HandOver();
+      PushTag("img");
+      CurrentSection->AddImage(CurrentAttributes.get(), CurrentCell, TagStartPos);
+      PopPropsTo("img");
+      break;
+    case PanelSy:
+      HandOver();
+      PushTag("panel");
+      CurrentSection->AddPanel(DocumentRoot, CurrentAttributes.get(), CurrentCell, TagStartPos);
+      PopPropsTo("panel");
+      break;
+    case InputSy:
+    case SelectSy:
+    case TextareaSy: {
+      HandOver();
+      const std::string tag = TagNameOfSymbol(symbol);
+      PushTag(tag);
+      CurrentSection->AddFormControl(symbol, DocumentRoot, CurrentAttributes.get(), CurrentCell, TagStartPos,
+                                     TopProps());
+      // STAND-IN: the form parse reads the option list of SELECT and the content of TEXTAREA here,
+      // and the control takes the element's style.
+      PopPropsTo(tag);
+      break;
+    }
+    case FormSy:
+      if (FInParagraph) EndParagraph();
+      if (FInForm) {
+        EndForm();
+      } else {
+        HandOver();
+        AddOpenSection();
+      }
+      PushTag("form");
+      FFormOwner = CurrentCell;
+      OpenBlock();
+      // STAND-IN: the form parse makes the current form here.
+      StartLine();
+      FInForm = true;
+      break;
+    case FormEndSy:
+      if (FInParagraph) EndParagraph();
+      if (FInForm) EndForm();
+      if (!CurrentSection) StartLine();
+      break;
+    case MapSy:
+      // The token after /MAP is not read: the characters after the map are the line's.
+      ReadMap();
+      break;
+    case PageSy:
+      HandOver();
+      AddPageBreak();
+      StartLine();
+      break;
+    case ScriptSy:
+      ParseScript();
+      break;
+    default:
+      break;  // TT, CODE, SUB, SUP, BIG, SMALL, headings, HR, TABLE, lists, NOBR, WBR, unknown tags
+  }
+  return true;
+}
+
+void PreParser::Run() {
+  AddOpenSection();
+  PushTag("pre");
+  FPreIndex = ElementStack.PropStackTopIndex();
+  FPreProps = ElementStack.TopProps();
+  TCellBasic* outer = CurrentCell;
+  OpenBlock();
+  StartLine();
+  InPre = true;
+  for (bool open = true; open;) {
+    switch (CurrentChar) {
+      case '\r':
+        HandOver();
+        AddOpenSection();
+        StartLine();
+        NextChar();
+        break;
+      case EofChar:
+        open = false;
+        break;
+      case '&':
+        NextToken();
+        FBuffer.AppendToken(SharedToken);
+        break;
+      case '<':
+        NextToken();
+        open = OnTag();
+        break;
+      default:
+        FBuffer.AppendChar(CurrentChar, SourcePos);
+        if (FBuffer.Count() > PreBufferLimit) HandOver();
+        NextChar();
+        break;
+    }
+  }
+  if (FInForm) {
+    EndForm();
+  } else {
+    HandOver();
+    AddOpenSection();
+  }
+  CurrentSection.reset();
+  InPre = false;
+  // The "pre" entry goes with everything opened inside the element.
+  for (int base = BaseIndex(); ElementStack.PropStackTopIndex() >= base && ElementStack.PropStackTopIndex() > 0;)
+    PopProps();
+  CurrentCell = outer;
+  NextToken();
+}
+
+}  // namespace
+
+void ParsePre() {
+  PreParser pre;
+  pre.Run();
+}

@@ -4,7 +4,6 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -20,46 +19,15 @@ class TUrlTarget;
 class TProperties;
 
 // ---------------------------------------------------------------------------------------------
-// Events that a parse raises, each taking the sending viewer first (the script event, TScriptEvent,
-// is the document root's).
+// Parse entry points. The parse raises its events (include, sound, meta, script, style-sheet
+// requests) through the root's host. A failure inside the parse ends it quietly with what was
+// built kept; only a source that cannot be read reaches the caller (EFOpenError).
 
-// BGSOUND: the sound's source, its loop count and whether a sound that plays is to stop.
-using TSoundType = std::function<void(TObject* sender, const std::string& src, int loop, bool terminate)>;
-// Every META element: its HTTP-EQUIV, NAME and CONTENT texts.
-using TMetaType = std::function<void(TObject* sender, const std::string& httpEq, const std::string& name,
-                                     const std::string& content)>;
-// The text of a linked style sheet: the handler points stream at bytes it keeps (or leaves it null);
-// the parser copies them at once.
-using TGetStreamEvent = std::function<void(TObject* sender, const std::string& src, const std::string*& stream)>;
-
-// What the parse asks of the viewer that owns the document root: its document margins, its request
-// for linked style sheets and its turning of an address into a file name. The single-document
-// viewer derives from this; without such a viewer the margins below apply and addresses stay as
-// written.
-class TParseHost {
- public:
-  virtual ~TParseHost() = default;
-  // The file name of a link or style-sheet address, relative to the current document.
-  virtual std::string ExpandDocumentPath(const std::string& url) { return url; }
-
-  int MarginHeight = 5;
-  int MarginWidth = 10;
-  TGetStreamEvent OnhtStreamRequest;
-};
-
-// ---------------------------------------------------------------------------------------------
-// Parse entry points. A failure inside the parse ends it quietly with what was built kept; only a
-// source that cannot be read reaches the caller (EFOpenError).
-
-void ParseHtmlFile(TSectionList* root, const std::string& fileName, TIncludeType includeEvent,
-                   TSoundType soundEvent, TMetaType metaEvent);
-void ParseHtmlBuffer(TSectionList* root, const char* buffer, int bufferLength, TIncludeType includeEvent,
-                     TSoundType soundEvent, TMetaType metaEvent);
-void ParseHtmlStrings(TSectionList* root, const TStringList& strings, TIncludeType includeEvent,
-                      TSoundType soundEvent, TMetaType metaEvent);
+void ParseHtmlFile(TSectionList* root, const std::string& fileName);
+void ParseHtmlBuffer(TSectionList* root, const char* buffer, int bufferLength);
+void ParseHtmlStrings(TSectionList* root, const TStringList& strings);
 // The stream's whole content, given as its bytes.
-void ParseHtmlStream(TSectionList* root, const std::string& stream, TIncludeType includeEvent,
-                     TSoundType soundEvent, TMetaType metaEvent);
+void ParseHtmlStream(TSectionList* root, const std::string& stream);
 // Plain text: every line becomes one preformatted section.
 void ParseTextFile(TSectionList* root, const std::string& fileName);
 void ParseTextStrings(TSectionList* root, const TStringList& strings);
@@ -73,8 +41,8 @@ extern std::string ParsedBaseTarget;
 // Parser state: one set for the process, serving one parse at a time. Event handlers that a parse
 // raises must not start another parse.
 
-extern TSectionList* DocumentRoot;
-extern TObject* Sender;                           // the root's viewer, sender of every event
+extern TSectionList* DocumentRoot;               // the root being filled; none between parses
+extern TDocumentHost* ParseHost;                  // where the parse's events go; none between parses
 extern TCellBasic* CurrentCell;                   // where finished sections go
 extern std::unique_ptr<TSection> CurrentSection;  // the open section receiving text, or none
 extern TBodyBlock* BodyBlock;                     // the block of the document body (its cell owns it)
@@ -106,8 +74,13 @@ extern std::array<double, 8> PreFontSizeTable;
 void SetFontSizeTables(double pointSize);
 
 // Empties the property stack and starts a new document in root: entry 0 from the style sheet's
-// default rule, a fresh body block, link, section and attribute list.
-void ResetParser(TSectionList* root, TIncludeType includeEvent);
+// default rule, a fresh body block, link, section and attribute list; the root's host receives the
+// parse's events.
+void ResetParser(TSectionList* root);
+
+// Records an ID attribute's name as an anchor of the document being parsed, at the source
+// position (the scanner calls it for every ID attribute with a value).
+void AddIdAnchor(const std::string& name, int32_t sourcePos);
 
 // ---------------------------------------------------------------------------------------------
 // The property stack (ElementStack of StyleBase.h): one entry per open element.
@@ -138,9 +111,11 @@ bool ParseFontTag(HtmlSymbol symbol, bool inPre);
 void EndLink();
 void ParseBreak();
 void ParseMap();
-// The SCRIPT element's text, handed to the event (dropped without one). Leaves /SCRIPT (or the end
-// of the source) current.
-void ParseScript(const TScriptEvent& scriptEvent);
+// The SCRIPT element's text, handed to the host (skipped when the host takes no scripts). Leaves
+// /SCRIPT (or the end of the source) current.
+void ParseScript();
+// Steps over the SCRIPT element's text as ParseScript does without a script handler.
+void SkipScript();
 
 // The recurring steps of the routines.
 // Pushes the current tag's entry: its lower-case name, class, id, the pseudo-class and style.
@@ -157,17 +132,24 @@ std::string AlignAttributeText();
 // Sets a non-empty AlignAttributeText as the top entry's text-align.
 void ApplyAlignAttribute();
 
+// The head elements as the frame-set parse reads them too: TITLE into ParsedTitle, BASE into
+// ParsedBase and ParsedBaseTarget. Each starts on its tag and leaves the next token current.
+void ParseTitleElement();
+void ParseBaseElement();
+
 // The character set that a META content type names, or def.
 TFontCharset CharsetFromContentType(TFontCharset def, const std::string& text);
 
 // ---------------------------------------------------------------------------------------------
-// Routines of lists, tables, forms and preformatted text. Until they are built these only step
-// over their elements: a list or ADDRESS/BLOCKQUOTE parses its content as a plain block, a list
-// item, a table, PRE, a rule or a page break ends the open section, form controls are skipped.
+// Routines of lists, tables and preformatted text.
 
 // Returns with the token that ended the list current (its end tag, the end of the source or a
 // terminator); the caller consumes it.
 void ParseList(HtmlSymbol listSymbol, const SymbolSet& terminators);
+// ParseList for a list met inside a block or a list, then past the token that ended it unless
+// that is one of the terminators (which belong to an enclosing element).
+void ParseNestedList(HtmlSymbol listSymbol, const SymbolSet& terminators);
+// LI, DT or DD: returns with the first token outside the item's content current.
 void ParseListItem(HtmlSymbol listSymbol, HtmlSymbol itemSymbol, int itemNumber, char numberStyle, bool plain,
                    const SymbolSet& terminators);
 // A TABLE element, from its tag to its end tag (consumed) or the end of the source.
@@ -175,4 +157,5 @@ void ParseTable();
 // The VALIGN of the current tag: top and baseline 1, middle 2, bottom 4; anything else, or none,
 // gives defaultAlign.
 uint8_t CellVAlign(uint8_t defaultAlign);
+// PRE, read character by character; returns with the token after the element's end current.
 void ParsePre();

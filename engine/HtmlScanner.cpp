@@ -7,6 +7,10 @@
 #include <iterator>
 #include <string_view>
 
+#include "engine/CssReader.h"
+#include "engine/DocumentHost.h"
+#include "engine/HtmlReader.h"
+#include "engine/StyleBase.h"
 #include "platform/Charset.h"
 #include "platform/SysUtils.h"
 #include "platform/Types.h"
@@ -222,8 +226,7 @@ struct SourceState {
   const char* IncludePos = nullptr;
   const char* IncludeEnd = nullptr;
   int SavedSourceKind = SourceFile;
-  TIncludeType IncludeEvent;
-  TObject* IncludeSender = nullptr;
+  TDocumentHost* IncludeHost = nullptr;
   // Set when the source ended inside a comment: from then on only EofChar is read, and the next
   // token raises the error, so that the characters read before the comment are still delivered.
   bool OpenCommentAtEnd = false;
@@ -251,8 +254,6 @@ TokenObj SharedToken;
 int32_t TagStartPos = 0;
 int HeadingLevel = 0;
 std::unique_ptr<TAttributeList> CurrentAttributes;
-std::function<void(const std::string&, int32_t)> AnchorHook;
-std::function<StyleAttributeResult(const std::string&)> StyleAttributeReader;
 
 // ---------------------------------------------------------------------------------------------
 // TokenObj
@@ -349,11 +350,11 @@ std::string TAttributeList::IdValue() {
 
 TProperties* TAttributeList::StyleAttributeProps() {
   TAttribute* a;
-  if (!FindAttribute(StyleSy, a) || !StyleAttributeReader) return nullptr;
-  StyleAttributeResult r = StyleAttributeReader(a->Text);
-  if (!r.Owner) return nullptr;
-  StyleProps.push_back(std::move(r.Owner));
-  return r.Props;
+  if (!FindAttribute(StyleSy, a)) return nullptr;
+  auto props = std::make_unique<TProperties>();
+  ParseStyleAttribute(a->Text, *props);
+  StyleProps.push_back(std::move(props));
+  return StyleProps.back().get();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -365,9 +366,8 @@ void SetScannerSource(int sourceKind, const char* start, const char* end) {
   Src.MainEnd = (start && end && end > start) ? end : start;
 }
 
-void ResetScanner(TIncludeType includeEvent, TObject* includeSender) {
-  Src.IncludeEvent = std::move(includeEvent);
-  Src.IncludeSender = includeSender;
+void ResetScanner(TDocumentHost* includeHost) {
+  Src.IncludeHost = includeHost;
   Src.IncludePos = Src.IncludeEnd = nullptr;
   Src.OpenCommentAtEnd = false;
   SourcePos = -1;
@@ -379,7 +379,6 @@ void ResetScanner(TIncludeType includeEvent, TObject* includeSender) {
   HeadingLevel = 0;
   CurrentChar = CurrentCharUpper = EofChar;
   SharedToken.Clear();
-  AnchorHook = nullptr;
   CurrentAttributes = std::make_unique<TAttributeList>();
 }
 
@@ -482,7 +481,7 @@ void DoInclude() {
 
   const char* buffer = nullptr;
   int size = 0;
-  Src.IncludeEvent(Src.IncludeSender, command, std::move(params), buffer, size);
+  Src.IncludeHost->Include(command, std::move(params), buffer, size);
   if (size > 0 && buffer) {
     Src.SavedSourceKind = SourceKind;
     SourceKind = SourceInclude;
@@ -500,7 +499,7 @@ void SkipConstruct() {
   if (CurrentChar == '-' && PeekChar() == '-') {
     ReadChar();
     ReadChar();
-    if (Src.IncludeEvent && CurrentChar == '#' && SourceKind != SourceInclude)
+    if (CurrentChar == '#' && SourceKind != SourceInclude && Src.IncludeHost && Src.IncludeHost->AnswersInclude())
       DoInclude();
     else
       SkipCommentBody();
@@ -678,7 +677,7 @@ bool ReadAttribute(AttributeRead& attr) {
       }
     }
   }
-  if (attr.Symbol == IdSy && !attr.Text.empty() && AnchorHook) AnchorHook(attr.Text, SourcePos);
+  if (attr.Symbol == IdSy && !attr.Text.empty()) AddIdAnchor(attr.Text, SourcePos);
   return true;
 }
 

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -13,6 +12,7 @@
 #include "engine/HtmlUtils.h"
 #include "platform/Classes.h"
 
+class TDocumentHost;
 class TProperties;
 
 // The character the scanner delivers at the end of the source (and for a 0x1A byte inside it).
@@ -65,16 +65,6 @@ class TAttribute : public TObject {
   std::string Text;
 };
 
-// What the style code hands back for a style attribute: the new property set, and the same object
-// as a TObject so that an attribute list can own it without knowing the property set's type.
-struct StyleAttributeResult {
-  TProperties* Props = nullptr;
-  std::unique_ptr<TObject> Owner;
-};
-// Reads a style attribute's text into a new property set. Installed by the style code; while it is
-// empty, StyleAttributeProps answers nullptr.
-extern std::function<StyleAttributeResult(const std::string& styleText)> StyleAttributeReader;
-
 // The attributes of the current tag in source order, with the property sets made from STYLE
 // attributes (kept until the list is destroyed: the property stack refers to them).
 class TAttributeList : public TFreeList<TAttribute> {
@@ -90,20 +80,14 @@ class TAttributeList : public TFreeList<TAttribute> {
   std::string ClassValue() const;
   // The ID text lower-cased, or empty.
   std::string IdValue();
-  // The STYLE attribute read into a new property set that this list keeps; nullptr without one.
+  // The STYLE attribute read by the CSS reader into a new property set that this list keeps;
+  // nullptr without one.
   TProperties* StyleAttributeProps();
 
  private:
-  std::vector<std::unique_ptr<TObject>> StyleProps;
+  std::vector<std::unique_ptr<TProperties>> StyleProps;
   std::string SavedId;
 };
-
-// The include event: called for a comment "<!--#Command name="value" ...-->" with the command word
-// and its parameters (lines NAME="value"; the handler receives and owns the list). When it sets
-// size above 0, the size bytes at buffer are read in the comment's place; they stay the handler's
-// and must stay valid while they are read.
-using TIncludeType = std::function<void(TObject* sender, const std::string& command,
-                                        std::unique_ptr<TStringList> params, const char*& buffer, int& size)>;
 
 // Kinds of source: all four read from one memory range; the include text is read in between.
 constexpr int SourceFile = 0;
@@ -127,17 +111,16 @@ extern TokenObj SharedToken;   // the characters of the current text token
 extern int32_t TagStartPos;    // source position of the "<" of the last tag read
 extern int HeadingLevel;       // 1 to 6 for H1 to H6, else 0
 extern std::unique_ptr<TAttributeList> CurrentAttributes;  // the attributes of the last tag read
-// Called for every ID attribute with a value: the name as written and the current source position.
-// ResetScanner empties it; the parser sets it to record the document's anchors.
-extern std::function<void(const std::string& name, int32_t sourcePos)> AnchorHook;
+// Every ID attribute with a value is recorded as an anchor of the document being parsed (the
+// parser's AddIdAnchor), with the name as written and the current source position.
 
 // Sets the kind of the source and the memory range it is read from (end is one past the last byte).
 // The range must stay valid while it is read.
 void SetScannerSource(int sourceKind, const char* start, const char* end);
 // The scanner's part of the reset before a parse: SourcePos -1; comment, no-markup, PRE and NOBR
-// states cleared; the include event and its sender stored; a fresh attribute list. The source
-// range and kind are left as SetScannerSource gave them.
-void ResetScanner(TIncludeType includeEvent, TObject* includeSender);
+// states cleared; the host that include commands go to stored (none: they are ordinary comments);
+// a fresh attribute list. The source range and kind are left as SetScannerSource gave them.
+void ResetScanner(TDocumentHost* includeHost);
 
 // Advances one character without removing markup.
 void ReadChar();

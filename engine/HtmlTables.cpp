@@ -393,7 +393,7 @@ bool ThtmlTable::ExpandSpans() {
   // message, and takes no room from then on.
   auto drop = [this] {
     FDropped = true;
-    if (OwnerList != nullptr) OwnerList->ShowErrorBox(TooManyColumnsMessage);
+    if (OwnerList != nullptr) OwnerList->Host().ShowErrorBox(TooManyColumnsMessage);
     return false;
   };
   auto placeholder = [this](int rowSpan) {

@@ -64,3 +64,23 @@ void DrawBevelRect(const TSectionList* root, TCanvas& canvas, int left, int top,
                    bool raised);
 void DrawBevelRectColored(const TSectionList* root, TCanvas& canvas, int left, int top, int right, int bottom,
                           TColor light, TColor dark, bool raised);
+
+// Restores the canvas's pen and brush when it goes.
+class PenBrushSaver {
+ public:
+  explicit PenBrushSaver(TCanvas& canvas) : FCanvas(canvas) {
+    FPen.Assign(canvas.Pen());
+    FBrush.Assign(canvas.Brush());
+  }
+  ~PenBrushSaver() {
+    FCanvas.SetPen(FPen);
+    FCanvas.SetBrush(FBrush);
+  }
+  PenBrushSaver(const PenBrushSaver&) = delete;
+  PenBrushSaver& operator=(const PenBrushSaver&) = delete;
+
+ private:
+  TCanvas& FCanvas;
+  TPen FPen;
+  TBrush FBrush;
+};

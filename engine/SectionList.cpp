@@ -3,37 +3,21 @@
 #include "engine/SectionList.h"
 
 #include "engine/HtmlReader.h"
+#include "engine/Pictures.h"
 
 #include <exception>
 #include <utility>
 
-#include "platform/Dialogs.h"
 #include "platform/SysUtils.h"
-
-const std::string PendingImageStream;
-TImageReaders ImageReaders;
 
 namespace {
 
-// ---- What the root asks of code that comes with the viewer, the parser, GIF pictures, images,
-// panels and form controls. Until that code exists these answer as a document without such objects
-// would: nothing to expand, animate, hover, show or hide.
+// ---- What the root asks of code that comes with the parser, images, panels and form controls.
+// Until that code exists these answer as a document without such objects would: nothing to
+// hover, show or hide.
 
-// The viewer's expansion of a document-relative name to a full file name.
-std::string ExpandDocumentPath(TObject* viewer, const std::string& name) {
-  auto* host = dynamic_cast<TParseHost*>(viewer);
-  return host ? host->ExpandDocumentPath(name) : name;
-}
 // The parser's FONT size tables for the default point size.
 void SetParserFontSizes(int pointSize) { SetFontSizeTables(pointSize); }
-
-// An animated GIF picture: show frame n; start or stop its animation; its drawn-in-the-latest-paint
-// flag; one animation step, invalidating where it was drawn on the paint panel.
-void SetFrameIndex(TObject* /*gif*/, int /*frame*/) {}
-void SetAnimating(TObject* /*gif*/, bool /*animating*/) {}
-void ClearDrawn(TObject* /*gif*/) {}
-bool WasDrawn(TObject* /*gif*/) { return false; }
-void StepAnimation(TObject* /*gif*/, TObject* /*paintPanel*/) {}
 
 // The hover animation of an image (an animated picture that plays while the mouse is over it).
 void StartHoverAnimation(TImageObj* /*image*/) {}
@@ -62,10 +46,6 @@ class PaletteScope {
 
 bool IsGifData(const std::string& bytes) { return bytes.size() >= 4 && bytes.compare(0, 4, "GIF8") == 0; }
 
-std::unique_ptr<TBitmap> MaskFor(TBitmap& bitmap, bool useGivenColor, TColor color) {
-  return ImageReaders.MaskFromColor ? ImageReaders.MaskFromColor(bitmap, useGivenColor, color) : nullptr;
-}
-
 }  // namespace
 
 // ---- ThtmlForm --------------------------------------------------------------------------------
@@ -78,14 +58,17 @@ void ThtmlForm::SizeControls(TCanvas&) {}
 
 // ---- Creation, copies, clearing ---------------------------------------------------------------
 
-TSectionList::TSectionList(TObject* viewer, TObject* paintPanel) : TCell(this) {
-  Viewer = viewer;
-  PaintPanel = paintPanel;
+TSectionList::TSectionList(TDocumentHost* host) : TCell(this), FHost(host) {
+  if (FHost == nullptr) {
+    FOwnHost = std::make_unique<TDefaultDocumentHost>();
+    FHost = FOwnHost.get();
+  }
   IDNameList = std::make_unique<TIDNameList>(this);
   Styles = std::make_unique<TStyleList>(this);
 }
 
-TSectionList::TSectionList(CopyTag, const TSectionList& source) : TCell(this) {
+TSectionList::TSectionList(CopyTag, const TSectionList& source)
+    : TCell(this), FOwnHost(std::make_unique<TPrintingHost>(source.Host())), FHost(FOwnHost.get()) {
   // The copies of the sections read these while they are made.
   PrintTableBackground = source.PrintTableBackground;
   BitmapList = source.BitmapList;
@@ -102,13 +85,8 @@ TSectionList::TSectionList(CopyTag, const TSectionList& source) : TCell(this) {
   VisitedColor = source.VisitedColor;
   HoverColor = source.HoverColor;
   LinkColor = source.LinkColor;
-  Viewer = source.Viewer;
-  PaintPanel = source.PaintPanel;
-  OnBitmapRequest = source.OnBitmapRequest;
-  OnImageRequest = source.OnImageRequest;
-  OnObjectClick = source.OnObjectClick;
   Background = source.Background;
-  // No background picture, hooks, script or panel events: a copy never notifies the viewer.
+  // No background picture; the printing host never notifies the viewer.
 }
 
 std::unique_ptr<TSectionList> TSectionList::Clone(const TSectionList& source) {
@@ -171,7 +149,7 @@ void TSectionList::ApplyDefaults(const std::string& fontName, const std::string&
 
 void TSectionList::SetBackgroundColor(TColor color) {
   Background = color;
-  if (BackgroundHook) BackgroundHook(static_cast<TObject*>(this));
+  Host().BackgroundChanged(color);
 }
 
 void TSectionList::SetBackgroundImage(const std::string& name) {
@@ -183,7 +161,7 @@ void TSectionList::SetBackgroundImage(const std::string& name) {
 TBitmap* TSectionList::BackgroundBitmap() {
   if (!ShowImages || BgLoaded || BgImageName.empty() || BgBitmap != nullptr) return BgBitmap;
   std::string name = BgImageName;
-  if (!OnBitmapRequest && !OnImageRequest) name = ExpandDocumentPath(Viewer, name);
+  if (!Host().AnswersBitmapRequest() && !Host().AnswersImageRequest()) name = Host().ExpandDocumentPath(name);
   TransparencyKind transp = NotTransp;
   TBitmap* mask = nullptr;
   bool fromCache = false;
@@ -193,8 +171,8 @@ TBitmap* TSectionList::BackgroundBitmap() {
     BgBitmap = bitmap;
     BgMask = mask;
   } else if (picture != nullptr) {
-    BgBitmap = ImageReaders.FirstFrameBitmap ? ImageReaders.FirstFrameBitmap(*picture) : nullptr;
-    BgMask = ImageReaders.FirstFrameMask ? ImageReaders.FirstFrameMask(*picture) : nullptr;
+    BgBitmap = FirstFrameBitmap(*picture);
+    BgMask = FirstFrameMask(*picture);
   } else if (delayed) {
     DelayedImages.AddObject(name, static_cast<TObject*>(this));
   }
@@ -227,7 +205,7 @@ TObject* TSectionList::LoadImage(const std::string& name, TransparencyKind& tran
       } else if (transp == LLCorner) {
         if (!cached->Mask) {
           try {
-            cached->Mask = MaskFor(*bitmap, false, 0);
+            cached->Mask = MaskFromColor(*bitmap, false, 0);
           } catch (const std::exception&) {
             // No mask: the picture is drawn opaque.
           }
@@ -272,48 +250,49 @@ std::unique_ptr<TObject> TSectionList::ReadNewImage(const std::string& name, Tra
   std::unique_ptr<TObject> gif;
   bool nonAnimated = false;
 
-  if (OnBitmapRequest) {
+  TDocumentHost& host = Host();
+  if (host.AnswersBitmapRequest()) {
     std::unique_ptr<TBitmap> bitmap;
     TColor color = -1;
-    OnBitmapRequest(Viewer, name, bitmap, color);
+    host.BitmapRequest(name, bitmap, color);
     if (!bitmap) return nullptr;
     if (color != -1) {
-      mask = MaskFor(*bitmap, true, color);
+      mask = MaskFromColor(*bitmap, true, color);
       transp = TGif;
     } else if (askedCorner) {
-      mask = MaskFor(*bitmap, false, 0);
+      mask = MaskFromColor(*bitmap, false, 0);
     }
     return bitmap;
   }
 
-  if (OnImageRequest) {
+  if (host.AnswersImageRequest()) {
     const std::string* stream = nullptr;
-    OnImageRequest(Viewer, name, stream);
+    host.ImageRequest(name, stream);
     if (stream == &PendingImageStream) {
       delayed = true;
       return nullptr;
     }
     if (stream == nullptr || stream->empty()) return nullptr;
-    if (IsGifData(*stream) && ImageReaders.LoadGifFromStream) gif = ImageReaders.LoadGifFromStream(nonAnimated, *stream);
-    if (!gif) return ImageReaders.ReadImageStream ? ImageReaders.ReadImageStream(*stream, transp, mask) : nullptr;
+    if (IsGifData(*stream)) gif = LoadGifFromStream(nonAnimated, *stream);
+    if (!gif) return ReadImageStream(*stream, transp, mask);
   } else {
     const std::string ext = AnsiLowerCase(ExtractFileExt(name)).substr(0, 10);
-    if (ext == ".gif" && ImageReaders.LoadGifFromFile) gif = ImageReaders.LoadGifFromFile(name, nonAnimated);
-    if (!gif) return ImageReaders.ReadImageWithMask ? ImageReaders.ReadImageWithMask(name, transp, mask) : nullptr;
+    if (ext == ".gif") gif = LoadGifFromFile(name, nonAnimated);
+    if (!gif) return ReadImageWithMask(name, transp, mask);
   }
 
   // A picture of several frames is cached whole, without a mask; a one-frame picture as a plain
   // bitmap of its frame.
   if (!nonAnimated) return gif;
   std::unique_ptr<TBitmap> frameMask;
-  std::unique_ptr<TBitmap> still = ImageReaders.CopyFirstFrame ? ImageReaders.CopyFirstFrame(*gif, frameMask) : nullptr;
+  std::unique_ptr<TBitmap> still = CopyFirstFrame(*gif, frameMask);
   gif.reset();
   if (!still) return nullptr;
   if (frameMask) {
     mask = std::move(frameMask);
     transp = TGif;
   } else if (askedCorner) {
-    mask = MaskFor(*still, false, 0);
+    mask = MaskFromColor(*still, false, 0);
   }
   return still;
 }
@@ -331,12 +310,12 @@ int TSectionList::LayOutAll(TCanvas& canvas, int y, int width, int availHeight, 
   const int height = TCell::LayOutAll(canvas, y, width, availHeight, maxWidth, curs);
 
   for (TObject* gif : AnimatedGifs) {
-    SetFrameIndex(gif, 1);
-    SetAnimating(gif, false);
-    if (!Printing) SetAnimating(gif, true);
+    SetFrameIndex(*gif, 1);
+    SetAnimating(*gif, false);
+    if (!Printing) SetAnimating(*gif, true);
   }
   if (!Printing && !AnimationTimer) {
-    auto timer = std::make_unique<TTimer>(Viewer);
+    auto timer = std::make_unique<TTimer>();
     timer->SetEnabled(false);
     timer->SetInterval(AnimationInterval);
     timer->SetOnTimer([this](TObject* sender) { AnimationTick(sender); });
@@ -352,14 +331,14 @@ int TSectionList::LayOutAll(TCanvas& canvas, int y, int width, int availHeight, 
 void TSectionList::AnimationTick(TObject*) {
   if (Printing) return;
   for (TObject* gif : AnimatedGifs)
-    if (WasDrawn(gif)) StepAnimation(gif, PaintPanel);
+    if (WasDrawn(*gif)) StepAnimation(*gif, Host());
   if (AnimationTimer) AnimationTimer->SetInterval(AnimationInterval);
 }
 
 int TSectionList::PaintAll(TCanvas& canvas, const TRect& clip, int clipWidth, int x, int y, int cbx, int cby) {
   PageBottom = Saturate(0LL + YOff + clip.Bottom);
   if (AnimationTimer) AnimationTimer->SetEnabled(false);
-  for (TObject* gif : AnimatedGifs) ClearDrawn(gif);
+  for (TObject* gif : AnimatedGifs) ClearDrawn(*gif);
   int bottom;
   {
     PaletteScope palette(canvas);
@@ -417,19 +396,19 @@ bool TSectionList::LinkAt(TCanvas& canvas, int x, int y, TUrlTarget*& link, TIma
   if (HoverActive && HoverFont != oldFont) {
     if (oldFont != nullptr) oldFont->SetLinkHover(&LinkFonts, false);
     if (HoverFont != nullptr) HoverFont->SetLinkHover(&LinkFonts, true);
-    InvalidatePaintPanel();
+    Host().InvalidatePaintPanel();
   }
   if (HoverImage != oldImage) {
     if (oldImage != nullptr) StopHoverAnimation(oldImage);
     if (HoverImage != nullptr) StartHoverAnimation(HoverImage);
-    InvalidatePaintPanel();
+    Host().InvalidatePaintPanel();
   }
   return result;
 }
 
 void TSectionList::CancelHover() {
   if (HoverFont == nullptr && HoverImage == nullptr) return;
-  InvalidatePaintPanel();
+  Host().InvalidatePaintPanel();
   if (HoverFont != nullptr) {
     HoverFont->SetLinkHover(&LinkFonts, false);
     HoverFont = nullptr;
@@ -440,17 +419,11 @@ void TSectionList::CancelHover() {
   }
 }
 
-void TSectionList::InvalidatePaintPanel() {
-  // The paint panel comes with the viewer; a document without one has nothing to repaint.
-}
-
-void TSectionList::ShowErrorBox(const std::string& message) { ShowErrorMessage(message); }
-
 // ---- Selection, positions, forms --------------------------------------------------------------
 
 void TSectionList::ClipboardCopy() {
   if (SelB >= SelE) return;
-  ClipBuffer collector;
+  ClipBuffer collector(Host());
   // The collector is the sections' only while the copy runs, whatever happens.
   struct Release {
     SelTextCount*& Slot;

@@ -2,11 +2,11 @@
 // that one loaded document holds, with its selection, scroll offset, background, hover and timer.
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/DocumentHost.h"
 #include "engine/FontRuns.h"
 #include "engine/HtmlBase.h"
 #include "engine/HtmlSections.h"
@@ -21,63 +21,6 @@
 
 class TFormControlObj;
 class TPanelObj;
-class ThvPanel;
-
-// ---------------------------------------------------------------------------------------------
-// The viewer's events that the document root keeps copies of, each taking the sending viewer first.
-
-// A picture asked for by name: the handler may hand over a bitmap (the engine keeps it) and name
-// its transparent colour (left at -1 for none).
-using TGetBitmapEvent =
-    std::function<void(TObject* sender, const std::string& src, std::unique_ptr<TBitmap>& bitmap, TColor& color)>;
-// A picture asked for by name as bytes: the handler points stream at bytes it keeps (or leaves it
-// null); pointing it at PendingImageStream says that the picture comes later.
-using TGetImageEvent = std::function<void(TObject* sender, const std::string& src, const std::string*& stream)>;
-// A form control was clicked: the control object and its ONCLICK text.
-using TObjectClickEvent = std::function<void(TObject* sender, TObject* obj, const std::string& onClick)>;
-// A SCRIPT element: its NAME and LANGUAGE and its text, line ends as CR LF.
-using TScriptEvent = std::function<void(TObject* sender, const std::string& name, const std::string& language,
-                                        std::string script)>;
-// A PANEL element was built, and such a panel is about to be destroyed.
-using TPanelCreateEvent = std::function<void(TObject* sender, const std::string& name, const std::string& type,
-                                             const std::string& src, ThvPanel* panel)>;
-using TPanelDestroyEvent = std::function<void(TObject* sender, ThvPanel* panel)>;
-// A form was submitted: its action, target, encoding type, method and the name=value pairs, which
-// the receiver takes over.
-using TFormSubmitEvent =
-    std::function<void(TObject* sender, const std::string& action, const std::string& target,
-                       const std::string& encType, const std::string& method, std::unique_ptr<TStringList> results)>;
-
-// The stream that an image request answers with to say that the picture comes later; it is known
-// by its address and holds nothing.
-extern const std::string PendingImageStream;
-
-// ---------------------------------------------------------------------------------------------
-// The picture readers that LoadImage calls: bitmap and JPEG files and streams, masks from a
-// colour, and the GIF decoder with the frame copies that a one-frame picture is cached as. A reader
-// left empty answers nothing, as a reader does for a picture it cannot read.
-struct TImageReaders {
-  // A file read with its transparency (transp is 1 on entry for the bottom-left colour); the mask
-  // is made for a transparent picture.
-  std::function<std::unique_ptr<TBitmap>(const std::string& fileName, TransparencyKind& transp,
-                                         std::unique_ptr<TBitmap>& mask)>
-      ReadImageWithMask;
-  // The same for a picture given as the bytes of a stream.
-  std::function<std::unique_ptr<TBitmap>(const std::string& stream, TransparencyKind& transp,
-                                         std::unique_ptr<TBitmap>& mask)>
-      ReadImageStream;
-  // A mask, white where the bitmap has the colour (without useGivenColor: its bottom-left pixel's).
-  std::function<std::unique_ptr<TBitmap>(TBitmap& bitmap, bool useGivenColor, TColor color)> MaskFromColor;
-  // A decoded GIF picture; nonAnimated tells that it has a single frame.
-  std::function<std::unique_ptr<TObject>(const std::string& fileName, bool& nonAnimated)> LoadGifFromFile;
-  std::function<std::unique_ptr<TObject>(bool& nonAnimated, const std::string& stream)> LoadGifFromStream;
-  // A copy of the first frame's bitmap, and of its mask when the picture is transparent.
-  std::function<std::unique_ptr<TBitmap>(TObject& gif, std::unique_ptr<TBitmap>& maskCopy)> CopyFirstFrame;
-  // The picture's own cached bitmap and mask of its first frame (not the caller's), or nothing.
-  std::function<TBitmap*(TObject& gif)> FirstFrameBitmap;
-  std::function<TBitmap*(TObject& gif)> FirstFrameMask;
-};
-extern TImageReaders ImageReaders;
 
 // ---------------------------------------------------------------------------------------------
 // The least of the later classes that the document root owns. Each is filled, and may move to
@@ -115,15 +58,17 @@ class TSectionList : public TCell, public TObject {
   static constexpr int HiddenControlX = -4000;   // X of controls kept out of sight but focusable
   static constexpr size_t PreFontNameMax = 32;   // characters kept of the pre font name
 
-  // An empty document of the viewer (the sender of every event; may be null) and its paint panel.
-  explicit TSectionList(TObject* viewer = nullptr, TObject* paintPanel = nullptr);
+  // An empty document of the host (not owned; it outlives the root). Without one the document has
+  // a default host of its own, which answers as a viewer without handlers does.
+  explicit TSectionList(TDocumentHost* host = nullptr);
   ~TSectionList() override;
   TSectionList(const TSectionList&) = delete;
   TSectionList& operator=(const TSectionList&) = delete;
 
-  // The copy for printing and the preview: every section copied, the viewer's settings and request
-  // events kept, no background picture, empty lists, no timer, no notifications. The caller sets
-  // Printing and its own background colour.
+  // The copy for printing and the preview: every section copied, the viewer's settings kept, a
+  // printing host of its own (pictures still come through the source's host; it never repaints
+  // and raises no event), no background picture, empty lists, no timer. The caller sets Printing
+  // and its own background colour.
   static std::unique_ptr<TSectionList> Clone(const TSectionList& source);
 
   // Empties the document for the next one; every list is emptied before the sections are freed.
@@ -171,10 +116,8 @@ class TSectionList : public TCell, public TObject {
   // Puts each list back into the form of the same index; the first failure ends the walk.
   void SetFormData(const TFreeList<TStringList>& data);
 
-  // Shows a layout error in the error box.
-  virtual void ShowErrorBox(const std::string& message);
-  // Repaints the paint panel (hover changes).
-  virtual void InvalidatePaintPanel();
+  // The viewer's side of the document.
+  TDocumentHost& Host() const { return *FHost; }
 
   bool ShowImages = false;       // the viewer turns pictures on when it creates the root
   bool Printing = false;
@@ -187,23 +130,13 @@ class TSectionList : public TCell, public TObject {
   TColor HoverColor = clBlue;
   TColor LinkColor = clBlue;
   bool PrintTableBackground = false;
-  TObject* Viewer = nullptr;      // the viewer that created the root; not owned
-  TObject* PaintPanel = nullptr;  // the viewer's paint panel; not owned
-  TGetBitmapEvent OnBitmapRequest;
-  TGetImageEvent OnImageRequest;
-  TObjectClickEvent OnObjectClick;
   TColor Background = clWindow;
-  std::function<void(TObject* sender)> BackgroundHook;  // raised by SetBackgroundColor
   TBitmap* BgBitmap = nullptr;  // the image cache's or a cached GIF picture's; not owned
   TBitmap* BgMask = nullptr;
   std::string BgImageName;
   bool BgLoaded = false;  // loading the background picture has been tried
   TFreeList<ThtmlForm> Forms;
   TList<TObject> AnimatedGifs;  // the document's animating GIF pictures; not owned
-  TFormSubmitEvent SubmitHook;
-  TScriptEvent OnScript;
-  TPanelCreateEvent OnPanelCreate;
-  TPanelDestroyEvent OnPanelDestroy;
   SelTextCount* ClipCollector = nullptr;  // while ClipboardCopy runs
   int PageBottom = 0;                     // printing: lowest Y of the page being painted
   // Counts the document's layouts: what a table measures of its cells holds for one layout pass.
@@ -213,7 +146,6 @@ class TSectionList : public TCell, public TObject {
   TList<TFormControlObj> FormControlList;  // every form control, in order of creation; not owned
   TList<TPanelObj> PanelList;              // not owned
   TStringList DelayedImages;               // names of pictures that come later, with their waiting objects
-  std::function<void(TObject* control)> FocusHook;  // a form control got the focus
   TList<TFontObj> LinkFonts;                        // every font run of a link; not owned
   TFontObj* HoverFont = nullptr;                    // the link run under the mouse
   bool HoverActive = false;                         // hover looks are shown
@@ -228,6 +160,8 @@ class TSectionList : public TCell, public TObject {
 
  private:
   struct CopyTag {};
+  std::unique_ptr<TDocumentHost> FOwnHost;  // the default or printing host, when the root has one
+  TDocumentHost* FHost;
   TSectionList(CopyTag, const TSectionList& source);
   // Loads a picture that is not cached yet (LoadImage steps 4 to 7).
   std::unique_ptr<TObject> ReadNewImage(const std::string& name, TransparencyKind& transp,

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "platform/Clipboard.h"
+#include "platform/Charset.h"
 
 namespace {
 // Form controls (2, 6) and images or panels (4, 7) take one character each in section text.
@@ -39,7 +39,7 @@ int SelTextBuf::Finish() {
   return Len + 1;
 }
 
-ClipBuffer::ClipBuffer() : SelTextBuf(nullptr, Size), FOwn(new char[Size]) {
+ClipBuffer::ClipBuffer(TDocumentHost& host) : SelTextBuf(nullptr, Size), FOwn(new char[Size]), FHost(host) {
   Buffer = FOwn.get();
   Buffer[0] = '\0';
 }
@@ -50,7 +50,7 @@ int ClipBuffer::Finish() {
   // Cutting the copy short would pass a partial text off as the selection.
   if (Overflowed) throw EBufferTooSmall("Selected text exceeds buffer size");
   Buffer[Len] = '\0';
-  ClipboardSetText(std::string(Buffer, std::strlen(Buffer)));
+  FHost.CopyToClipboard(BytesToUtf8(std::string_view(Buffer, std::strlen(Buffer)), ANSI_CHARSET));
   return Len + 1;
 }
 

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/DocumentHost.h"
 #include "platform/Classes.h"
 
 // A copy whose text does not fit the clipboard collector.
@@ -45,11 +46,11 @@ class SelTextBuf : public SelTextCount {
 };
 
 // Collects into a buffer of its own (32500 bytes, so at most 32499 characters) and puts the text
-// on the clipboard when finished. A selection whose text does not fit is refused as a whole.
+// on the host's clipboard when finished. A selection whose text does not fit is refused as a whole.
 class ClipBuffer : public SelTextBuf {
  public:
   static constexpr int Size = 32500;
-  ClipBuffer();
+  explicit ClipBuffer(TDocumentHost& host);
   ~ClipBuffer() override;
 
   // Puts the text on the clipboard and answers its length plus one; raises EBufferTooSmall
@@ -58,6 +59,7 @@ class ClipBuffer : public SelTextBuf {
 
  private:
   std::unique_ptr<char[]> FOwn;
+  TDocumentHost& FHost;
 };
 
 // Adds the characters, then a line end (CR LF).

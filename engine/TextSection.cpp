@@ -772,8 +772,10 @@ int TSection::LayOut(TCanvas& canvas, int x, int y, int, int, int width, int, In
       if (clear > 0) AddEmptyLine(layout, clear);
     }
     int p = layout.P;
-    int f = FitCount(canvas, p, n, x, layout.Y, imgr, layout.FloatHeight, layout.Queue);
-    int c = std::max(f, 1);
+    // A preformatted line is never fitted: all that is left forms the line, once the floats
+    // below which it must start are passed.
+    int f = Preformatted() ? 0 : FitCount(canvas, p, n, x, layout.Y, imgr, layout.FloatHeight, layout.Queue);
+    int c = Preformatted() ? n : std::max(f, 1);
     layout.MaxBottom = std::max(layout.MaxBottom, Saturate(0LL + layout.Y + layout.FloatHeight));
     if (f == 0) {
       int gap = imgr.NextIndentEndY(layout.Y) - layout.Y;

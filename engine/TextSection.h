@@ -232,6 +232,10 @@ class TSection : public TSectionBase {
   int CachedMinWidth = 0;
   int CachedMaxWidth = 0;
 
+ protected:
+  // Appends the characters with their source positions as they are.
+  void AppendChars(const char* chars, const int32_t* positions, int count);
+
  private:
   struct LineLayout;
   // Starts a run at the current end with the font of props, or gives the font to the last run
@@ -240,7 +244,6 @@ class TSection : public TSectionBase {
   // Gives a link run its link-state fonts and the plain link look, and lists it with the
   // document's link runs.
   void MakeLinkRun(TFontObj& run, TProperties& props);
-  void AppendChars(const char* chars, const int32_t* positions, int count);
   // Closes the current line of count characters.
   void FinishLine(LineLayout& layout, int count);
   // Appends an empty line of the given height at the next character.

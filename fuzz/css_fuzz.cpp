@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // As the text of a STYLE element: an exactly sized copy behind a start tag.
   std::string element = "<style>" + text;
   std::vector<char> source(element.begin(), element.end());
-  ResetScanner(nullptr, nullptr);
+  ResetScanner(nullptr);
   SetScannerSource(SourceBuffer, source.data(), source.data() + source.size());
   try {
     NextChar();

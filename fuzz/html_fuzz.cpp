@@ -1,5 +1,5 @@
 // Fuzz target of the HTML parser: parses arbitrary bytes as an HTML buffer into a fresh document
-// (with include, sound, meta and script handlers), lays it out at 600 pixels and paints its top.
+// (with include and script handlers), lays it out at 600 pixels and paints its top.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -11,37 +11,34 @@
 
 namespace {
 
-// A document whose layout errors are dropped instead of shown in a box.
-class QuietDocument : public TSectionList {
- public:
-  using TSectionList::TSectionList;
-  void ShowErrorBox(const std::string&) override {}
-};
-
 // What the include handler answers: markup and another include command (read as a comment).
 const std::string IncludeAnswer = "<b>17.12</b> <!--#Date--> <p align=center>x";
 
-void Include(TObject*, const std::string& command, std::unique_ptr<TStringList> params, const char*& buffer,
-             int& size) {
-  (void)params->Text();
-  if (command.empty()) return;
-  buffer = IncludeAnswer.data();
-  size = static_cast<int>(command.size() % 2 ? IncludeAnswer.size() : 4);
-}
+// A host with include and script handlers whose layout errors are dropped instead of shown.
+class FuzzHost : public TDefaultDocumentHost {
+ public:
+  bool AnswersInclude() override { return true; }
+  void Include(const std::string& command, std::unique_ptr<TStringList> params, const char*& buffer,
+               int& size) override {
+    (void)params->Text();
+    if (command.empty()) return;
+    buffer = IncludeAnswer.data();
+    size = static_cast<int>(command.size() % 2 ? IncludeAnswer.size() : 4);
+  }
+  bool AnswersScript() override { return true; }
+  void Script(const std::string&, const std::string&, std::string text) override { Scripts += text.size(); }
+  void ShowErrorBox(const std::string&) override {}
+  size_t Scripts = 0;
+};
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  QuietDocument document;
+  FuzzHost host;
+  TSectionList document(&host);
   document.ApplyDefaults("Liberation Serif", "Liberation Mono", 12, clBlack, clBlue, clPurple, clRed, clWhite, true,
                          true, 1, 5, 10);
-  size_t scripts = 0;
-  document.OnScript = [&scripts](TObject*, const std::string&, const std::string&, std::string text) {
-    scripts += text.size();
-  };
-  ParseHtmlBuffer(&document, reinterpret_cast<const char*>(data), static_cast<int>(size), Include,
-                  [](TObject*, const std::string&, int, bool) {},
-                  [](TObject*, const std::string&, const std::string&, const std::string&) {});
+  ParseHtmlBuffer(&document, reinterpret_cast<const char*>(data), static_cast<int>(size));
   (void)ParsedTitle.size();
   TBitmap bitmap(600, 200);
   int maxWidth = 0, curs = 0;

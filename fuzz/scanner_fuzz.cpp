@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/DocumentHost.h"
 #include "engine/HtmlScanner.h"
 
 namespace {
@@ -14,13 +15,18 @@ namespace {
 // ordinary comment) and the start of a comment that the main source has to close.
 const char IncludeAnswer[] = "<b>17.12</b> &amp; <!--#Date--> <a id=x href=\"y\">z</a> <!--";
 
-void Include(TObject*, const std::string& command, std::unique_ptr<TStringList> params, const char*& buffer,
-             int& size) {
-  if (command.empty()) return;  // no answer
-  buffer = IncludeAnswer;
-  size = static_cast<int>(command.size() % 2 ? sizeof(IncludeAnswer) - 1 : 5);
-  (void)params->Text();
-}
+// A host that answers include commands.
+class IncludeHost : public TDefaultDocumentHost {
+ public:
+  bool AnswersInclude() override { return true; }
+  void Include(const std::string& command, std::unique_ptr<TStringList> params, const char*& buffer,
+               int& size) override {
+    if (command.empty()) return;  // no answer
+    buffer = IncludeAnswer;
+    size = static_cast<int>(command.size() % 2 ? sizeof(IncludeAnswer) - 1 : 5);
+    (void)params->Text();
+  }
+};
 
 // Stands in for a style-sheet reader: reads characters up to "<" or the end, as STYLE text is read.
 void SkipStyleText() {
@@ -32,10 +38,9 @@ void SkipStyleText() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // An exactly sized copy, so that any read past the end is reported.
   std::vector<char> source(reinterpret_cast<const char*>(data), reinterpret_cast<const char*>(data) + size);
-  ResetScanner(Include, nullptr);
+  IncludeHost host;
+  ResetScanner(&host);
   SetScannerSource(SourceBuffer, source.data(), source.data() + source.size());
-  int anchors = 0;
-  AnchorHook = [&anchors](const std::string&, int32_t) { ++anchors; };
   try {
     NextChar();
     NextToken();
@@ -64,6 +69,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The source copy goes away: leave the scanner pointing at nothing.
   SetScannerSource(SourceBuffer, nullptr, nullptr);
   CurrentAttributes.reset();
-  AnchorHook = nullptr;
+  ResetScanner(nullptr);
   return 0;
 }

@@ -9,9 +9,10 @@
 #include "platform/Charset.h"
 #include "platform/Graphics.h"
 
-void ClipboardSetText(const std::string& bytes) {
+void ClipboardSetText(const std::string& bytes) { ClipboardSetUtf8(BytesToUtf8(bytes, ANSI_CHARSET)); }
+
+void ClipboardSetUtf8(const std::string& utf8) {
   EnsureGuiApplication();
-  std::string utf8 = BytesToUtf8(bytes, ANSI_CHARSET);
   QGuiApplication::clipboard()->setText(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
 }
 

@@ -3,8 +3,13 @@
 #include "platform/Controls.h"
 
 #include <QApplication>
+#include <QBitmap>
 #include <QCursor>
 #include <QFocusEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QWheelEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
@@ -16,6 +21,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 
 #include "platform/GraphicsQt.h"
 
@@ -32,6 +38,11 @@ void EnsureWidgetApplication() {
 // Cursors
 
 namespace {
+
+std::map<TCursor, QCursor>& CursorTable() {
+  static std::map<TCursor, QCursor> table;
+  return table;
+}
 
 Qt::CursorShape CursorShape(TCursor cursor) {
   switch (cursor) {
@@ -59,9 +70,38 @@ Qt::CursorShape CursorShape(TCursor cursor) {
   }
 }
 
+QCursor CursorOf(TCursor cursor) {
+  auto& table = CursorTable();
+  auto it = table.find(cursor);
+  return it != table.end() ? it->second : QCursor(CursorShape(cursor));
+}
+
 TCursor CurrentScreenCursor = crDefault;
 
 }  // namespace
+
+bool LoadCursorResource(TCursor slot, const std::string& name, int hotX, int hotY) {
+  if (slot < 1) return false;
+  EnsureWidgetApplication();
+  QPixmap picture(QString::fromStdString(":/vandrel/" + name));
+  if (picture.isNull()) return false;
+  CursorTable()[slot] = QCursor(picture, hotX, hotY);
+  return true;
+}
+
+bool CursorSlotLoaded(TCursor slot) { return CursorTable().count(slot) != 0; }
+
+bool GetCursorPos(TPoint& pos) {
+  EnsureWidgetApplication();
+  QPoint p = QCursor::pos();
+  pos = TPoint{p.x(), p.y()};
+  return true;
+}
+
+void SetCursorPos(int x, int y) {
+  EnsureWidgetApplication();
+  QCursor::setPos(x, y);
+}
 
 TCursor ScreenCursor() { return CurrentScreenCursor; }
 
@@ -69,7 +109,7 @@ void SetScreenCursor(TCursor cursor) {
   if (cursor == CurrentScreenCursor) return;
   EnsureWidgetApplication();
   if (CurrentScreenCursor != crDefault) QGuiApplication::restoreOverrideCursor();
-  if (cursor != crDefault) QGuiApplication::setOverrideCursor(QCursor(CursorShape(cursor)));
+  if (cursor != crDefault) QGuiApplication::setOverrideCursor(CursorOf(cursor));
   CurrentScreenCursor = cursor;
 }
 
@@ -92,14 +132,117 @@ namespace {
 // event ends, as the message loop reports an exception and goes on.
 void ReportEventException(const char* what) { std::fprintf(stderr, "vandrel: %s\n", what); }
 
+// The posted message's event.
+class MessageEvent : public QEvent {
+ public:
+  static QEvent::Type Kind() {
+    static const auto kind = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return kind;
+  }
+  explicit MessageEvent(const TMessage& message) : QEvent(Kind()), Message(message) {}
+  TMessage Message;
+};
+
+TShiftState ShiftOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons) {
+  TShiftState s = 0;
+  if (modifiers & Qt::ShiftModifier) s |= ssShift;
+  if (modifiers & Qt::AltModifier) s |= ssAlt;
+  if (modifiers & Qt::ControlModifier) s |= ssCtrl;
+  if (buttons & Qt::LeftButton) s |= ssLeft;
+  if (buttons & Qt::RightButton) s |= ssRight;
+  if (buttons & Qt::MiddleButton) s |= ssMiddle;
+  return s;
+}
+
+bool ButtonOf(Qt::MouseButton qb, TMouseButton& button) {
+  switch (qb) {
+    case Qt::LeftButton:
+      button = mbLeft;
+      return true;
+    case Qt::RightButton:
+      button = mbRight;
+      return true;
+    case Qt::MiddleButton:
+      button = mbMiddle;
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The virtual-key code of a Qt key; 0 for keys without one.
+int VirtualKeyOf(int key) {
+  if (key >= Qt::Key_A && key <= Qt::Key_Z) return 'A' + (key - Qt::Key_A);
+  if (key >= Qt::Key_0 && key <= Qt::Key_9) return '0' + (key - Qt::Key_0);
+  if (key >= Qt::Key_F1 && key <= Qt::Key_F24) return VK_F1 + (key - Qt::Key_F1);
+  switch (key) {
+    case Qt::Key_Backspace: return VK_BACK;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: return VK_TAB;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return VK_RETURN;
+    case Qt::Key_Shift: return VK_SHIFT;
+    case Qt::Key_Control: return VK_CONTROL;
+    case Qt::Key_Alt: return VK_MENU;
+    case Qt::Key_Escape: return VK_ESCAPE;
+    case Qt::Key_Space: return VK_SPACE;
+    case Qt::Key_PageUp: return VK_PRIOR;
+    case Qt::Key_PageDown: return VK_NEXT;
+    case Qt::Key_End: return VK_END;
+    case Qt::Key_Home: return VK_HOME;
+    case Qt::Key_Left: return VK_LEFT;
+    case Qt::Key_Up: return VK_UP;
+    case Qt::Key_Right: return VK_RIGHT;
+    case Qt::Key_Down: return VK_DOWN;
+    case Qt::Key_Insert: return VK_INSERT;
+    case Qt::Key_Delete: return VK_DELETE;
+    case Qt::Key_Asterisk: return VK_MULTIPLY;
+    default: return 0;
+  }
+}
+
+int QtKeyOf(int vk) {
+  if (vk >= 'A' && vk <= 'Z') return Qt::Key_A + (vk - 'A');
+  if (vk >= '0' && vk <= '9') return Qt::Key_0 + (vk - '0');
+  if (vk >= VK_F1 && vk < VK_F1 + 24) return Qt::Key_F1 + (vk - VK_F1);
+  for (int key : {Qt::Key_Backspace, Qt::Key_Tab, Qt::Key_Return, Qt::Key_Shift, Qt::Key_Control, Qt::Key_Alt,
+                  Qt::Key_Escape, Qt::Key_Space, Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_End, Qt::Key_Home,
+                  Qt::Key_Left, Qt::Key_Up, Qt::Key_Right, Qt::Key_Down, Qt::Key_Insert, Qt::Key_Delete,
+                  Qt::Key_Asterisk})
+    if (VirtualKeyOf(key) == vk) return key;
+  return Qt::Key_unknown;
+}
+
+// Events being handled by controls: while any is, a control's window is destroyed only once the
+// handling has returned, since a handler may free the control whose event is still on the stack.
+int DispatchDepth = 0;
+
+struct DispatchScope {
+  DispatchScope() { ++DispatchDepth; }
+  ~DispatchScope() { --DispatchDepth; }
+  DispatchScope(const DispatchScope&) = delete;
+  DispatchScope& operator=(const DispatchScope&) = delete;
+};
+
 }  // namespace
 
 struct TWinControl::Impl {
   QPointer<QWidget> Widget;
 
-  static void Paint(TWinControl* owner, QWidget* widget, QPaintEvent* event) {
+  // Runs a handler of the owner; an exception ends the event, reported, as the message loop does.
+  template <typename F>
+  static void Run(TWinControl* owner, F&& f) {
     if (!owner) return;
+    DispatchScope scope;
     try {
+      f(owner);
+    } catch (const std::exception& e) {
+      ReportEventException(e.what());
+    }
+  }
+
+  static void Paint(TWinControl* owner, QWidget* widget, QPaintEvent* event) {
+    Run(owner, [&](TWinControl* o) {
       QPainter screen(widget);
       for (const QRect& q : event->region()) {
         TRect r = Rect(q.left(), q.top(), q.right() + 1, q.bottom() + 1);
@@ -110,42 +253,85 @@ struct TWinControl::Impl {
         SetWindowOrgEx(&dc, r.Left, r.Top, nullptr);
         IntersectClipRect(&dc, r.Left, r.Top, r.Right, r.Bottom);
         TCanvas canvas(&dc);
-        owner->PaintClip(canvas, r);
+        o->PaintClip(canvas, r);
         screen.drawImage(q.topLeft(), offscreen.Internal().Image);
       }
-    } catch (const std::exception& e) {
-      ReportEventException(e.what());
-    }
+    });
   }
 
   static void Resized(TWinControl* owner) {
-    if (!owner) return;
-    try {
-      owner->SizeChanged();
-    } catch (const std::exception& e) {
-      ReportEventException(e.what());
-    }
+    Run(owner, [](TWinControl* o) { o->SizeChanged(); });
   }
 
   static void Focus(TWinControl* owner, bool in) {
-    if (!owner) return;
-    try {
+    Run(owner, [in](TWinControl* o) {
       if (in)
-        owner->DoEnter();
+        o->DoEnter();
       else
-        owner->DoExit();
-    } catch (const std::exception& e) {
-      ReportEventException(e.what());
-    }
+        o->DoExit();
+    });
   }
 
   static void Scrolled(TScrollBar* bar, TScrollCode code, int position) {
-    if (!bar) return;
-    try {
-      bar->Scrolled(code, position);
-    } catch (const std::exception& e) {
-      ReportEventException(e.what());
-    }
+    Run(bar, [&](TWinControl*) { bar->Scrolled(code, position); });
+  }
+
+  static void Mouse(TWinControl* owner, QMouseEvent* e) {
+    TMouseButton button = mbLeft;
+    const bool known = ButtonOf(e->button(), button);
+    const int x = static_cast<int>(e->position().x()), y = static_cast<int>(e->position().y());
+    // While the event is handled the button counts as held on a press and as released after it.
+    const TShiftState shift = ShiftOf(e->modifiers(), e->buttons());
+    Run(owner, [&](TWinControl* o) {
+      switch (e->type()) {
+        case QEvent::MouseButtonPress:
+          if (known) o->MouseDown(button, shift, x, y);
+          break;
+        case QEvent::MouseButtonRelease:
+          if (known) o->MouseUp(button, shift, x, y);
+          break;
+        case QEvent::MouseButtonDblClick:
+          if (known) o->DblClick(button, shift, x, y);
+          break;
+        case QEvent::MouseMove:
+          o->MouseMove(shift, x, y);
+          break;
+        default:
+          break;
+      }
+    });
+  }
+
+  static bool Wheel(TWinControl* owner, QWheelEvent* e) {
+    bool handled = false;
+    QPoint global = e->globalPosition().toPoint();
+    Run(owner, [&](TWinControl* o) {
+      handled = o->DoMouseWheel(ShiftOf(e->modifiers(), e->buttons()), e->angleDelta().y(),
+                                TPoint{global.x(), global.y()});
+    });
+    return handled;
+  }
+
+  static void Key(TWinControl* owner, QKeyEvent* e, bool down) {
+    int key = VirtualKeyOf(e->key());
+    const TShiftState shift = ShiftOf(e->modifiers(), Qt::NoButton);
+    Run(owner, [&](TWinControl* o) {
+      if (!down) {
+        if (key) o->KeyUp(key, shift);
+        return;
+      }
+      if (key) o->KeyDown(key, shift);
+      if (key == 0 && VirtualKeyOf(e->key()) != 0) return;  // swallowed
+      std::string typed = Utf8ToBytes(e->text().toStdString(), ANSI_CHARSET);
+      if (typed.size() == 1) {
+        char c = typed[0];
+        o->KeyPress(c);
+      }
+    });
+  }
+
+  static void Message(TWinControl* owner, TMessage& message) {
+    Run(owner, [&](TWinControl* o) { o->WndProc(message); });
   }
 };
 
@@ -156,6 +342,7 @@ class ControlWidget : public QWidget {
   ControlWidget(TWinControl* owner, QWidget* parent) : QWidget(parent), Owner(owner) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
+    setMouseTracking(true);
   }
   TWinControl* Owner;
 
@@ -170,6 +357,23 @@ class ControlWidget : public QWidget {
     QWidget::focusOutEvent(e);
     TWinControl::Impl::Focus(Owner, false);
   }
+  void mousePressEvent(QMouseEvent* e) override { TWinControl::Impl::Mouse(Owner, e); }
+  void mouseReleaseEvent(QMouseEvent* e) override { TWinControl::Impl::Mouse(Owner, e); }
+  void mouseMoveEvent(QMouseEvent* e) override { TWinControl::Impl::Mouse(Owner, e); }
+  // The second press of a double click replaces its press: no press handling runs for it.
+  void mouseDoubleClickEvent(QMouseEvent* e) override { TWinControl::Impl::Mouse(Owner, e); }
+  // A turn that a control leaves unhandled goes to its parent, and so on up.
+  void wheelEvent(QWheelEvent* e) override {
+    QPointer<QWidget> self(this);
+    for (TWinControl* o = Owner; o && self; o = o->Parent())
+      if (TWinControl::Impl::Wheel(o, e)) break;
+    e->accept();
+  }
+  void keyPressEvent(QKeyEvent* e) override { TWinControl::Impl::Key(Owner, e, true); }
+  void keyReleaseEvent(QKeyEvent* e) override { TWinControl::Impl::Key(Owner, e, false); }
+  void customEvent(QEvent* e) override {
+    if (e->type() == MessageEvent::Kind()) TWinControl::Impl::Message(Owner, static_cast<MessageEvent*>(e)->Message);
+  }
 };
 
 class ScrollBarWidget : public QScrollBar {
@@ -182,6 +386,9 @@ class ScrollBarWidget : public QScrollBar {
   void resizeEvent(QResizeEvent* e) override {
     QScrollBar::resizeEvent(e);
     TWinControl::Impl::Resized(Owner);
+  }
+  void customEvent(QEvent* e) override {
+    if (e->type() == MessageEvent::Kind()) TWinControl::Impl::Message(Owner, static_cast<MessageEvent*>(e)->Message);
   }
 };
 
@@ -206,7 +413,24 @@ TScrollCode CodeOfAction(int action) {
   }
 }
 
+TWinControl* OwnerOf(QWidget* w) {
+  for (; w; w = w->parentWidget()) {
+    if (auto* cw = dynamic_cast<ControlWidget*>(w)) return cw->Owner;
+    if (auto* sw = dynamic_cast<ScrollBarWidget*>(w)) return sw->Owner;
+  }
+  return nullptr;
+}
+
 }  // namespace
+
+void PostMessage(TWinControl* control, unsigned msg, intptr_t wParam, intptr_t lParam) {
+  if (!control || !control->FImpl->Widget) return;
+  TMessage message;
+  message.Msg = msg;
+  message.WParam = wParam;
+  message.LParam = lParam;
+  QCoreApplication::postEvent(control->FImpl->Widget.data(), new MessageEvent(message));
+}
 
 // ---------------------------------------------------------------------------------------------
 // TWinControl
@@ -228,6 +452,19 @@ TWinControl::TWinControl(TWinControl* parent, TWindowKind kind)
       FImpl->Widget = new ScrollBarWidget(this, Qt::Vertical, parentWidget);
       break;
   }
+  Placed();
+}
+
+TWinControl::TWinControl(TWinControl* parent, QWidget* widget) : FParent(parent), FImpl(std::make_unique<Impl>()) {
+  EnsureWidgetApplication();
+  FImpl->Widget = widget;
+  if (parent) widget->setParent(parent->FImpl->Widget.data());
+  Placed();
+}
+
+void TWinControl::Placed() {
+  QWidget* parentWidget = FParent ? FParent->FImpl->Widget.data() : nullptr;
+  TWinControl* parent = FParent;
   FImpl->Widget->setFocusPolicy(Qt::StrongFocus);
   // Children show with their parent unless hidden; a window without a parent waits for Show.
   if (parentWidget) FImpl->Widget->show();
@@ -246,9 +483,20 @@ TWinControl::~TWinControl() {
   if (QWidget* w = FImpl->Widget.data()) {
     if (auto* cw = dynamic_cast<ControlWidget*>(w)) cw->Owner = nullptr;
     if (auto* sw = dynamic_cast<ScrollBarWidget*>(w)) sw->Owner = nullptr;
-    delete w;
+    if (DispatchDepth > 0) {
+      // An event of this window (or of one inside it) may still be on the stack: the window goes
+      // out of sight and out of its parent now and is destroyed once the event loop is back.
+      QObject::disconnect(w, nullptr, nullptr, nullptr);
+      w->hide();
+      w->setParent(nullptr);
+      w->deleteLater();
+    } else {
+      delete w;
+    }
   }
 }
+
+QWidget* TWinControl::NativeWidget() const { return FImpl->Widget.data(); }
 
 int TWinControl::Left() const { return FImpl->Widget ? FImpl->Widget->x() : 0; }
 int TWinControl::Top() const { return FImpl->Widget ? FImpl->Widget->y() : 0; }
@@ -360,7 +608,7 @@ void TWinControl::SetCursor(TCursor cursor) {
   if (cursor == crDefault)
     FImpl->Widget->unsetCursor();
   else
-    FImpl->Widget->setCursor(QCursor(CursorShape(cursor)));
+    FImpl->Widget->setCursor(CursorOf(cursor));
 }
 
 bool TWinControl::Focused() const { return FImpl->Widget && FImpl->Widget->hasFocus(); }
@@ -400,6 +648,75 @@ void TWinControl::PaintTo(TBitmap& target, int x, int y) {
   if (!w || target.Empty()) return;
   QPainter painter(&target.Internal().Image);
   w->render(&painter, QPoint(x, y), QRegion(), QWidget::DrawChildren);
+}
+
+void TWinControl::DoEnter() {
+  if (OnEnter) OnEnter(this);
+}
+
+void TWinControl::DoExit() {
+  if (OnExit) OnExit(this);
+}
+
+void TWinControl::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+  if (OnMouseDown) OnMouseDown(this, button, shift, x, y);
+}
+
+void TWinControl::MouseMove(TShiftState shift, int x, int y) {
+  if (OnMouseMove) OnMouseMove(this, shift, x, y);
+}
+
+void TWinControl::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
+  if (OnMouseUp) OnMouseUp(this, button, shift, x, y);
+}
+
+void TWinControl::DblClick(TMouseButton button, TShiftState shift, int x, int y) {
+  MouseDown(button, shift | ssDouble, x, y);
+}
+
+bool TWinControl::DoMouseWheel(TShiftState shift, int wheelDelta, TPoint mousePos) {
+  bool handled = false;
+  if (OnMouseWheel) OnMouseWheel(this, shift, wheelDelta, mousePos, handled);
+  return handled;
+}
+
+void TWinControl::KeyDown(int& key, TShiftState shift) {
+  if (OnKeyDown) OnKeyDown(this, key, shift);
+}
+
+void TWinControl::KeyUp(int& key, TShiftState shift) {
+  if (OnKeyUp) OnKeyUp(this, key, shift);
+}
+
+void TWinControl::KeyPress(char& key) {
+  if (OnKeyPress) OnKeyPress(this, key);
+}
+
+TPoint TWinControl::ClientToScreen(TPoint p) const {
+  if (!FImpl->Widget) return p;
+  QPoint q = FImpl->Widget->mapToGlobal(QPoint(p.X, p.Y));
+  return TPoint{q.x(), q.y()};
+}
+
+TPoint TWinControl::ScreenToClient(TPoint p) const {
+  if (!FImpl->Widget) return p;
+  QPoint q = FImpl->Widget->mapFromGlobal(QPoint(p.X, p.Y));
+  return TPoint{q.x(), q.y()};
+}
+
+void TWinControl::ScrollWindow(int dx, int dy) {
+  QWidget* w = FImpl->Widget.data();
+  if (!w || (dx == 0 && dy == 0)) return;
+  // Moves the pixels and the child windows; what is uncovered is marked for painting.
+  w->scroll(dx, dy);
+}
+
+void TWinControl::PaintRectTo(TBitmap& target, const TRect& source, int x, int y) {
+  QWidget* w = FImpl->Widget.data();
+  if (!w || target.Empty() || source.IsEmpty()) return;
+  QPainter painter(&target.Internal().Image);
+  w->render(&painter, QPoint(x, y), QRegion(source.Left, source.Top, source.Width(), source.Height()),
+            QWidget::DrawChildren);
 }
 
 void TWinControl::PaintClip(TCanvas& canvas, const TRect& clip) {
@@ -544,4 +861,97 @@ void TScrollBar::Apply() {
 void TScrollBar::Scrolled(TScrollCode code, int position) {
   if (OnScroll) OnScroll(this, code, position);
   SetPosition(position);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The window under a point
+
+TWinControl* WindowFromPoint(TPoint screen) {
+  EnsureWidgetApplication();
+  return OwnerOf(QApplication::widgetAt(QPoint(screen.X, screen.Y)));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Synthetic input
+
+namespace {
+
+Qt::MouseButton QtButton(TMouseButton button) {
+  switch (button) {
+    case mbRight:
+      return Qt::RightButton;
+    case mbMiddle:
+      return Qt::MiddleButton;
+    default:
+      return Qt::LeftButton;
+  }
+}
+
+Qt::MouseButtons QtButtons(TShiftState held) {
+  Qt::MouseButtons b = Qt::NoButton;
+  if (held & ssLeft) b |= Qt::LeftButton;
+  if (held & ssRight) b |= Qt::RightButton;
+  if (held & ssMiddle) b |= Qt::MiddleButton;
+  return b;
+}
+
+Qt::KeyboardModifiers QtModifiers(TShiftState held) {
+  Qt::KeyboardModifiers m = Qt::NoModifier;
+  if (held & ssShift) m |= Qt::ShiftModifier;
+  if (held & ssCtrl) m |= Qt::ControlModifier;
+  if (held & ssAlt) m |= Qt::AltModifier;
+  return m;
+}
+
+void SendMouse(TWinControl& control, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons buttons, int x,
+               int y, TShiftState held) {
+  QWidget* w = control.Internal().Widget.data();
+  if (!w) return;
+  QPointF local(x, y);
+  QPointF global = w->mapToGlobal(local.toPoint());
+  QCursor::setPos(global.toPoint());
+  QMouseEvent event(type, local, local, global, button, buttons, QtModifiers(held));
+  QApplication::sendEvent(w, &event);
+}
+
+}  // namespace
+
+void SimulateMouseDown(TWinControl& control, TMouseButton button, int x, int y, TShiftState held) {
+  SendMouse(control, QEvent::MouseButtonPress, QtButton(button), QtButtons(held) | QtButton(button), x, y, held);
+}
+
+void SimulateMouseMove(TWinControl& control, int x, int y, TShiftState held) {
+  SendMouse(control, QEvent::MouseMove, Qt::NoButton, QtButtons(held), x, y, held);
+}
+
+void SimulateMouseUp(TWinControl& control, TMouseButton button, int x, int y, TShiftState held) {
+  SendMouse(control, QEvent::MouseButtonRelease, QtButton(button), QtButtons(held) & ~QtButton(button), x, y, held);
+}
+
+void SimulateDoubleClick(TWinControl& control, TMouseButton button, int x, int y, TShiftState held) {
+  SendMouse(control, QEvent::MouseButtonDblClick, QtButton(button), QtButtons(held) | QtButton(button), x, y, held);
+}
+
+void SimulateMouseWheel(TWinControl& control, int wheelDelta, int x, int y, TShiftState held) {
+  QWidget* w = control.Internal().Widget.data();
+  if (!w) return;
+  QPointF local(x, y);
+  QPointF global = w->mapToGlobal(local.toPoint());
+  QCursor::setPos(global.toPoint());
+  QWheelEvent event(local, global, QPoint(), QPoint(0, wheelDelta), QtButtons(held), QtModifiers(held),
+                    Qt::NoScrollPhase, false);
+  QApplication::sendEvent(w, &event);
+}
+
+void SimulateKey(TWinControl& control, int key, TShiftState held) {
+  QWidget* w = control.Internal().Widget.data();
+  if (!w) return;
+  int qtKey = QtKeyOf(key);
+  QString text;
+  if ((key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9') || key == VK_SPACE)
+    text = QString(QChar((held & ssShift) || key < 'A' ? key : key + 32));
+  QKeyEvent press(QEvent::KeyPress, qtKey, QtModifiers(held), text);
+  QApplication::sendEvent(w, &press);
+  QKeyEvent release(QEvent::KeyRelease, qtKey, QtModifiers(held), text);
+  QApplication::sendEvent(w, &release);
 }

@@ -2,6 +2,7 @@
 // visibility, colour, focus, cursor, resize and paint hooks), panels, scroll bars and the screen cursor.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -10,6 +11,8 @@
 #include "platform/Classes.h"
 #include "platform/Graphics.h"
 #include "platform/Types.h"
+
+class QWidget;
 
 // Makes sure the application object can host windows (a widget application). Every control's
 // constructor calls it; programs and tests that make fonts or pictures before their first control
@@ -34,6 +37,52 @@ constexpr TShiftState ssDouble = 64;
 
 using TMouseEvent = std::function<void(TObject* sender, TMouseButton button, TShiftState shift, int x, int y)>;
 using TMouseMoveEvent = std::function<void(TObject* sender, TShiftState shift, int x, int y)>;
+// The wheel turned: 120 per notch, positive away from the user; mousePos in screen coordinates.
+// Setting handled keeps the turn from reaching the control's parent.
+using TMouseWheelEvent =
+    std::function<void(TObject* sender, TShiftState shift, int wheelDelta, TPoint mousePos, bool& handled)>;
+// A key went down or up (a virtual-key code, which the handler may set to 0 to swallow it), and a
+// character was typed (a cp1252 byte; #0 swallows it).
+using TKeyEvent = std::function<void(TObject* sender, int& key, TShiftState shift)>;
+using TKeyPressEvent = std::function<void(TObject* sender, char& key)>;
+
+// Virtual-key codes.
+constexpr int VK_BACK = 0x08;
+constexpr int VK_TAB = 0x09;
+constexpr int VK_RETURN = 0x0D;
+constexpr int VK_SHIFT = 0x10;
+constexpr int VK_CONTROL = 0x11;
+constexpr int VK_MENU = 0x12;
+constexpr int VK_ESCAPE = 0x1B;
+constexpr int VK_SPACE = 0x20;
+constexpr int VK_PRIOR = 0x21;  // Page Up
+constexpr int VK_NEXT = 0x22;   // Page Down
+constexpr int VK_END = 0x23;
+constexpr int VK_HOME = 0x24;
+constexpr int VK_LEFT = 0x25;
+constexpr int VK_UP = 0x26;
+constexpr int VK_RIGHT = 0x27;
+constexpr int VK_DOWN = 0x28;
+constexpr int VK_INSERT = 0x2D;
+constexpr int VK_DELETE = 0x2E;
+constexpr int VK_MULTIPLY = 0x6A;
+constexpr int VK_F1 = 0x70;  // VK_F1 + n - 1 is function key n, up to F24
+
+// ---------------------------------------------------------------------------------------------
+// Messages
+
+// A message posted to a control: it arrives through the control's WndProc after the message being
+// handled now, from the message loop (or ProcessMessages). A control destroyed before then never
+// gets it.
+constexpr unsigned WM_USER = 0x400;
+struct TMessage {
+  unsigned Msg = 0;
+  intptr_t WParam = 0;
+  intptr_t LParam = 0;
+  intptr_t Result = 0;
+};
+class TWinControl;
+void PostMessage(TWinControl* control, unsigned msg, intptr_t wParam = 0, intptr_t lParam = 0);
 
 // ---------------------------------------------------------------------------------------------
 // Cursors
@@ -54,6 +103,20 @@ constexpr TCursor crHandPoint = -21;
 // The cursor shown over every window of the program, crDefault when each window shows its own.
 TCursor ScreenCursor();
 void SetScreenCursor(TCursor cursor);
+
+// Fills a slot (1 or more) of the cursor table with a cursor from the program's resources (an image
+// named NAME among them, drawn over a transparent ground) and its hot spot; false when there is no
+// such picture. A slot left empty shows as the stock cursor nearest to its use.
+bool LoadCursorResource(TCursor slot, const std::string& name, int hotX, int hotY);
+// Whether the slot holds a cursor loaded from the resources.
+bool CursorSlotLoaded(TCursor slot);
+// Shows the cursor at once on the window under the mouse, ahead of the next mouse move.
+void ShowCursorNow(TCursor cursor);
+
+// The mouse position in screen coordinates; false when the platform cannot tell.
+bool GetCursorPos(TPoint& pos);
+// Moves the mouse (tests and synthetic input).
+void SetCursorPos(int x, int y);
 
 // Shows a screen cursor for its lifetime (the hourglass while a document loads) and puts the
 // previous one back however the scope is left.
@@ -150,15 +213,42 @@ class TWinControl : public TObject {
   // Paints the control and its visible children, as the screen would show them, onto the bitmap
   // with the control's top-left corner at (x, y). Works without a screen.
   void PaintTo(TBitmap& target, int x = 0, int y = 0);
+  // The same for one rectangle of the control only (what a paint of that clip rectangle draws),
+  // placed with the rectangle's top-left corner at (x, y).
+  void PaintRectTo(TBitmap& target, const TRect& source, int x = 0, int y = 0);
 
   // Raised after the size changed, after Resize.
   TNotifyEvent OnResize;
+  // Mouse and keys, raised by the handlers below with the control as sender and control
+  // coordinates. Moves arrive also with no button held; while a button is held, they keep coming
+  // to the control that took the press, also outside it.
+  TMouseEvent OnMouseDown;
+  TMouseMoveEvent OnMouseMove;
+  TMouseEvent OnMouseUp;
+  TMouseWheelEvent OnMouseWheel;
+  TKeyEvent OnKeyDown;
+  TKeyEvent OnKeyUp;
+  TKeyPressEvent OnKeyPress;
+  TNotifyEvent OnEnter;
+  TNotifyEvent OnExit;
+
+  // Converts between this control's coordinates and the screen's.
+  TPoint ClientToScreen(TPoint p) const;
+  TPoint ScreenToClient(TPoint p) const;
+  // Moves the window's pixels, and its child controls, by (dx, dy); the strip uncovered is marked to
+  // be painted again.
+  void ScrollWindow(int dx, int dy);
 
   Impl& Internal() const { return *FImpl; }
+  // The native widget (platform code only).
+  QWidget* NativeWidget() const;
 
  protected:
   enum class TWindowKind { Plain, HorzScrollBar, VertScrollBar };
   TWinControl(TWinControl* parent, TWindowKind kind);
+  // For controls on a native widget of their own kind, made by platform code: the control takes
+  // the widget (made without a parent) and places it in its parent.
+  TWinControl(TWinControl* parent, QWidget* widget);
 
   // The size changed (the platform's size message); children aligned to the client area already
   // have their new bounds.
@@ -166,17 +256,33 @@ class TWinControl : public TObject {
   // Paints the clip rectangle (control coordinates) onto canvas, whose drawing lands in the
   // offscreen bitmap of that rectangle. The default fills it with Color.
   virtual void PaintClip(TCanvas& canvas, const TRect& clip);
-  // The control gained or lost the focus.
-  virtual void DoEnter() {}
-  virtual void DoExit() {}
+  // The control gained or lost the focus: raise OnEnter and OnExit.
+  virtual void DoEnter();
+  virtual void DoExit();
+  // The mouse and the keys, as the window system delivers them: each raises its event. The second
+  // press of a double click arrives as DblClick, whose default is MouseDown with ssDouble in the
+  // shift state. DoMouseWheel answers whether the turn was handled; an unhandled one goes on to the
+  // parent. KeyDown with a key left non-zero is followed by KeyPress for a typed character.
+  virtual void MouseDown(TMouseButton button, TShiftState shift, int x, int y);
+  virtual void MouseMove(TShiftState shift, int x, int y);
+  virtual void MouseUp(TMouseButton button, TShiftState shift, int x, int y);
+  virtual void DblClick(TMouseButton button, TShiftState shift, int x, int y);
+  virtual bool DoMouseWheel(TShiftState shift, int wheelDelta, TPoint mousePos);
+  virtual void KeyDown(int& key, TShiftState shift);
+  virtual void KeyUp(int& key, TShiftState shift);
+  virtual void KeyPress(char& key);
+  // A posted message arrived.
+  virtual void WndProc(TMessage& message) {}
 
  private:
   friend struct Impl;
   void AlignChildren();
   void SizeChanged();
+  void Placed();  // the rest of construction, once the widget exists
 
   TWinControl* FParent = nullptr;
   std::vector<TWinControl*> FChildren;
+  friend void PostMessage(TWinControl*, unsigned, intptr_t, intptr_t);
   TAlign FAlign = alNone;
   bool FTabStop = true;
   TColor FColor = clBtnFace;
@@ -295,3 +401,25 @@ class TScrollBar : public TWinControl {
   int FSmallChange = 1;
   int FLargeChange = 1;
 };
+
+// ---------------------------------------------------------------------------------------------
+// The window under a point
+
+// The control whose window lies under the screen point (the innermost one), or nullptr.
+TWinControl* WindowFromPoint(TPoint screen);
+
+// ---------------------------------------------------------------------------------------------
+// Synthetic input
+
+// Input as the window system delivers it, for tests and tools: each call hands one event to the
+// control's window through the window system's own dispatch (focus on click, parents hearing the
+// wheel a control ignores) and puts the mouse at the point first. Coordinates are the control's;
+// held are the buttons and keys down during the event.
+void SimulateMouseDown(TWinControl& control, TMouseButton button, int x, int y, TShiftState held = 0);
+void SimulateMouseMove(TWinControl& control, int x, int y, TShiftState held = 0);
+void SimulateMouseUp(TWinControl& control, TMouseButton button, int x, int y, TShiftState held = 0);
+// The second press of a double click (after a press and a release at the same point).
+void SimulateDoubleClick(TWinControl& control, TMouseButton button, int x, int y, TShiftState held = 0);
+void SimulateMouseWheel(TWinControl& control, int wheelDelta, int x, int y, TShiftState held = 0);
+// A key pressed and released on the control (a virtual-key code); a character key also types it.
+void SimulateKey(TWinControl& control, int key, TShiftState held = 0);

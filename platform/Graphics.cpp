@@ -1214,3 +1214,12 @@ bool TBitmap::SaveToPNG(const std::string& utf8path) const {
   return FImpl->Image.save(QString::fromUtf8(utf8path.data(), static_cast<int>(utf8path.size())),
                            "PNG");
 }
+
+std::unique_ptr<TBitmap> LoadBitmapResource(const std::string& name) {
+  EnsureGuiApplication();
+  QImage image(QString::fromStdString(":/vandrel/" + name));
+  if (image.isNull()) return nullptr;
+  auto bitmap = std::make_unique<TBitmap>();
+  bitmap->Internal().Image = image.convertToFormat(QImage::Format_RGB32);
+  return bitmap;
+}

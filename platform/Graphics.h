@@ -246,9 +246,12 @@ struct TDCState {
   int TextAlign = TA_LEFT | TA_TOP;
   TPoint CurrentPos;
   TPoint WindowOrg;
+  int StretchMode = 1;   // BLACKONWHITE
   bool Clipped = false;  // false: the whole device
   TRect Clip;            // device coordinates, when Clipped
 };
+
+class TBitmap;
 
 // A device context: the GDI state and the drawing operations. The state and the text model are
 // the same for every kind of device; each back-end (raster image now; printer and recorder later)
@@ -297,6 +300,14 @@ class TDC {
   // Read-back of one device pixel; CLR_INVALID outside the surface or on devices without it.
   virtual TColor ReadPixel(int /*x*/, int /*y*/) const { return CLR_INVALID; }
   virtual void WritePixel(int /*x*/, int /*y*/, TColor /*color*/) {}
+  // Draws the pixels of source inside sourceRect stretched into the logical rectangle dest with
+  // a raster operation, the source's background colour sourceBk deciding colour-to-monochrome
+  // copies (platform/Bitmaps.h). Answers false where the device cannot draw it; devices that only
+  // take copies accept SRCCOPY alone.
+  virtual bool StretchBits(const TRect& /*dest*/, const TBitmap& /*source*/, const TRect& /*sourceRect*/,
+                           uint32_t /*rop*/, TColor /*sourceBk*/) {
+    return false;
+  }
 
  private:
   TDCState FState;
@@ -304,7 +315,6 @@ class TDC {
 };
 using HDC = TDC*;
 
-class TBitmap;
 
 // A device context over a bitmap's RGB32 image: the one back-end with read-back. It draws on the
 // bitmap it was made for; the bitmap must outlive it.
@@ -328,6 +338,8 @@ class TRasterDC : public TDC {
                   TColor color) override;
   TColor ReadPixel(int x, int y) const override;
   void WritePixel(int x, int y, TColor color) override;
+  bool StretchBits(const TRect& dest, const TBitmap& source, const TRect& sourceRect, uint32_t rop,
+                   TColor sourceBk) override;
 
   Impl& Internal() { return *FImpl; }
 
@@ -453,6 +465,22 @@ class TCanvas : public TObject {
   TBrushData FAppliedBrush;
 };
 
+// The pixel formats a bitmap is tagged with: the depth it was read or made in. Pixels are held as
+// RGB32 whatever the tag; bitmaps of 8 bits or fewer keep the colour table they came with.
+enum TPixelFormat { pfDevice, pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit, pf32bit, pfCustom };
+// Device-independent bitmaps are those read from files or built from bits; device bitmaps were made
+// for the screen (rebuilt for the display, or drawn on).
+enum TBitmapHandleType { bmDIB, bmDDB };
+// A colour table: RGB colours (0x00BBGGRR) in index order.
+using TColorTable = std::vector<TColor>;
+
+// Decoded pictures larger than this many bytes of RGB32 pixels are refused before they are made.
+constexpr long long MaxPictureBytes = 1LL << 28;
+
+// A bitmap of the program's resources (a picture named NAME among them), or nullptr when there is
+// none such.
+std::unique_ptr<TBitmap> LoadBitmapResource(const std::string& name);
+
 // A bitmap of RGB32 pixels with its own raster DC and canvas.
 class TBitmap : public TObject {
  public:
@@ -475,6 +503,36 @@ class TBitmap : public TObject {
   TRasterDC& DC();
   bool SaveToPNG(const std::string& utf8path) const;
 
+  TPixelFormat PixelFormat() const { return FPixelFormat; }
+  // Tags the bitmap with a format. Setting pf1bit makes the pixels black or white (whichever is
+  // nearer) with a black-and-white colour table; deeper formats keep the pixels as they are.
+  void SetPixelFormat(TPixelFormat format);
+  // A monochrome bitmap holds only black (0) and white (1) pixels, as masks do; blits between it
+  // and colour bitmaps follow the monochrome rules (see StretchBlt).
+  bool Monochrome() const { return FMonochrome; }
+  void SetMonochrome(bool monochrome);
+  TBitmapHandleType HandleType() const { return FHandleType; }
+  void SetHandleType(TBitmapHandleType type) { FHandleType = type; }
+  // The bitmap's own colour table (empty for none).
+  const TColorTable& Palette() const { return FPalette; }
+  void SetPalette(TColorTable palette) { FPalette = std::move(palette); }
+  // A deep copy of the pixels, format, handle type, monochrome flag and colour table.
+  void Assign(const TBitmap& source);
+  // The pixels of row y (top row 0) as 0xFFRRGGBB values, Width() of them; nullptr outside the
+  // bitmap. Writing through the row changes the bitmap.
+  const uint32_t* RowPixels(int y) const;
+  uint32_t* RowPixels(int y);
+
+  // A bitmap file ("BM") as a desktop bitmap class reads it: core, info, V4 and V5 headers; 1, 4,
+  // 8, 16, 24 and 32 bits; RLE4, RLE8 and bit fields; bottom-up and top-down rows. The pixel format
+  // follows the file's depth. Raises EInvalidGraphic for anything that is not a readable bitmap
+  // (pictures beyond MaxPictureBytes included); the bitmap is then left as it was.
+  void LoadFromStream(const std::string& bytes);
+  void LoadFromFile(const std::string& fileName);
+  // The bitmap as a bitmap file: 1, 4 or 8 bits with the colour table for those formats, 24 bits
+  // for the rest (32 for pf32bit).
+  std::string SaveToStream() const;
+
   // The image (platform code only). Painting ends with each drawing call, so the image is always
   // complete when read.
   Impl& Internal() const { return *FImpl; }
@@ -483,4 +541,8 @@ class TBitmap : public TObject {
   std::unique_ptr<Impl> FImpl;
   std::unique_ptr<TRasterDC> FDC;
   std::unique_ptr<TCanvas> FCanvas;
+  TPixelFormat FPixelFormat = pfDevice;
+  TBitmapHandleType FHandleType = bmDDB;
+  bool FMonochrome = false;
+  TColorTable FPalette;
 };

@@ -2,6 +2,8 @@
 // handler, and every change of those settings stops it and starts the wait afresh.
 #include "platform/Timer.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
 
@@ -55,3 +57,28 @@ void ProcessMessagesFor(int milliseconds) {
   QTimer::singleShot(milliseconds < 0 ? 0 : milliseconds, &loop, &QEventLoop::quit);
   loop.exec();
 }
+
+void ProcessMessages() {
+  EnsureGuiApplication();
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+namespace {
+std::function<uint32_t()>& TickSource() {
+  static std::function<uint32_t()> source;
+  return source;
+}
+}  // namespace
+
+uint32_t GetTickCount() {
+  if (TickSource()) return TickSource()();
+  static QElapsedTimer clock = [] {
+    QElapsedTimer t;
+    t.start();
+    return t;
+  }();
+  return static_cast<uint32_t>(clock.elapsed());
+}
+
+void SetTickCountSource(std::function<uint32_t()> source) { TickSource() = std::move(source); }

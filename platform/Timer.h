@@ -2,6 +2,7 @@
 // OnTimer handler called with the timer as sender; built on a Qt timer of the window thread.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -45,3 +46,10 @@ class TTimer : public TObject {
 
 // Runs the window thread's message loop for about the given time, so that due timers tick.
 void ProcessMessagesFor(int milliseconds);
+// Handles the messages that are waiting (posted messages, input, paints) and returns at once.
+void ProcessMessages();
+
+// Milliseconds since the program started, wrapping at 32 bits; compare ticks by unsigned
+// difference. Tests put a clock of their own in place (an empty one puts the real clock back).
+uint32_t GetTickCount();
+void SetTickCountSource(std::function<uint32_t()> source);

@@ -422,7 +422,7 @@ TEST(DocViewerLoad, PicturePageSourceKeepsTheNameData) {
   for (const std::string& name : names) {
     const std::string source = TDocViewer::PicturePageSource(name);
     SetScannerSource(SourceBuffer, source.data(), source.data() + source.size());
-    ResetScanner(nullptr, nullptr);
+    ResetScanner(nullptr);
     NextChar();
     NextToken();
     ASSERT_EQ(CurrentSymbol, ImgSy) << name;

@@ -96,13 +96,12 @@ TEST(ViewerImageCache, AgedOncePerLoad) {
   std::ofstream(dir / "plain.html") << "<body>No picture.</body>";
   std::ofstream(dir / "bg.bmp") << "placeholder";
 
-  // Pictures are read through the engine's reader hooks; a fake hands out a small bitmap.
-  TImageReaders saved = ImageReaders;
-  ImageReaders.ReadImageWithMask = [](const std::string&, TransparencyKind&, std::unique_ptr<TBitmap>&) {
-    return std::make_unique<TBitmap>(4, 4);
-  };
   {
     TDocViewer viewer;
+    // The viewer's bitmap request hands out a small bitmap for the picture.
+    viewer.SetOnBitmapRequest([](TObject*, const std::string&, std::unique_ptr<TBitmap>& bitmap, TColor&) {
+      bitmap = std::make_unique<TBitmap>(4, 4);
+    });
     viewer.SetBounds(0, 0, 300, 200);
     viewer.OpenFile((dir / "bg.html").string());
     ASSERT_NE(viewer.ImageCache(), nullptr);
@@ -115,6 +114,5 @@ TEST(ViewerImageCache, AgedOncePerLoad) {
     viewer.OpenFile((dir / "plain.html").string());
     EXPECT_EQ(viewer.ImageCache()->Count(), 0);
   }
-  ImageReaders = saved;
   fs::remove_all(dir);
 }

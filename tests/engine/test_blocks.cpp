@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/HorzLine.h"
 #include "engine/HtmlBlocks.h"
 #include "engine/SectionList.h"
 #include "engine/TextSection.h"
@@ -493,7 +494,8 @@ TEST_F(BlocksTest, RuleBlockAlignsItsRule) {
     NewBody();
     THRBlock* block = AddBlock<THRBlock>(*Body->ContentCell, "hr", {{P::Width, 50}, {P::Height, 6}});
     block->RuleAlign = c.align;
-    THorzLine rule(&Root);
+    TProperties ruleProps;
+    THorzLine rule(&Root, ruleProps, nullptr);
     block->Rule = &rule;
     Layout();
     EXPECT_EQ(block->ContentLeft, c.left);

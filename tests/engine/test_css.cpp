@@ -51,7 +51,7 @@ std::vector<char> Source;
 void StartScan(const std::string& src) {
   Source.assign(src.begin(), src.end());
   Source.shrink_to_fit();
-  ResetScanner(nullptr, nullptr);
+  ResetScanner(nullptr);
   SetScannerSource(SourceBuffer, Source.data(), Source.data() + Source.size());
   NextChar();
   NextToken();
@@ -389,16 +389,12 @@ TEST(CssBadInput, AnyTextReadsToAnEnd) {
 // The scanner's style attributes and the cascade
 
 TEST(CssAttributeHook, AttributeListsReadStyleAttributes) {
-  InstallStyleAttributeReader();
-  {
-    TAttributeList list;
-    list.Add(new TAttribute(StyleSy, 0, "Color: Red; margin: 2px"));
-    TProperties* props = list.StyleAttributeProps();
-    ASSERT_NE(props, nullptr);
-    EXPECT_EQ(props->Props[P::Color], PropValue(0x0000FF));
-    EXPECT_EQ(props->Props[P::MarginLeft], PropValue("2px"));
-  }
-  StyleAttributeReader = nullptr;
+  TAttributeList list;
+  list.Add(new TAttribute(StyleSy, 0, "Color: Red; margin: 2px"));
+  TProperties* props = list.StyleAttributeProps();
+  ASSERT_NE(props, nullptr);
+  EXPECT_EQ(props->Props[P::Color], PropValue(0x0000FF));
+  EXPECT_EQ(props->Props[P::MarginLeft], PropValue("2px"));
 }
 
 class CssCascade : public StyleStackFixture {};

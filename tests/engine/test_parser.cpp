@@ -7,12 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "ParserTestSupport.h"
 #include "engine/FontRuns.h"
 #include "engine/HtmlBlocks.h"
 #include "engine/HtmlReader.h"
 #include "engine/SectionList.h"
 #include "engine/TextSection.h"
 #include "platform/Graphics.h"
+#include "TestHost.h"
 
 namespace {
 
@@ -22,85 +24,6 @@ const int32_t InitialLinkCounter = LinkCounter;
 std::string DataDir() {
   const char* dir = std::getenv("VANDREL_TEST_DATA");
   return std::string(dir ? dir : "tests/data") + "/parser/";
-}
-
-// A viewer as far as the parse asks it: margins, a stream request and path expansion.
-class FakeViewer : public TObject, public TParseHost {
- public:
-  std::string Folder;
-  std::string ExpandDocumentPath(const std::string& url) override { return Folder + url; }
-};
-
-struct Doc {
-  FakeViewer Viewer;
-  std::unique_ptr<TSectionList> Root;
-
-  explicit Doc(TFontCharset charset = 1) {
-    Root = std::make_unique<TSectionList>(&Viewer, nullptr);
-    Root->ApplyDefaults("Liberation Serif", "Liberation Mono", 12, clBlack, clBlue, clPurple, clRed, clWhite, false,
-                        true, charset, 5, 10);
-  }
-
-  void Parse(const std::string& html, TIncludeType include = nullptr, TSoundType sound = nullptr,
-             TMetaType meta = nullptr) {
-    ParseHtmlBuffer(Root.get(), html.data(), static_cast<int>(html.size()), std::move(include), std::move(sound),
-                    std::move(meta));
-  }
-
-  TBodyBlock* Body() const { return dynamic_cast<TBodyBlock*>(Root->Items(0)); }
-};
-
-// The structure of a cell: blocks as tag[...], text sections as "text" (markers as \N).
-std::string Dump(const TCellBasic& cell) {
-  std::string out;
-  for (TSectionBase* s : cell) {
-    if (!out.empty()) out += ' ';
-    if (auto* block = dynamic_cast<TBlock*>(s)) {
-      out += (block->ContentCell->OwnersTag.empty() ? std::string("?") : block->ContentCell->OwnersTag) + "[" +
-             Dump(*block->ContentCell) + "]";
-    } else if (auto* section = dynamic_cast<TSection*>(s)) {
-      out += '"';
-      for (char c : section->Text) out += (c >= 0 && c < 32) ? "\\" + std::to_string(c) : std::string(1, c);
-      out += '"';
-    } else {
-      out += "#";
-    }
-  }
-  return out;
-}
-
-std::string BodyDump(const Doc& d) { return Dump(*d.Body()->ContentCell); }
-
-// Every text section of a cell, in document order.
-void CollectSections(const TCellBasic& cell, std::vector<TSection*>& out) {
-  for (TSectionBase* s : cell) {
-    if (auto* block = dynamic_cast<TBlock*>(s))
-      CollectSections(*block->ContentCell, out);
-    else if (auto* section = dynamic_cast<TSection*>(s))
-      out.push_back(section);
-  }
-}
-
-std::vector<TSection*> Sections(const Doc& d) {
-  std::vector<TSection*> out;
-  CollectSections(*d.Root, out);
-  return out;
-}
-
-// The font run in force at the first occurrence of text.
-TFontObj* RunAt(const Doc& d, const std::string& text) {
-  for (TSection* s : Sections(d)) {
-    size_t pos = s->Text.find(text);
-    if (pos != std::string::npos) return s->Fonts.FontObjAt(static_cast<int>(pos));
-  }
-  ADD_FAILURE() << "no text " << text;
-  return nullptr;
-}
-
-TMyFont& FontAt(const Doc& d, const std::string& text) {
-  static TMyFont none;
-  TFontObj* run = RunAt(d, text);
-  return run ? *run->RunFont : none;
 }
 
 // The box value of the body block, in the order of BoxProps.
@@ -125,7 +48,7 @@ TEST(ParserStructure, ParagraphsHeadingsAndBlocks) {
       {"<blockquote>q</blockquote>r", "blockquote[\"q\"] \"r\""},
       {"<address>x</address>", "address[\"x\"]"},
       {"<h7>no heading", "\"no heading\""},
-      {"x<hr>y", "\"x\" \"y\""},
+      {"x<hr>y", "\"x\" hr[rule] \"y\""},
       {"<b>bold</b> <i>it</i>", "\"bold it\""},
   };
   for (const Case& c : cases) {
@@ -247,7 +170,7 @@ TEST(ParserStructure, MalformedInputEndsQuietly) {
 
 TEST(ParserStructure, ParsesFilesStringsAndStreams) {
   Doc d;
-  ParseHtmlFile(d.Root.get(), DataDir() + "simple.html", nullptr, nullptr, nullptr);
+  ParseHtmlFile(d.Root.get(), DataDir() + "simple.html");
   EXPECT_EQ(ParsedTitle, "Simple page");
   EXPECT_EQ(BodyDump(d), "p[\"First paragraph.\"] p[\"Second.\"]");
 
@@ -255,16 +178,16 @@ TEST(ParserStructure, ParsesFilesStringsAndStreams) {
   TStringList lines;
   lines.Add("<p>one");
   lines.Add("two");
-  ParseHtmlStrings(s.Root.get(), lines, nullptr, nullptr, nullptr);
+  ParseHtmlStrings(s.Root.get(), lines);
   // Every line ends in CR LF, read as a blank.
   EXPECT_EQ(BodyDump(s), "p[\"one two \"]");
 
   Doc m;
-  ParseHtmlStream(m.Root.get(), std::string("<b>streamed</b>"), nullptr, nullptr, nullptr);
+  ParseHtmlStream(m.Root.get(), std::string("<b>streamed</b>"));
   EXPECT_EQ(BodyDump(m), "\"streamed\"");
 
   Doc missing;
-  EXPECT_THROW(ParseHtmlFile(missing.Root.get(), DataDir() + "no-such-file.html", nullptr, nullptr, nullptr),
+  EXPECT_THROW(ParseHtmlFile(missing.Root.get(), DataDir() + "no-such-file.html"),
                EFOpenError);
 }
 
@@ -360,14 +283,11 @@ TEST(ParserHead, MetaCharsetAndEvent) {
   for (const Case& c : cases) {
     Doc d;
     std::vector<std::string> seen;
-    TMetaType meta = [&](TObject* sender, const std::string& httpEq, const std::string& name,
-                         const std::string& content) {
-      EXPECT_EQ(sender, &d.Viewer);
+    d.Viewer.OnMeta = [&](const std::string& httpEq, const std::string& name, const std::string& content) {
       seen.push_back(httpEq + "|" + name + "|" + content);
     };
-    d.Parse(std::string("before<meta http-equiv=\"Content-Type\" content=\"") +
-                c.Content + "\"><meta name=author content=me>after",
-            nullptr, nullptr, meta);
+    d.Parse(std::string("before<meta http-equiv=\"Content-Type\" content=\"") + c.Content +
+            "\"><meta name=author content=me>after");
     EXPECT_EQ(FontAt(d, "after").Charset(), c.Charset) << c.Content;
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[1], "|author|me");
@@ -379,10 +299,10 @@ TEST(ParserHead, MetaCharsetAndEvent) {
 TEST(ParserHead, SoundEvent) {
   Doc d;
   std::vector<std::string> calls;
-  TSoundType sound = [&](TObject*, const std::string& src, int loop, bool terminate) {
+  d.Viewer.OnSound = [&](const std::string& src, int loop, bool terminate) {
     calls.push_back(src + "|" + std::to_string(loop) + "|" + (terminate ? "t" : "f"));
   };
-  d.Parse("<bgsound src=a.wav><bgsound src=b.mid loop=3><bgsound loop=2>", nullptr, sound);
+  d.Parse("<bgsound src=a.wav><bgsound src=b.mid loop=3><bgsound loop=2>");
   EXPECT_EQ(calls, (std::vector<std::string>{"a.wav|1|f", "b.mid|3|f"}));
 }
 
@@ -416,7 +336,7 @@ TEST(ParserStyles, LinkedSheetThroughTheStreamRequest) {
   Doc d;
   std::string sheet = "em {\r\n color: #0000ff\n}";
   std::vector<std::string> asked;
-  d.Viewer.OnhtStreamRequest = [&](TObject*, const std::string& src, const std::string*& stream) {
+  d.Viewer.OnStreamRequest = [&](const std::string& src, const std::string*& stream) {
     asked.push_back(src);
     if (src == "sheet.css") stream = &sheet;
   };
@@ -563,7 +483,7 @@ struct ScriptCall {
 TEST(ParserScript, CollectsTheText) {
   Doc d;
   std::vector<ScriptCall> calls;
-  d.Root->OnScript = [&](TObject*, const std::string& name, const std::string& language, std::string text) {
+  d.Viewer.OnScript = [&](const std::string& name, const std::string& language, std::string text) {
     calls.push_back({name, language, std::move(text)});
   };
   std::string longLine(20000, 'x');
@@ -589,14 +509,13 @@ TEST(ParserInclude, AnswerIsParsedInPlace) {
   Doc d;
   std::vector<std::string> commands;
   std::string answer = "<b>17.12</b>";
-  TIncludeType include = [&](TObject* sender, const std::string& command, std::unique_ptr<TStringList> params,
-                             const char*& buffer, int& size) {
-    EXPECT_EQ(sender, &d.Viewer);
+  d.Viewer.OnInclude = [&](const std::string& command, std::unique_ptr<TStringList> params, const char*& buffer,
+                           int& size) {
     commands.push_back(command + ":" + params->Text());
     buffer = answer.data();
     size = static_cast<int>(answer.size());
   };
-  d.Parse("<p>Today <!--#Date format=\"dd.mm\"--> is it", include);
+  d.Parse("<p>Today <!--#Date format=\"dd.mm\"--> is it");
   EXPECT_EQ(commands, (std::vector<std::string>{"Date:FORMAT=\"dd.mm\"\r\n"}));
   EXPECT_EQ(BodyDump(d), "p[\"Today 17.12 is it\"]");
   EXPECT_TRUE(FontAt(d, "17.12").Style() & fsBold);

@@ -6,7 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/HtmlReader.h"
 #include "engine/HtmlScanner.h"
+#include "engine/SectionList.h"
+#include "engine/StyleBase.h"
 
 namespace {
 
@@ -29,8 +32,7 @@ struct ScanOptions {
   bool Pre = false;
   bool NoBreak = false;
   bool NoMarkup = false;
-  TIncludeType Include;
-  TObject* Sender = nullptr;
+  TDocumentHost* IncludeHost = nullptr;
 };
 
 // Exactly sized, so that reading past the end of the source is caught by the address sanitizer.
@@ -39,7 +41,7 @@ std::vector<char> Source;
 void StartScan(const std::string& src, const ScanOptions& o = {}) {
   Source.assign(src.begin(), src.end());
   Source.shrink_to_fit();
-  ResetScanner(o.Include, o.Sender);
+  ResetScanner(o.IncludeHost);
   SetScannerSource(SourceBuffer, Source.data(), Source.data() + Source.size());
   InPre = o.Pre;
   NoBreakActive = o.NoBreak;
@@ -353,7 +355,7 @@ TEST(ScannerText, SourcePositionsAndPeek) {
   EXPECT_EQ(CurrentSymbol, EofSy);
   EXPECT_EQ(SourcePos, -1);
 
-  ResetScanner(nullptr, nullptr);
+  ResetScanner(nullptr);
   Source.assign({'a', 'b'});
   SetScannerSource(SourceBuffer, Source.data(), Source.data() + 2);
   EXPECT_EQ(PeekChar(), 'a');
@@ -371,7 +373,7 @@ TEST(ScannerText, SourcePositionsAndPeek) {
   }
 
   // Upper-case copies change only a to z.
-  ResetScanner(nullptr, nullptr);
+  ResetScanner(nullptr);
   Source.assign({'\xE9'});
   SetScannerSource(SourceBuffer, Source.data(), Source.data() + 1);
   NextChar();
@@ -505,43 +507,30 @@ TEST(ScannerAttributes, ListLookups) {
   EXPECT_EQ(CurrentAttributes->ClassValue(), "");
 }
 
-TEST(ScannerAttributes, IdRegistersAnAnchor) {
-  std::vector<std::pair<std::string, int32_t>> anchors;
+TEST(ScannerAttributes, IdRegistersAnAnchorOfTheDocumentBeingParsed) {
   const std::string src = "<p id=\"Top\">x<a id=\"\" name=n><b ID=Sub>";
-  Source.assign(src.begin(), src.end());
-  ResetScanner(nullptr, nullptr);
-  SetScannerSource(SourceBuffer, Source.data(), Source.data() + Source.size());
-  AnchorHook = [&](const std::string& name, int32_t pos) { anchors.emplace_back(name, pos); };
-  NextChar();
-  do NextToken();
-  while (CurrentSymbol != EofSy);
+  TSectionList root;
+  DocumentRoot = &root;
+  StartScan(src);
+  while (CurrentSymbol != EofSy) NextToken();
+  DocumentRoot = nullptr;
   // Each at the source position reached once the value is read.
-  EXPECT_EQ(anchors, (std::vector<std::pair<std::string, int32_t>>{{"Top", 11}, {"Sub", 38}}));
+  ASSERT_EQ(root.IDNameList->Count(), 2);
+  std::vector<std::pair<std::string, int32_t>> anchors;
+  for (int i = 0; i < root.IDNameList->Count(); ++i)
+    anchors.emplace_back(root.IDNameList->Strings(i),
+                         dynamic_cast<TChPosObj*>(root.IDNameList->Objects(i))->CharPos);
+  EXPECT_EQ(anchors, (std::vector<std::pair<std::string, int32_t>>{{"Sub", 38}, {"Top", 11}}));
 
-  // A reset empties the hook.
-  ResetScanner(nullptr, nullptr);
-  EXPECT_FALSE(AnchorHook);
+  // Between parses there is no document to record them in.
+  StartScan(src);
+  while (CurrentSymbol != EofSy) NextToken();
 }
-
-// A stand-in for a property set: the list only keeps and frees it.
-struct FakeProps : TObject {
-  explicit FakeProps(int* freed) : Freed(freed) {}
-  ~FakeProps() override { ++*Freed; }
-  int* Freed;
-};
 
 TEST(ScannerAttributes, StyleAttributePropsAreKeptByTheList) {
   auto list = std::make_unique<TAttributeList>();
+  EXPECT_EQ(list->StyleAttributeProps(), nullptr);  // no STYLE attribute
   list->Add(new TAttribute(StyleSy, 0, "color: red"));
-  EXPECT_EQ(list->StyleAttributeProps(), nullptr);  // no style reader installed
-
-  int freed = 0;
-  std::vector<std::string> read;
-  StyleAttributeReader = [&](const std::string& text) {
-    read.push_back(text);
-    auto* p = new FakeProps(&freed);
-    return StyleAttributeResult{reinterpret_cast<TProperties*>(p), std::unique_ptr<TObject>(p)};
-  };
   TProperties* first = list->StyleAttributeProps();
   ASSERT_NE(first, nullptr);
   list->Clear();
@@ -549,11 +538,9 @@ TEST(ScannerAttributes, StyleAttributePropsAreKeptByTheList) {
   list->Add(new TAttribute(StyleSy, 0, "margin: 0"));
   TProperties* second = list->StyleAttributeProps();
   EXPECT_NE(second, first);
-  EXPECT_EQ(read, (std::vector<std::string>{"color: red", "margin: 0"}));
-  EXPECT_EQ(freed, 0);  // kept through Clear
-  list.reset();
-  EXPECT_EQ(freed, 2);
-  StyleAttributeReader = nullptr;
+  // Kept through Clear (the property stack refers to them): the address sanitizer sees this read.
+  EXPECT_EQ(first->Props[PropertyIndex::Color], PropValue(0x0000FF));
+  EXPECT_EQ(second->Props[PropertyIndex::MarginLeft], PropValue("0"));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -625,40 +612,36 @@ TEST(ScannerComments, OpenAtTheEndRaisesAfterTheTextBeforeIt) {
 // Include commands
 
 struct IncludeCall {
-  TObject* Sender;
   std::string Command;
   std::vector<std::string> Params;
 };
 
-struct Includer {
+// A host that answers include commands.
+struct Includer : TDefaultDocumentHost {
   std::string Answer = "17.12";
   std::vector<IncludeCall> Calls;
   bool NullBuffer = false;
-  TIncludeType Event() {
-    return [this](TObject* sender, const std::string& command, std::unique_ptr<TStringList> params,
-                  const char*& buffer, int& size) {
-      IncludeCall call{sender, command, {}};
-      for (int i = 0; i < params->Count(); ++i) call.Params.push_back(params->Strings(i));
-      Calls.push_back(call);
-      buffer = NullBuffer ? nullptr : Answer.data();
-      size = static_cast<int>(Answer.size());
-    };
+  bool AnswersInclude() override { return true; }
+  void Include(const std::string& command, std::unique_ptr<TStringList> params, const char*& buffer,
+               int& size) override {
+    IncludeCall call{command, {}};
+    for (int i = 0; i < params->Count(); ++i) call.Params.push_back(params->Strings(i));
+    Calls.push_back(call);
+    buffer = NullBuffer ? nullptr : Answer.data();
+    size = static_cast<int>(Answer.size());
   }
 };
 
 TEST(ScannerInclude, AnswerIsReadInPlaceOfTheComment) {
   Includer inc;
-  TObject sender;
   ScanOptions o;
-  o.Include = inc.Event();
-  o.Sender = &sender;
+  o.IncludeHost = &inc;
   std::vector<Tok> t = ScanAll("a<!--#Date-->b", o);
   ASSERT_EQ(t.size(), 1u);
   EXPECT_EQ(t[0].Text, "a17.12b");
   // The answer's characters carry the position of the comment's ">".
   EXPECT_EQ(t[0].Positions, (std::vector<int32_t>{0, 12, 12, 12, 12, 12, 13}));
   ASSERT_EQ(inc.Calls.size(), 1u);
-  EXPECT_EQ(inc.Calls[0].Sender, &sender);
   EXPECT_EQ(inc.Calls[0].Command, "Date");
   EXPECT_TRUE(inc.Calls[0].Params.empty());
 }
@@ -666,7 +649,7 @@ TEST(ScannerInclude, AnswerIsReadInPlaceOfTheComment) {
 TEST(ScannerInclude, Parameters) {
   Includer inc;
   ScanOptions o;
-  o.Include = inc.Event();
+  o.IncludeHost = &inc;
   EXPECT_EQ(TextOf("<!--#Date format=\"dd.mm\" size=2 flag foo-bar='a&amp;b' -- >x", o), "17.12x");
   ASSERT_EQ(inc.Calls.size(), 1u);
   EXPECT_EQ(inc.Calls[0].Params,
@@ -676,7 +659,7 @@ TEST(ScannerInclude, Parameters) {
 TEST(ScannerInclude, AnswersAreNotNestedAndMayHoldMarkup) {
   Includer inc;
   ScanOptions o;
-  o.Include = inc.Event();
+  o.IncludeHost = &inc;
   inc.Answer = "<b>x</b><!--#Date-->y";
   std::vector<Tok> t = ScanAll("a<!--#Date-->b", o);
   ASSERT_EQ(t.size(), 5u);
@@ -697,7 +680,7 @@ TEST(ScannerInclude, WithoutAnAnswerOrAHandler) {
   EXPECT_EQ(TextOf("a<!--#Date-->b"), "ab");
   Includer inc;
   ScanOptions o;
-  o.Include = inc.Event();
+  o.IncludeHost = &inc;
   inc.Answer = "";
   EXPECT_EQ(TextOf("a<!--#Date-->b", o), "ab");
   inc.Answer = "zz";
@@ -712,7 +695,7 @@ TEST(ScannerInclude, WithoutAnAnswerOrAHandler) {
 TEST(ScannerInclude, CommentMarkersInsideTheCommandCannotNestOrCloseIt) {
   Includer inc;
   ScanOptions o;
-  o.Include = inc.Event();
+  o.IncludeHost = &inc;
   EXPECT_EQ(TextOf("a<!--#Date x=\"<!--#Date\" <!-- y -->b", o), "a17.12b");
   ASSERT_EQ(inc.Calls.size(), 1u);
   EXPECT_EQ(inc.Calls[0].Params, (std::vector<std::string>{"X=\"<!--#Date\""}));
@@ -779,9 +762,9 @@ TEST(ScannerBadInput, EveryInputEnds) {
   };
   Includer inc;
   ScanOptions plain, withInclude, pre;
-  withInclude.Include = inc.Event();
+  withInclude.IncludeHost = &inc;
   pre.Pre = true;
-  pre.Include = inc.Event();
+  pre.IncludeHost = &inc;
   for (const ScanOptions* o : {&plain, &withInclude, &pre})
     for (const std::string& src : sources) {
       try {

@@ -1,6 +1,7 @@
 // Tests of the document root with small fake sections: the animation timer, printing copies, the
-// position list, picture loading through the cache with fake readers, hover tracking, copying to
-// the clipboard, form data, clearing without dangling pointers, and the error box and timer.
+// position list, picture loading through the cache from the host's requests, hover tracking,
+// copying to the clipboard, form data, clearing without dangling pointers, and the error box and
+// timer.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,16 +14,9 @@
 #include "platform/Clipboard.h"
 #include "platform/Dialogs.h"
 #include "platform/Timer.h"
+#include "TestHost.h"
 
 namespace {
-
-// A root that counts its repaints.
-class CountingRoot : public TSectionList {
- public:
-  using TSectionList::TSectionList;
-  void InvalidatePaintPanel() override { ++Invalidations; }
-  int Invalidations = 0;
-};
 
 // A section of a fixed height and length. It may carry link runs (listed with the document's link
 // runs, as a text section's are), answer a link hit by setting the hover run, and give its text
@@ -89,17 +83,17 @@ int LayOut(TSectionList& root, TBitmap& surface, int width = 300) {
   return root.LayOutAll(surface.Canvas(), 0, width, 400, maxWidth, curs);
 }
 
-// Puts fake picture readers in place for one test and takes them out afterwards.
+// A root whose host answers every picture request with a new bitmap and keeps the names asked for.
 class ReaderFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    ImageReaders.ReadImageWithMask = [this](const std::string& name, TransparencyKind&, std::unique_ptr<TBitmap>&) {
-      FileReads.push_back(name);
-      return std::make_unique<TBitmap>(4, 4);
+    Root.Recorder.OnBitmapRequest = [this](const std::string& name, std::unique_ptr<TBitmap>& bitmap, TColor&) {
+      Reads.push_back(name);
+      bitmap = std::make_unique<TBitmap>(4, 4);
     };
   }
-  void TearDown() override { ImageReaders = TImageReaders{}; }
-  std::vector<std::string> FileReads;
+  HostedRoot Root;
+  std::vector<std::string> Reads;
 };
 
 // A form that gives fixed values and remembers what it is given back.
@@ -129,8 +123,7 @@ class FakeForm : public ThtmlForm {
 // Animation timer and printing copies
 
 TEST(SectionList, FirstLayoutMakesOneTimerRunningOnlyWithAnimatedPictures) {
-  TObject viewer;
-  TSectionList root(&viewer);
+  TSectionList root;
   TBitmap surface(10, 10);
   AddSection(root, 20, 3);
   EXPECT_EQ(root.AnimationTimer, nullptr);
@@ -140,7 +133,6 @@ TEST(SectionList, FirstLayoutMakesOneTimerRunningOnlyWithAnimatedPictures) {
   TTimer* timer = root.AnimationTimer.get();
   EXPECT_FALSE(timer->Enabled());  // no animated picture
   EXPECT_EQ(timer->Interval(), TSectionList::AnimationInterval);
-  EXPECT_EQ(timer->Owner(), &viewer);
 
   TObject gif;
   root.AnimatedGifs.Add(&gif);
@@ -183,8 +175,7 @@ TEST(SectionList, PositionListIsBuiltAtTheFirstLayoutOnly) {
 }
 
 TEST(SectionList, PrintingCopyHasNoTimerPositionsSheetOrAnchors) {
-  TObject viewer;
-  TSectionList root(&viewer);
+  HostedRoot root;
   TStringBitmapList cache;
   root.BitmapList = &cache;
   AddSection(root, 20, 3, "abc");
@@ -195,9 +186,9 @@ TEST(SectionList, PrintingCopyHasNoTimerPositionsSheetOrAnchors) {
   root.SelE = 2;
   root.ApplyDefaults("Arial", "Courier New", 12, clBlack, clBlue, clPurple, clRed, clWhite, true, true,
                      DEFAULT_CHARSET, 5, 10);
-  int notified = 0;
-  root.BackgroundHook = [&](TObject*) { ++notified; };
   root.SetBackgroundImage("bg.bmp");
+  root.Recorder.Backgrounds.clear();
+  root.Recorder.Folder = "/docs/";
 
   std::unique_ptr<TSectionList> copy = TSectionList::Clone(root);
   copy->Printing = true;
@@ -208,7 +199,8 @@ TEST(SectionList, PrintingCopyHasNoTimerPositionsSheetOrAnchors) {
   EXPECT_TRUE(copy->PrintTableBackground);
   EXPECT_EQ(copy->YOff, 7);
   EXPECT_EQ(copy->SelE, 2);
-  EXPECT_EQ(copy->Viewer, &viewer);
+  EXPECT_NE(&copy->Host(), &root.Host());
+  EXPECT_EQ(copy->Host().ExpandDocumentPath("a.gif"), "/docs/a.gif");  // the source's host answers
   EXPECT_EQ(copy->PreFontName, "Courier New");
   EXPECT_EQ(copy->HoverColor, clRed);
   EXPECT_EQ(copy->Background, clWhite);
@@ -221,7 +213,9 @@ TEST(SectionList, PrintingCopyHasNoTimerPositionsSheetOrAnchors) {
   EXPECT_EQ(copy->AnimationTimer, nullptr);
   EXPECT_TRUE(copy->PositionList.Empty());
   copy->SetBackgroundColor(clYellow);
-  EXPECT_EQ(notified, 0);  // a copy never notifies the viewer
+  copy->Host().InvalidatePaintPanel();
+  EXPECT_TRUE(root.Recorder.Backgrounds.empty());  // a copy never notifies the viewer
+  EXPECT_EQ(root.Recorder.Invalidations, 0);
   copy->ClearDocument();
   EXPECT_EQ(copy->Count(), 0);
   EXPECT_EQ(root.Count(), 2);
@@ -231,12 +225,7 @@ TEST(SectionList, PrintingCopyHasNoTimerPositionsSheetOrAnchors) {
 // Defaults, error box
 
 TEST(SectionList, ApplyDefaultsLoadsTheSheetAndKeepsTheViewerSettings) {
-  TSectionList root;
-  std::vector<TColor> seen;
-  root.BackgroundHook = [&](TObject* sender) {
-    EXPECT_EQ(sender, static_cast<TObject*>(&root));
-    seen.push_back(root.Background);
-  };
+  HostedRoot root;
   const std::string longName(40, 'f');
   root.ApplyDefaults("Times New Roman", longName, 12, clBlack, clBlue, clPurple, clRed, clYellow, true, false,
                      DEFAULT_CHARSET, 5, 10);
@@ -247,7 +236,7 @@ TEST(SectionList, ApplyDefaultsLoadsTheSheetAndKeepsTheViewerSettings) {
   EXPECT_EQ(root.VisitedColor, clPurple);
   EXPECT_EQ(root.HoverColor, clRed);
   EXPECT_TRUE(root.HoverActive);
-  EXPECT_EQ(seen, std::vector<TColor>{clYellow});
+  EXPECT_EQ(root.Recorder.Backgrounds, std::vector<TColor>{clYellow});
 
   root.ApplyDefaults("Arial", "Courier New", 10, clBlack, clBlue, clPurple, clRed, clWhite, false, true,
                      DEFAULT_CHARSET, 5, 10);
@@ -261,17 +250,14 @@ TEST(SectionList, LayoutErrorsGoToTheErrorBoxOnceAndDropOnlyTheirSection) {
       throw EProcessError("Table has too many Columns");
     }
   };
-  std::vector<std::string> shown;
-  TErrorMessageHook previous = SetErrorMessageHook([&](const std::string& m) { shown.push_back(m); });
-  TSectionList root;
+  HostedRoot root;
   TBitmap surface(10, 10);
   AddSection(root, 20, 3);
   root.AddSection(std::make_unique<Failing>(&root, 50, 1));
   AddSection(root, 30, 4);
   EXPECT_EQ(LayOut(root, surface), 50);
   EXPECT_EQ(LayOut(root, surface), 50);
-  SetErrorMessageHook(previous);
-  EXPECT_EQ(shown, std::vector<std::string>{"Table has too many Columns"});
+  EXPECT_EQ(root.Recorder.Errors, std::vector<std::string>{"Table has too many Columns"});
   EXPECT_EQ(root.Count(), 2);
   EXPECT_EQ(root.PositionList.Count(), 2);  // the dropped section is not registered
 }
@@ -320,7 +306,7 @@ TEST(SectionList, ScrollingMarksControlsForPlacingAfterTheNextPaint) {
 // Pictures
 
 TEST_F(ReaderFixture, LoadImageFindsTheSameEntryWhateverCaseAndBlanks) {
-  TSectionList root;
+  TSectionList& root = Root;
   TStringBitmapList cache;
   root.BitmapList = &cache;
   TransparencyKind transp = NotTransp;
@@ -339,86 +325,45 @@ TEST_F(ReaderFixture, LoadImageFindsTheSameEntryWhateverCaseAndBlanks) {
   TObject* second = root.LoadImage("A.GIF", transp, mask, fromCache, delayed);
   EXPECT_EQ(second, first);
   EXPECT_TRUE(fromCache);
-  EXPECT_EQ(FileReads.size(), 1u);
+  EXPECT_EQ(Reads.size(), 1u);
   EXPECT_EQ(cache.BitmapItem(0)->UsageCount, 2);
   EXPECT_EQ(cache.BitmapItem(0)->IdleCount, 0);
 
   EXPECT_EQ(root.LoadImage("", transp, mask, fromCache, delayed), nullptr);
 }
 
-TEST_F(ReaderFixture, OneFrameGifIsCachedAsAPlainBitmap) {
-  struct FakeGif : TObject {
-    explicit FakeGif(int& freed) : Freed(freed) {}
-    ~FakeGif() override { ++Freed; }
-    int& Freed;
-  };
-  int gifsFreed = 0;
-  ImageReaders.LoadGifFromFile = [&](const std::string&, bool& nonAnimated) -> std::unique_ptr<TObject> {
-    nonAnimated = true;
-    return std::make_unique<FakeGif>(gifsFreed);
-  };
-  ImageReaders.CopyFirstFrame = [](TObject&, std::unique_ptr<TBitmap>& maskCopy) {
-    maskCopy = std::make_unique<TBitmap>(2, 2);
-    return std::make_unique<TBitmap>(2, 2);
-  };
-  TSectionList root;
-  TStringBitmapList cache;
-  root.BitmapList = &cache;
-  TransparencyKind transp = NotTransp;
-  TBitmap* mask = nullptr;
-  bool fromCache = false, delayed = false;
-  TObject* picture = root.LoadImage("dot.GIF", transp, mask, fromCache, delayed);
-  EXPECT_NE(dynamic_cast<TBitmap*>(picture), nullptr);
-  EXPECT_NE(mask, nullptr);
-  EXPECT_EQ(transp, TGif);
-  EXPECT_EQ(gifsFreed, 1);
-
-  TransparencyKind again = NotTransp;
-  EXPECT_EQ(root.LoadImage("dot.gif", again, mask, fromCache, delayed), picture);
-  EXPECT_TRUE(fromCache);
-  EXPECT_EQ(again, TGif);  // the cached kind
-  EXPECT_EQ(cache.BitmapItem(0)->Mask.get(), mask);
-  EXPECT_TRUE(FileReads.empty());
-}
-
 TEST_F(ReaderFixture, RequestEventsComeBeforeFilesAndMayDelayThePicture) {
-  TObject viewer;
-  TSectionList root(&viewer);
+  TSectionList& root = Root;
+  Root.Recorder.OnBitmapRequest = nullptr;
   TStringBitmapList cache;
   root.BitmapList = &cache;
   TransparencyKind transp = NotTransp;
   TBitmap* mask = nullptr;
   bool fromCache = false, delayed = false;
 
-  root.OnImageRequest = [&](TObject* sender, const std::string&, const std::string*& stream) {
-    EXPECT_EQ(sender, &viewer);
+  Root.Recorder.OnImageRequest = [&](const std::string&, const std::string*& stream) {
     stream = &PendingImageStream;
   };
   EXPECT_EQ(root.LoadImage("later.bmp", transp, mask, fromCache, delayed), nullptr);
   EXPECT_TRUE(delayed);
   EXPECT_EQ(cache.Count(), 0);
 
-  std::vector<TColor> maskColors;
-  ImageReaders.MaskFromColor = [&](TBitmap&, bool useGiven, TColor color) {
-    maskColors.push_back(useGiven ? color : -2);
-    return std::make_unique<TBitmap>(1, 1);
-  };
-  root.OnBitmapRequest = [](TObject*, const std::string&, std::unique_ptr<TBitmap>& bitmap, TColor& color) {
+  // The bitmap request comes first; a colour named with the bitmap makes it transparent.
+  std::vector<std::string> streamsAsked;
+  Root.Recorder.OnImageRequest = [&](const std::string& name, const std::string*&) { streamsAsked.push_back(name); };
+  Root.Recorder.OnBitmapRequest = [](const std::string&, std::unique_ptr<TBitmap>& bitmap, TColor& color) {
     bitmap = std::make_unique<TBitmap>(3, 3);
     color = clRed;
   };
   TObject* picture = root.LoadImage("red.bmp", transp, mask, fromCache, delayed);
-  EXPECT_NE(picture, nullptr);
+  EXPECT_NE(dynamic_cast<TBitmap*>(picture), nullptr);
   EXPECT_FALSE(delayed);
   EXPECT_EQ(transp, TGif);
-  EXPECT_NE(mask, nullptr);
-  EXPECT_EQ(maskColors, std::vector<TColor>{clRed});
-  EXPECT_EQ(cache.BitmapItem(0)->Transp, TGif);
-  EXPECT_TRUE(FileReads.empty());
+  EXPECT_TRUE(streamsAsked.empty());
 }
 
 TEST_F(ReaderFixture, PicturesWithoutACacheLiveAsLongAsTheDocument) {
-  TSectionList root;  // no image cache: the pictures are still given, and freed with the document
+  TSectionList& root = Root;  // no image cache: the pictures are still given, and freed with the document
   TransparencyKind transp = NotTransp;
   TBitmap* mask = nullptr;
   bool fromCache = false, delayed = false;
@@ -429,7 +374,7 @@ TEST_F(ReaderFixture, PicturesWithoutACacheLiveAsLongAsTheDocument) {
 }
 
 TEST_F(ReaderFixture, BackgroundPictureIsLoadedOnceAndItsUseDroppedAtClear) {
-  TSectionList root;
+  TSectionList& root = Root;
   TStringBitmapList cache;
   root.BitmapList = &cache;
   root.SetBackgroundImage("bg.bmp");
@@ -441,7 +386,7 @@ TEST_F(ReaderFixture, BackgroundPictureIsLoadedOnceAndItsUseDroppedAtClear) {
   ASSERT_NE(background, nullptr);
   EXPECT_TRUE(root.BgLoaded);
   EXPECT_EQ(root.BackgroundBitmap(), background);
-  EXPECT_EQ(FileReads, std::vector<std::string>{"bg.bmp"});
+  EXPECT_EQ(Reads, std::vector<std::string>{"bg.bmp"});
   EXPECT_EQ(cache.BitmapItem(0)->UsageCount, 1);
 
   root.ClearDocument();
@@ -451,9 +396,8 @@ TEST_F(ReaderFixture, BackgroundPictureIsLoadedOnceAndItsUseDroppedAtClear) {
   root.ClearDocument();  // no second drop
   EXPECT_EQ(cache.BitmapItem(0)->UsageCount, 0);
 
-  root.OnImageRequest = [](TObject*, const std::string&, const std::string*& stream) {
-    stream = &PendingImageStream;
-  };
+  Root.Recorder.OnBitmapRequest = nullptr;
+  Root.Recorder.OnImageRequest = [](const std::string&, const std::string*& stream) { stream = &PendingImageStream; };
   root.SetBackgroundImage("late.gif");
   EXPECT_EQ(root.BackgroundBitmap(), nullptr);
   ASSERT_EQ(root.DelayedImages.Count(), 1);
@@ -465,7 +409,7 @@ TEST_F(ReaderFixture, BackgroundPictureIsLoadedOnceAndItsUseDroppedAtClear) {
 // Hover
 
 TEST(SectionList, HoverFollowsTheLinkUnderThePointWhenActive) {
-  CountingRoot root;
+  HostedRoot root;
   TBitmap surface(10, 10);
   FakeSection* first = AddSection(root, 20, 3);
   FakeSection* second = AddSection(root, 20, 3);
@@ -479,14 +423,14 @@ TEST(SectionList, HoverFollowsTheLinkUnderThePointWhenActive) {
   EXPECT_TRUE(root.LinkAt(surface.Canvas(), 5, 5, link, control));
   EXPECT_EQ(root.HoverFont, runA);
   EXPECT_TRUE(runA->Hover);
-  EXPECT_EQ(root.Invalidations, 1);
+  EXPECT_EQ(root.Recorder.Invalidations, 1);
   root.LinkAt(surface.Canvas(), 5, 6, link, control);
-  EXPECT_EQ(root.Invalidations, 1);  // same run: no repaint
+  EXPECT_EQ(root.Recorder.Invalidations, 1);  // same run: no repaint
 
   root.LinkAt(surface.Canvas(), 5, 25, link, control);
   EXPECT_FALSE(runA->Hover);
   EXPECT_TRUE(runB->Hover);
-  EXPECT_EQ(root.Invalidations, 2);
+  EXPECT_EQ(root.Recorder.Invalidations, 2);
 
   EXPECT_FALSE(root.LinkAt(surface.Canvas(), 5, 100, link, control));
   EXPECT_EQ(root.HoverFont, nullptr);
@@ -499,12 +443,12 @@ TEST(SectionList, HoverFollowsTheLinkUnderThePointWhenActive) {
 }
 
 TEST(SectionList, CancelHoverEndsTheHoverLook) {
-  CountingRoot root;
+  HostedRoot root;
   TBitmap surface(10, 10);
   TFontObj* run = AddSection(root, 20, 3)->AddLinkRun(11);
   LayOut(root, surface);
   root.CancelHover();
-  EXPECT_EQ(root.Invalidations, 0);  // nothing hovered
+  EXPECT_EQ(root.Recorder.Invalidations, 0);  // nothing hovered
 
   root.HoverActive = true;
   TUrlTarget* link = nullptr;
@@ -513,7 +457,7 @@ TEST(SectionList, CancelHoverEndsTheHoverLook) {
   root.CancelHover();
   EXPECT_EQ(root.HoverFont, nullptr);
   EXPECT_FALSE(run->Hover);
-  EXPECT_EQ(root.Invalidations, 2);
+  EXPECT_EQ(root.Recorder.Invalidations, 2);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -584,7 +528,7 @@ TEST(SectionList, FormDataRoundTripsPerFormInOrder) {
 // Clearing
 
 TEST(SectionList, ClearDocumentLeavesNothingOfTheOldDocumentInAnyList) {
-  CountingRoot root;
+  HostedRoot root;
   TStringBitmapList cache;
   root.BitmapList = &cache;
   TBitmap surface(10, 10);
@@ -680,8 +624,8 @@ TEST(Timer, RootAnimationTickResetsItsTimer) {
 TEST(Dialogs, ErrorMessagesGoToTheHookWhenOneIsSet) {
   std::vector<std::string> shown;
   TErrorMessageHook previous = SetErrorMessageHook([&](const std::string& m) { shown.push_back(m); });
-  TSectionList root;
-  root.ShowErrorBox("Table has too many Columns");
+  TSectionList root;  // the default host shows the platform's error box
+  root.Host().ShowErrorBox("Table has too many Columns");
   EXPECT_TRUE(static_cast<bool>(SetErrorMessageHook(previous)));
   EXPECT_EQ(shown, std::vector<std::string>{"Table has too many Columns"});
   ShowErrorMessage("offscreen: written to stderr, never a modal box");

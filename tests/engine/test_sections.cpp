@@ -8,15 +8,12 @@
 #include <vector>
 
 #include "engine/HtmlSections.h"
+#include "TestHost.h"
 
 namespace {
 
-// A document root that records its error boxes instead of showing them.
-class FakeRoot : public TSectionList {
- public:
-  void ShowErrorBox(const std::string& message) override { Errors.push_back(message); }
-  std::vector<std::string> Errors;
-};
+// A document root whose host records the error boxes instead of showing them.
+using FakeRoot = HostedRoot;
 
 struct Log {
   std::vector<std::string> Calls;
@@ -217,7 +214,7 @@ TEST_F(SectionsTest, FailingSectionIsDroppedAndTheRestLaidOut) {
   b->Destroyed = &bDestroyed;
   int maxWidth = 0, curs = 0;
   EXPECT_EQ(cell.LayOutAll(canvas, 0, 600, 400, maxWidth, curs), 40);
-  EXPECT_EQ(root.Errors, std::vector<std::string>{"Table has too many Columns"});
+  EXPECT_EQ(root.Recorder.Errors, std::vector<std::string>{"Table has too many Columns"});
   ASSERT_EQ(cell.Count(), 2);
   EXPECT_EQ(cell[0], a);
   EXPECT_EQ(cell[1], c);
@@ -234,7 +231,7 @@ TEST_F(SectionsTest, FailingSectionIsDroppedAndTheRestLaidOut) {
   EXPECT_FALSE(bDestroyed);
   log.Calls.clear();
   EXPECT_EQ(cell.LayOutAll(canvas, 0, 600, 400, maxWidth, curs), 40);
-  EXPECT_EQ(root.Errors.size(), 1u);
+  EXPECT_EQ(root.Recorder.Errors.size(), 1u);
   EXPECT_EQ(log.Calls.size(), 2u);
   cell.Clear();
   EXPECT_TRUE(bDestroyed);
@@ -247,7 +244,7 @@ TEST_F(SectionsTest, OtherExceptionsLeaveTheCell) {
   int maxWidth = 0, curs = 0;
   EXPECT_THROW(cell.LayOutAll(canvas, 0, 600, 400, maxWidth, curs), std::runtime_error);
   EXPECT_EQ(cell.Count(), 1);
-  EXPECT_TRUE(root.Errors.empty());
+  EXPECT_TRUE(root.Recorder.Errors.empty());
 }
 
 TEST_F(SectionsTest, CellGrowsToHoldItsFloats) {

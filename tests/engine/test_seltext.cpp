@@ -67,7 +67,8 @@ TEST(SelText, BufferKeepsOneByteForTheZeroAndNeverWritesPastIt) {
 }
 
 TEST(ClipBuffer, PutsTheTextOnTheClipboard) {
-  ClipBuffer c;
+  TDefaultDocumentHost host;  // copies to the system clipboard
+  ClipBuffer c(host);
   AppendLine(&c, "Caf\xE9 \xA0\x80", 7);
   c.AddSelChars("next", 4);
   EXPECT_EQ(c.Finish(), 14);
@@ -76,7 +77,8 @@ TEST(ClipBuffer, PutsTheTextOnTheClipboard) {
 
 TEST(ClipBuffer, OnlyImagesAndControlsGiveAnEmptyText) {
   ClipboardSetText("previous");
-  ClipBuffer c;
+  TDefaultDocumentHost host;  // copies to the system clipboard
+  ClipBuffer c(host);
   c.AddSelChars("\x04\x02\x07\x06", 4);
   EXPECT_EQ(c.Finish(), 1);
   EXPECT_EQ(ClipboardGetText(), "");
@@ -86,7 +88,8 @@ TEST(ClipBuffer, TakesExactly32499Characters) {
   std::string text(32499, 'a');
   text[0] = 'S';
   text.back() = 'E';
-  ClipBuffer c;
+  TDefaultDocumentHost host;  // copies to the system clipboard
+  ClipBuffer c(host);
   c.AddSelChars(text.data(), 32000);
   c.AddSelChars("\x04", 1);  // markers take no room
   c.AddSelChars(text.data() + 32000, static_cast<int>(text.size()) - 32000);
@@ -97,7 +100,8 @@ TEST(ClipBuffer, TakesExactly32499Characters) {
 TEST(ClipBuffer, RefusesALongerTextAndLeavesTheClipboardAlone) {
   ClipboardSetText("kept");
   std::string text(32499, 'a');
-  ClipBuffer c;
+  TDefaultDocumentHost host;  // copies to the system clipboard
+  ClipBuffer c(host);
   c.AddSelChars(text.data(), static_cast<int>(text.size()));
   AppendLine(&c, "", 0);  // the line end no longer fits
   try {

@@ -15,15 +15,12 @@
 #include "engine/SectionList.h"
 #include "engine/TextSection.h"
 #include "platform/Graphics.h"
+#include "TestHost.h"
 
 namespace {
 
-// A document root that keeps its error messages instead of showing them.
-class TestRoot : public TSectionList {
- public:
-  void ShowErrorBox(const std::string& message) override { Errors.push_back(message); }
-  std::vector<std::string> Errors;
-};
+// A document root whose host keeps the error messages instead of showing them.
+using TestRoot = HostedRoot;
 
 // A section of a given width range and height that counts its layouts.
 class FixedSection : public TSectionBase {
@@ -306,7 +303,7 @@ class TableDocTest : public ::testing::Test {
     Root.ClearDocument();
     Root.ApplyDefaults("Liberation Serif", "Liberation Mono", 12, clBlack, clBlue, clPurple, clRed, clWhite, false,
                        true, 1, 0, 0);
-    ParseHtmlBuffer(&Root, html.data(), static_cast<int>(html.size()), nullptr, nullptr, nullptr);
+    ParseHtmlBuffer(&Root, html.data(), static_cast<int>(html.size()));
     Tables.clear();
     Collect(Root);
   }
@@ -508,13 +505,13 @@ TEST_F(TableDocTest, TooManyColumnsDropsOnlyThatTable) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Root.Errors.clear();
+    Root.Recorder.Errors.clear();
     Parse(c.html);
     const int height = Layout();
     Paint();
-    EXPECT_EQ(Root.Errors, std::vector<std::string>{"Table has too many Columns"});
+    EXPECT_EQ(Root.Recorder.Errors, std::vector<std::string>{"Table has too many Columns"});
     Layout();
-    EXPECT_EQ(Root.Errors.size(), 1u);  // shown once
+    EXPECT_EQ(Root.Recorder.Errors.size(), 1u);  // shown once
     // The rest of the document is laid out and can be found.
     const int after = Root.SearchText(0, "after", false);
     EXPECT_GE(after, 0);

@@ -1,0 +1,346 @@
+// The decoded GIF picture: loading in two passes (headers, then every frame's pixels), composing
+// and disposing frames on the composite surfaces, the animation's timing and loop count, copies
+// for further image objects, and frame 1 as plain bitmaps for the engine.
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+
+#include "images/GifImages.h"
+#include "platform/Graphics.h"
+#include "platform/SysUtils.h"
+
+uint32_t GifSystemClock() {
+  using namespace std::chrono;
+  return static_cast<uint32_t>(
+      duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+namespace {
+
+// STAND-IN: colour reduction fills this: on screens of 256 colours, the frame's colours moved onto
+// the display palette (each table colour to its nearest entry), or, for a picture with its own
+// palette, the frame dithered onto the display palette.
+void BringFrameOntoDisplayPalette(TgfFrame& /*frame*/) {}
+
+// Sizes a bitmap and sets every pixel of it.
+template <class F>
+void FillBitmap(TBitmap& bitmap, int width, int height, F colorAt) {
+  bitmap.SetSize(width, height);
+  TRasterDC& dc = bitmap.DC();
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const uint32_t c = colorAt(x, y);  // 0x00RRGGBB
+      dc.WritePixel(x, y, RGB((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF));
+    }
+}
+
+template <class F>
+std::unique_ptr<TBitmap> MakeBitmap(int width, int height, F colorAt) {
+  auto bitmap = std::make_unique<TBitmap>();
+  FillBitmap(*bitmap, width, height, colorAt);
+  return bitmap;
+}
+
+}  // namespace
+
+TGIFImage::TGIFImage() = default;
+TGIFImage::~TGIFImage() = default;
+
+void TGIFImage::ClearFrames() {
+  FFrames.clear();
+  FCurrentFrame = 1;
+  FLoopCount = 1;
+  FIteration = 1;
+  FEmpty = true;
+  FSkipFirstTick = true;
+  FTableBits = 0;
+  FAnyTransparent = false;
+}
+
+void TGIFImage::ReleaseGif() {
+  ClearFrames();
+  FStillBitmap.reset();
+  FFirstBitmap.reset();
+  FFirstMask.reset();
+  FComposite.clear();
+  FCompositeMask.clear();
+  FWidth = FHeight = 0;
+  FAnimated = false;
+}
+
+TGifError TGIFImage::Load(const uint8_t* data, size_t size, bool& nonAnimated) {
+  nonAnimated = true;
+  TGifError error = Parse(data, size, true);
+  if (error != TGifError::None) {
+    ReleaseGif();
+    return error;
+  }
+  SetAnimating(false);
+  FVisible = false;
+  nonAnimated = !FAnimated;
+  if (ScreenColorBits() == 8 && FTableBits > 1) FOwnPalette = nonAnimated;
+  try {
+    error = Parse(data, size, false);
+  } catch (const EGifCorrupt&) {
+    error = TGifError::CorruptImage;
+  } catch (const std::bad_alloc&) {
+    error = TGifError::TooLarge;
+  }
+  if (error != TGifError::None) ReleaseGif();
+  return error;
+}
+
+TGifError TGIFImage::Parse(const uint8_t* data, size_t size, bool scanOnly) {
+  ClearFrames();
+  FScanOnly = scanOnly;
+  TGifScan scan;
+  const TGifError error = ScanGif(data, size, scanOnly, scan);
+  if (error != TGifError::None) return error;
+  FLoopCount = scan.LoopCount;
+  FTableBits = scan.GlobalTable ? scan.TableBits : 0;
+  for (const TGifFrameInfo& info : scan.Frames) {
+    auto frame = std::make_unique<TgfFrame>(this);
+    TgfFrame& f = *frame;
+    f.FOwnPalette = FOwnPalette;
+    f.FLeft = info.Left;
+    f.FTop = info.Top;
+    f.FWidth = info.Width;
+    f.FHeight = info.Height;
+    f.FLocalTable = info.LocalTable;
+    f.FTableBits = info.TableBits;
+    f.FInterlaced = info.Interlaced;
+    f.FDelay = info.Delay;
+    f.FDisposal = info.Disposal;
+    f.FStoredDisposal = info.StoredDisposal;
+    f.FTransparent = info.Transparent;
+    f.FTransparentIndex = info.TransparentIndex;
+    f.FComment = info.Comment;
+    if (!scanOnly) {
+      f.FColors = GifFrameColors(data, size, scan, info);
+      const uint32_t t = f.FColors[f.FTransparentIndex];
+      f.FTransparentColor = {uint8_t(t >> 16), uint8_t(t >> 8), uint8_t(t)};
+      const size_t area = static_cast<size_t>(f.FWidth) * static_cast<size_t>(f.FHeight);
+      f.FPixels.assign(area, 0);
+      const int64_t written = DecodeGifImage(data, size, info, f.FPixels.data(), f.FWidth);
+      if (f.FTransparent) {
+        f.FMask.assign(static_cast<size_t>(GifMaskStride(f.FWidth)) * f.FHeight, 0);
+        BuildGifMask(info, f.FPixels.data(), f.FWidth, written, f.FMask.data());
+      }
+      if (f.FDisposal == 3) {
+        f.FSavedBitmap.assign(area, 0);
+        if (scan.AnyTransparent) f.FSavedMask.assign(area, 0);
+      }
+      if (ScreenColorBits() == 8) BringFrameOntoDisplayPalette(f);
+    }
+    FTableBits = std::max(FTableBits, f.FTableBits);
+    FAnyTransparent = FAnyTransparent || f.FTransparent;
+    FFrames.push_back(std::move(frame));
+  }
+  FWidth = scan.Width;
+  FHeight = scan.Height;
+  FComposite.clear();
+  FCompositeMask.clear();
+  if (!scanOnly) {
+    if (FFrames.empty()) return TGifError::NoFrames;
+    AllocateSurfaces();
+  }
+  FAnimated = FFrames.size() > 1;
+  FEmpty = false;
+  ComposeFrame();
+  return TGifError::None;
+}
+
+void TGIFImage::AllocateSurfaces() {
+  const size_t area = static_cast<size_t>(FWidth) * static_cast<size_t>(FHeight);
+  FComposite.assign(area, 0);                                // black
+  if (FAnyTransparent) FCompositeMask.assign(area, 0xFF);    // white: nothing drawn yet
+  else FCompositeMask.clear();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Composing
+
+void TGIFImage::ComposeFrame() {
+  if (FScanOnly || FEmpty || FFrames.empty()) return;
+  TgfFrame& f = Frames(FCurrentFrame);
+  if (f.FPixels.empty()) return;  // a frame of width or height 0
+  const bool withMask = !FCompositeMask.empty();
+  if (f.FDisposal == 3 && !f.FSavedBitmap.empty()) {
+    for (int y = 0; y < f.FHeight; ++y) {
+      const size_t from = static_cast<size_t>(f.FTop + y) * FWidth + f.FLeft;
+      const size_t to = static_cast<size_t>(y) * f.FWidth;
+      std::copy_n(&FComposite[from], f.FWidth, &f.FSavedBitmap[to]);
+      if (withMask && !f.FSavedMask.empty()) std::copy_n(&FCompositeMask[from], f.FWidth, &f.FSavedMask[to]);
+    }
+  }
+  const int maskStride = GifMaskStride(f.FWidth);
+  for (int y = 0; y < f.FHeight; ++y) {
+    uint32_t* comp = &FComposite[static_cast<size_t>(f.FTop + y) * FWidth + f.FLeft];
+    uint8_t* mask = withMask ? &FCompositeMask[static_cast<size_t>(f.FTop + y) * FWidth + f.FLeft] : nullptr;
+    const uint8_t* pixels = &f.FPixels[static_cast<size_t>(y) * f.FWidth];
+    if (f.FTransparent) {
+      const uint8_t* bits = &f.FMask[static_cast<size_t>(y) * maskStride];
+      for (int x = 0; x < f.FWidth; ++x) {
+        if (bits[x >> 3] & (0x80 >> (x & 7))) continue;
+        comp[x] = f.FColors[pixels[x]];
+        if (mask) mask[x] = 0;
+      }
+    } else {
+      for (int x = 0; x < f.FWidth; ++x) comp[x] = f.FColors[pixels[x]];
+      if (mask) std::fill_n(mask, f.FWidth, uint8_t{0});
+    }
+  }
+}
+
+void TGIFImage::DisposeFrame(int n) {
+  if (FScanOnly || FEmpty || n < 1 || n > FrameCount()) return;
+  TgfFrame& f = Frames(n);
+  if (f.FPixels.empty()) return;
+  const bool withMask = !FCompositeMask.empty();
+  for (int y = 0; y < f.FHeight; ++y) {
+    const size_t at = static_cast<size_t>(f.FTop + y) * FWidth + f.FLeft;
+    const size_t saved = static_cast<size_t>(y) * f.FWidth;
+    if (f.FDisposal == 2) {
+      if (withMask) std::fill_n(&FCompositeMask[at], f.FWidth, uint8_t{0xFF});
+      std::fill_n(&FComposite[at], f.FWidth, 0u);
+    } else if (f.FDisposal == 3 && !f.FSavedBitmap.empty()) {
+      if (withMask && !f.FSavedMask.empty()) std::copy_n(&f.FSavedMask[saved], f.FWidth, &FCompositeMask[at]);
+      std::copy_n(&f.FSavedBitmap[saved], f.FWidth, &FComposite[at]);
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Animation
+
+bool TGIFImage::StepAnimation() {
+  if (!FAnimating || FEmpty || FScanOnly) return false;
+  const uint32_t now = Now();
+  if (now - FLastTick < FInterval) return false;
+  FLastTick = now;
+  if (FLoopCount > 0 && FCurrentFrame == FrameCount()) {
+    if (FIteration >= FLoopCount) {
+      SetAnimating(false);
+      return false;
+    }
+    ++FIteration;
+  }
+  bool changed = false;
+  if (FSkipFirstTick) {
+    FSkipFirstTick = false;
+  } else {
+    DisposeFrame(FCurrentFrame);
+    FCurrentFrame = FCurrentFrame >= FrameCount() ? 1 : FCurrentFrame + 1;
+    ComposeFrame();
+    changed = true;
+  }
+  FInterval = static_cast<uint32_t>(std::max(MulDiv(Frames(FCurrentFrame).FDelay, 100, FSpeed), 1));
+  return changed;
+}
+
+void TGIFImage::SetAnimating(bool on) {
+  if (FAnimating == on) return;
+  FAnimating = on;
+  FIteration = 1;
+  if (on && FrameCount() > 1) {
+    FInterval = static_cast<uint32_t>(std::max(Frames(FCurrentFrame).FDelay * 100 / FSpeed, 1));
+    FLastTick = Now();
+  }
+}
+
+void TGIFImage::SetFrameIndex(int n) {
+  if (n == FCurrentFrame || FFrames.empty()) return;
+  DisposeFrame(FCurrentFrame);
+  FCurrentFrame = n > FrameCount() ? 1 : n < 1 ? FrameCount() : n;
+  ComposeFrame();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Copies
+
+std::unique_ptr<TGIFImage> TGIFImage::CloneGif(const TGIFImage& source) {
+  auto copy = std::make_unique<TGIFImage>();
+  TGIFImage& g = *copy;
+  g.FAnimated = source.FAnimated;
+  g.FEmpty = source.FEmpty;
+  g.FWidth = source.FWidth;
+  g.FHeight = source.FHeight;
+  g.FLoopCount = source.FLoopCount;
+  g.FSpeed = source.FSpeed;
+  g.FAnyTransparent = source.FAnyTransparent;
+  g.FVisible = source.FVisible;
+  g.FTableBits = source.FTableBits;
+  g.FIsCopy = true;
+  g.FClock = source.FClock;
+  g.FSkipFirstTick = false;  // a copy's first due step advances
+  for (const auto& f : source.FFrames) {
+    auto frame = std::make_unique<TgfFrame>(*f);
+    frame->FOwner = &g;
+    frame->FComment.clear();
+    frame->FOwnPalette = false;
+    g.FFrames.push_back(std::move(frame));
+  }
+  if (!g.FEmpty) g.AllocateSurfaces();
+  g.FCurrentFrame = 1;
+  g.FIteration = 1;
+  g.ComposeFrame();
+  return copy;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Frame 1 as bitmaps
+
+TBitmap* TGIFImage::FirstFrameBitmap() {
+  if (FEmpty || FScanOnly || FFrames.empty()) return nullptr;
+  if (!FFirstBitmap) {
+    const TgfFrame& f = Frames(1);
+    FFirstBitmap = MakeBitmap(f.FWidth, f.FHeight, [&](int x, int y) { return f.ColorAt(x, y); });
+  }
+  return FFirstBitmap.get();
+}
+
+TBitmap* TGIFImage::FirstFrameMask() {
+  if (FEmpty || FScanOnly || FFrames.empty() || !FAnyTransparent) return nullptr;
+  if (!FFirstMask) {
+    const TgfFrame& f = Frames(1);
+    if (f.FTransparent)
+      FFirstMask = MakeBitmap(f.FWidth, f.FHeight,
+                              [&](int x, int y) { return f.IsTransparentAt(x, y) ? 0xFFFFFFu : 0u; });
+    else
+      FFirstMask = std::make_unique<TBitmap>();
+  }
+  return FFirstMask.get();
+}
+
+TBitmap* TGIFImage::StillBitmap() {
+  if (FEmpty || FScanOnly || FFrames.empty()) return nullptr;
+  const TgfFrame& f = Frames(1);
+  const uint32_t background =
+      (uint32_t{f.FTransparentColor[0]} << 16) | (uint32_t{f.FTransparentColor[1]} << 8) | f.FTransparentColor[2];
+  // Frame 1 at its own place inside a bitmap of its own size; a new bitmap is white. Made once,
+  // drawn again on every call.
+  if (!FStillBitmap) FStillBitmap = std::make_unique<TBitmap>();
+  FillBitmap(*FStillBitmap, f.FWidth, f.FHeight, [&](int x, int y) -> uint32_t {
+    const int fx = x - f.FLeft, fy = y - f.FTop;
+    const bool inside = fx >= 0 && fy >= 0 && fx < f.FWidth && fy < f.FHeight;
+    if (f.FTransparent) return inside && !f.IsTransparentAt(fx, fy) ? f.ColorAt(fx, fy) : background;
+    return inside ? f.ColorAt(fx, fy) : 0xFFFFFFu;
+  });
+  return FStillBitmap.get();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Loaders
+
+std::unique_ptr<TGIFImage> LoadGifFromStream(bool& nonAnimated, const std::string& stream) {
+  auto gif = std::make_unique<TGIFImage>();
+  if (gif->Load(stream, nonAnimated) != TGifError::None) return nullptr;
+  return gif;
+}
+
+std::unique_ptr<TGIFImage> LoadGifFromFile(const std::string& fileName, bool& nonAnimated) {
+  nonAnimated = true;
+  std::string bytes;
+  if (!ReadFileBytes(fileName, bytes)) return nullptr;
+  return LoadGifFromStream(nonAnimated, bytes);
+}

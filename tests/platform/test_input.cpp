@@ -1,0 +1,127 @@
+// Mouse, wheel and keys delivered to controls through the window system's dispatch, the window
+// under the mouse, scrolling a window with its children, and freeing a control from its own event.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Controls.h"
+#include "platform/Timer.h"
+
+namespace {
+
+// A top-level window of 200 by 100 with a child of 100 by 50 at (10, 20), shown.
+struct Windows : ::testing::Test {
+  Windows() {
+    EnsureWidgetApplication();
+    top = std::make_unique<TWinControl>();
+    top->SetBounds(0, 0, 200, 100);
+    child = std::make_unique<TWinControl>(top.get());
+    child->SetBounds(10, 20, 100, 50);
+    top->Show();
+    ProcessMessages();
+  }
+  std::unique_ptr<TWinControl> top;
+  std::unique_ptr<TWinControl> child;
+  std::vector<std::string> log;
+};
+
+std::string Name(TObject* sender, TWinControl* top) { return sender == top ? "top" : "child"; }
+
+}  // namespace
+
+TEST_F(Windows, MouseEventsCarryButtonsShiftAndControlCoordinates) {
+  child->OnMouseDown = [&](TObject*, TMouseButton b, TShiftState s, int x, int y) {
+    log.push_back("down " + std::to_string(b) + " " + std::to_string(s) + " " + std::to_string(x) + "," +
+                  std::to_string(y));
+  };
+  child->OnMouseMove = [&](TObject*, TShiftState s, int x, int y) {
+    log.push_back("move " + std::to_string(s) + " " + std::to_string(x) + "," + std::to_string(y));
+  };
+  child->OnMouseUp = [&](TObject*, TMouseButton b, TShiftState s, int x, int y) {
+    log.push_back("up " + std::to_string(b) + " " + std::to_string(s) + " " + std::to_string(x) + "," +
+                  std::to_string(y));
+  };
+  SimulateMouseMove(*child, 5, 6);
+  SimulateMouseDown(*child, mbLeft, 7, 8, ssShift);
+  SimulateMouseMove(*child, 150, -30, ssLeft);  // outside, button held
+  SimulateMouseUp(*child, mbLeft, 150, -30, ssLeft);
+  SimulateMouseDown(*child, mbMiddle, 1, 2);
+  std::vector<std::string> expected = {"move 0 5,6",        "down 0 9 7,8",    "move 8 150,-30",
+                                       "up 0 0 150,-30",    "down 2 32 1,2"};
+  EXPECT_EQ(log, expected);
+}
+
+TEST_F(Windows, DoubleClickReplacesTheSecondPress) {
+  int downs = 0;
+  TShiftState last = 0;
+  child->OnMouseDown = [&](TObject*, TMouseButton, TShiftState s, int, int) {
+    ++downs;
+    last = s;
+  };
+  SimulateMouseDown(*child, mbLeft, 3, 3);
+  SimulateMouseUp(*child, mbLeft, 3, 3, ssLeft);
+  SimulateDoubleClick(*child, mbLeft, 3, 3);
+  // The default double click is a press with ssDouble.
+  EXPECT_EQ(downs, 2);
+  EXPECT_TRUE(last & ssDouble);
+}
+
+TEST_F(Windows, AnUnhandledWheelTurnGoesToTheParent) {
+  child->OnMouseWheel = [&](TObject* s, TShiftState, int delta, TPoint, bool& handled) {
+    log.push_back(Name(s, top.get()) + " " + std::to_string(delta));
+  };
+  top->OnMouseWheel = [&](TObject* s, TShiftState, int delta, TPoint, bool& handled) {
+    log.push_back(Name(s, top.get()) + " " + std::to_string(delta));
+    handled = true;
+  };
+  SimulateMouseWheel(*child, -120, 4, 4);
+  std::vector<std::string> expected = {"child -120", "top -120"};
+  EXPECT_EQ(log, expected);
+  log.clear();
+  child->OnMouseWheel = [&](TObject*, TShiftState, int, TPoint, bool& handled) { handled = true; };
+  SimulateMouseWheel(*child, 120, 4, 4);
+  EXPECT_TRUE(log.empty());
+}
+
+TEST_F(Windows, KeysArriveAsVirtualKeysAndTypedCharacters) {
+  top->OnKeyDown = [&](TObject*, int& key, TShiftState s) {
+    log.push_back("down " + std::to_string(key) + " " + std::to_string(s));
+    if (key == 'Q') key = 0;  // swallowed: no character follows
+  };
+  top->OnKeyUp = [&](TObject*, int& key, TShiftState) { log.push_back("up " + std::to_string(key)); };
+  top->OnKeyPress = [&](TObject*, char& c) { log.push_back(std::string("press ") + c); };
+  SimulateKey(*top, VK_NEXT);
+  SimulateKey(*top, 'A', ssShift);
+  SimulateKey(*top, 'Q');
+  std::vector<std::string> expected = {"down 34 0", "up 34",    "down 65 1", "press A",
+                                       "up 65",     "down 81 0", "up 81"};
+  EXPECT_EQ(log, expected);
+}
+
+TEST_F(Windows, TheWindowUnderTheMouseAndScreenCoordinates) {
+  TPoint p = child->ClientToScreen(TPoint{5, 5});
+  EXPECT_EQ(child->ScreenToClient(p).X, 5);
+  EXPECT_EQ(WindowFromPoint(p), child.get());
+  EXPECT_EQ(WindowFromPoint(top->ClientToScreen(TPoint{150, 90})), top.get());
+  SetCursorPos(p.X, p.Y);
+  TPoint now;
+  ASSERT_TRUE(GetCursorPos(now));
+  EXPECT_EQ(now.X, p.X);
+  EXPECT_EQ(now.Y, p.Y);
+}
+
+TEST_F(Windows, ScrollWindowMovesTheChildren) {
+  top->ScrollWindow(0, -15);
+  EXPECT_EQ(child->Top(), 5);
+  EXPECT_EQ(child->Left(), 10);
+}
+
+TEST_F(Windows, AControlFreedByItsOwnHandlerIsSafe) {
+  child->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int, int) { child.reset(); };
+  SimulateMouseDown(*child, mbLeft, 1, 1);
+  EXPECT_EQ(child, nullptr);
+  ProcessMessages();  // the window goes once the event has returned
+  SimulateMouseDown(*top, mbLeft, 1, 1);
+}
