@@ -140,6 +140,8 @@ class TSectionList : public TCell, public TObject {
   TList<TGIFImage> AnimatedGifs;  // the document's animating GIF pictures; not owned
   SelTextCount* ClipCollector = nullptr;  // while ClipboardCopy runs
   int PageBottom = 0;                     // printing: lowest Y of the page being painted
+  // Counts the document's layouts: what a table measures of its cells holds for one layout pass.
+  int LayoutPass = 0;
   TFreeList<TMapItem> MapList;
   std::unique_ptr<TTimer> AnimationTimer;
   TList<TFormControlObj> FormControlList;  // every form control, in order of creation; not owned
