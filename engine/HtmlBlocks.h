@@ -86,6 +86,20 @@ class TBlock : public TSectionBase {
   static bool BuildTiledBackground(TCanvas& canvas, int boxWidth, int boxHeight, const TRect& band, TBitmap* tile,
                                    TBitmap* tileMask, const PlacementPair& placement,
                                    std::unique_ptr<TBitmap>& tiled, std::unique_ptr<TBitmap>& mask, bool& opaque);
+  // Draws a background picture over the visible part (window coordinates) of a padding box of
+  // boxWidth by boxHeight pixels, building the tiles for that band only (again when pending is set
+  // or the band moved; band keeps the band that tiled holds).
+  static void PaintBackgroundTiles(TCanvas& canvas, TImageObj& image, const PlacementPair& placement,
+                                   const TRect& padding, const TRect& visible, int boxWidth, int boxHeight,
+                                   std::unique_ptr<TBitmap>& tiled, std::unique_ptr<TBitmap>& mask, TRect& band,
+                                   bool& opaque, bool& pending);
+  // The image object of a background picture named by a document, its copy for printing, its
+  // measuring at layout (a picture that cannot be read is freed and forgotten) and whether it is
+  // the placeholder of a picture still to come.
+  static std::unique_ptr<TImageObj> CreateBackgroundImage(TSectionList* owner, const std::string& source);
+  static std::unique_ptr<TImageObj> CloneBackgroundImage(TSectionList* owner, const TImageObj& source);
+  static void MeasureBackgroundImage(std::unique_ptr<TImageObj>& image, TSectionList* owner, TCanvas& canvas);
+  static bool IsPlaceholderBackground(const TImageObj& image);
   // Where the first tile starts along one axis (horizontal: along the width) of a box for a tile
   // of the given size; on a repeating axis it is moved back by whole tiles to at most 0.
   static int TileStart(const PlacementRec& placement, bool horizontal, int boxWidth, int boxHeight, int tileWidth,
