@@ -452,6 +452,19 @@ TWinControl::TWinControl(TWinControl* parent, TWindowKind kind)
       FImpl->Widget = new ScrollBarWidget(this, Qt::Vertical, parentWidget);
       break;
   }
+  Placed();
+}
+
+TWinControl::TWinControl(TWinControl* parent, QWidget* widget) : FParent(parent), FImpl(std::make_unique<Impl>()) {
+  EnsureWidgetApplication();
+  FImpl->Widget = widget;
+  if (parent) widget->setParent(parent->FImpl->Widget.data());
+  Placed();
+}
+
+void TWinControl::Placed() {
+  QWidget* parentWidget = FParent ? FParent->FImpl->Widget.data() : nullptr;
+  TWinControl* parent = FParent;
   FImpl->Widget->setFocusPolicy(Qt::StrongFocus);
   // Children show with their parent unless hidden; a window without a parent waits for Show.
   if (parentWidget) FImpl->Widget->show();
@@ -482,6 +495,8 @@ TWinControl::~TWinControl() {
     }
   }
 }
+
+QWidget* TWinControl::NativeWidget() const { return FImpl->Widget.data(); }
 
 int TWinControl::Left() const { return FImpl->Widget ? FImpl->Widget->x() : 0; }
 int TWinControl::Top() const { return FImpl->Widget ? FImpl->Widget->y() : 0; }

@@ -12,6 +12,8 @@
 #include "platform/Graphics.h"
 #include "platform/Types.h"
 
+class QWidget;
+
 // Makes sure the application object can host windows (a widget application). Every control's
 // constructor calls it; programs and tests that make fonts or pictures before their first control
 // call it first, since a plain GUI application cannot be turned into one later.
@@ -238,10 +240,15 @@ class TWinControl : public TObject {
   void ScrollWindow(int dx, int dy);
 
   Impl& Internal() const { return *FImpl; }
+  // The native widget (platform code only).
+  QWidget* NativeWidget() const;
 
  protected:
   enum class TWindowKind { Plain, HorzScrollBar, VertScrollBar };
   TWinControl(TWinControl* parent, TWindowKind kind);
+  // For controls on a native widget of their own kind, made by platform code: the control takes
+  // the widget (made without a parent) and places it in its parent.
+  TWinControl(TWinControl* parent, QWidget* widget);
 
   // The size changed (the platform's size message); children aligned to the client area already
   // have their new bounds.
@@ -271,6 +278,7 @@ class TWinControl : public TObject {
   friend struct Impl;
   void AlignChildren();
   void SizeChanged();
+  void Placed();  // the rest of construction, once the widget exists
 
   TWinControl* FParent = nullptr;
   std::vector<TWinControl*> FChildren;

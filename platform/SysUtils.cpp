@@ -6,7 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <charconv>
+#include <ctime>
 #include <cmath>
 #include <fstream>
 #include <limits>
@@ -306,4 +308,101 @@ bool ReadFileBytes(std::string_view path, std::string& bytes) {
   if (!in) return false;
   bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   return !in.bad();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Dates
+
+TDateTimeFields Now() {
+  std::time_t t = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&t, &local);
+  TDateTimeFields f;
+  f.Year = local.tm_year + 1900;
+  f.Month = local.tm_mon + 1;
+  f.Day = local.tm_mday;
+  f.Hour = local.tm_hour;
+  f.Minute = local.tm_min;
+  f.Second = local.tm_sec;
+  return f;
+}
+
+namespace {
+// value with at least digits digits (leading zeros), or as it is when it is longer.
+void AppendNumber(std::string& out, long long value, int digits) {
+  std::string s = std::to_string(value < 0 ? -value : value);
+  if (value < 0) out += '-';
+  if (static_cast<int>(s.size()) < digits) out.append(static_cast<size_t>(digits) - s.size(), '0');
+  out += s;
+}
+
+// How many times the letter (ignoring case) repeats from position i, counted up to 4 (the longest
+// letter group), so that a long run costs no more than a short one.
+size_t RunLength(std::string_view p, size_t i) {
+  char c = static_cast<char>(std::tolower(static_cast<unsigned char>(p[i])));
+  size_t n = 0;
+  while (n < 4 && i + n < p.size() && std::tolower(static_cast<unsigned char>(p[i + n])) == c) ++n;
+  return n;
+}
+}  // namespace
+
+std::string FormatDateTime(std::string_view pattern, const TDateTimeFields& moment) {
+  std::string out;
+  bool afterHour = false;  // the last letter was an hour: m and mm then mean minutes
+  size_t i = 0;
+  while (i < pattern.size()) {
+    char c = pattern[i];
+    char lower = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (c == '"' || c == '\'') {
+      size_t end = pattern.find(c, i + 1);
+      if (end == std::string_view::npos) end = pattern.size();
+      out.append(pattern.substr(i + 1, end - i - 1));
+      i = end < pattern.size() ? end + 1 : end;
+      continue;
+    }
+    size_t run = RunLength(pattern, i);
+    switch (lower) {
+      case 'd':
+      case 'm':
+      case 'h':
+      case 'n':
+      case 's': {
+        int take = run >= 2 ? 2 : 1;
+        int value = 0;
+        if (lower == 'd') value = moment.Day;
+        if (lower == 'm') value = afterHour ? moment.Minute : moment.Month;
+        if (lower == 'h') value = moment.Hour;
+        if (lower == 'n') value = moment.Minute;
+        if (lower == 's') value = moment.Second;
+        AppendNumber(out, value, take);
+        afterHour = lower == 'h';
+        i += static_cast<size_t>(take);
+        continue;
+      }
+      case 'y':
+        if (run >= 4) {
+          AppendNumber(out, moment.Year, 4);
+          i += 4;
+        } else if (run >= 2) {
+          AppendNumber(out, ((moment.Year % 100) + 100) % 100, 2);
+          i += 2;
+        } else {
+          out += c;  // a lone y is no letter of the pattern
+          ++i;
+        }
+        afterHour = false;
+        continue;
+      default:
+        out += c;
+        ++i;
+    }
+  }
+  return out;
+}
+
+std::string ProgramFileName() {
+  std::vector<char> buf(4096);
+  ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size() - 1);
+  if (n <= 0) return std::string();
+  return std::string(buf.data(), static_cast<size_t>(n));
 }

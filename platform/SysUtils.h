@@ -50,3 +50,24 @@ bool FileExists(std::string_view path);
 bool DirectoryExists(std::string_view path);
 // Reads a whole file into bytes; false when it cannot be opened or read.
 bool ReadFileBytes(std::string_view path, std::string& bytes);
+
+// A moment as its calendar and clock fields (local time).
+struct TDateTimeFields {
+  int Year = 2000;
+  int Month = 1;  // 1..12
+  int Day = 1;    // 1..31
+  int Hour = 0;
+  int Minute = 0;
+  int Second = 0;
+};
+// The current local date and time.
+TDateTimeFields Now();
+// Formats the moment by a pattern. The letters, ignoring case: d, dd (day), m, mm (month, or the
+// minutes when they follow an hour letter), yy, yyyy (year), h, hh (hour), n, nn (minutes), s, ss
+// (seconds); text in double or single quotes is copied without its quotes; every other character
+// is copied as it is. The result grows with the pattern; nothing is cut.
+std::string FormatDateTime(std::string_view pattern, const TDateTimeFields& moment);
+
+// The full name of the running program's own file (from the system, not from the command line);
+// empty when it cannot be found.
+std::string ProgramFileName();

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/SysUtils.h"
+
 namespace {
 // The fixed system colours (RGB, 0x00BBGGRR) so that drawing does not depend on the desktop theme.
 constexpr int32_t SystemColors[25] = {
@@ -77,4 +79,47 @@ int Trunc(double value) {
   if (value >= 2147483647.0) return std::numeric_limits<int>::max();
   if (value <= -2147483648.0) return std::numeric_limits<int>::min();
   return static_cast<int>(value);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Colour names
+
+namespace {
+struct ColorName {
+  const char* Name;
+  TColor Color;
+};
+constexpr ColorName ColorNames[] = {
+    {"clBlack", clBlack}, {"clMaroon", clMaroon}, {"clGreen", clGreen}, {"clOlive", clOlive},
+    {"clNavy", clNavy}, {"clPurple", clPurple}, {"clTeal", clTeal}, {"clGray", clGray},
+    {"clSilver", clSilver}, {"clRed", clRed}, {"clLime", clLime}, {"clYellow", clYellow},
+    {"clBlue", clBlue}, {"clFuchsia", clFuchsia}, {"clAqua", clAqua}, {"clWhite", clWhite},
+    {"clLtGray", clSilver}, {"clDkGray", clGray}, {"clNone", clNone}, {"clDefault", clDefault},
+    {"clScrollBar", clScrollBar}, {"clBackground", clBackground}, {"clActiveCaption", clActiveCaption},
+    {"clInactiveCaption", clInactiveCaption}, {"clMenu", clMenu}, {"clWindow", clWindow},
+    {"clWindowFrame", clWindowFrame}, {"clMenuText", clMenuText}, {"clWindowText", clWindowText},
+    {"clCaptionText", clCaptionText}, {"clActiveBorder", clActiveBorder},
+    {"clInactiveBorder", clInactiveBorder}, {"clAppWorkSpace", clAppWorkSpace},
+    {"clHighlight", clHighlight}, {"clHighlightText", clHighlightText}, {"clBtnFace", clBtnFace},
+    {"clBtnShadow", clBtnShadow}, {"clGrayText", clGrayText}, {"clBtnText", clBtnText},
+    {"clInactiveCaptionText", clInactiveCaptionText}, {"clBtnHighlight", clBtnHighlight},
+    {"cl3DDkShadow", cl3DDkShadow}, {"cl3DLight", cl3DLight}, {"clInfoText", clInfoText},
+    {"clInfoBk", clInfoBk}};
+}  // namespace
+
+bool IdentToColor(const std::string& ident, TColor& color) {
+  for (const ColorName& c : ColorNames)
+    if (AnsiSameText(ident, c.Name)) {
+      color = c.Color;
+      return true;
+    }
+  return false;
+}
+
+bool TryStringToColor(const std::string& s, TColor& color) {
+  if (IdentToColor(s, color)) return true;
+  int value = 0;
+  if (!TryStrToInt(s, value)) return false;
+  color = value;
+  return true;
 }

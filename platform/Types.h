@@ -121,3 +121,8 @@ int Round(double value);
 int Trunc(double value);
 // Saturates a 64-bit value to the 32-bit range.
 int Saturate(long long value);
+
+// Colour names as the settings and resources write them: "clRed", "clBtnFace", ... (ignoring
+// case), or an integer (decimal, or "$" and hexadecimal). False, leaving color alone, otherwise.
+bool IdentToColor(const std::string& ident, TColor& color);
+bool TryStringToColor(const std::string& s, TColor& color);
