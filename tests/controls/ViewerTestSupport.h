@@ -42,6 +42,9 @@ class TempFolder {
     std::error_code ec;
     std::filesystem::remove_all(Path, ec);
   }
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  // Writes the file (making its folders) and answers its full name.
   std::string Write(const std::string& name, const std::string& bytes) const {
     std::filesystem::path file = Path / name;
     std::filesystem::create_directories(file.parent_path());

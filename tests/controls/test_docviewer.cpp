@@ -21,7 +21,6 @@
 namespace {
 
 using viewertest::DataFile;
-
 using viewertest::DocumentText;
 using viewertest::TempFolder;
 
