@@ -66,7 +66,6 @@ class TCellObj : public TObject {
   std::unique_ptr<TImageObj> BackgroundImage;
   std::unique_ptr<TBitmap> TiledPicture;
   std::unique_ptr<TBitmap> TileMask;
-  std::unique_ptr<TBitmap> WorkBitmap;
   ::BoxEdges BoxEdges{};
   ::BoxProps BoxProps;
   bool TileOpaque = false;
