@@ -9,7 +9,13 @@
 // (the document's height and the width it was laid out at), then one line per section, indented
 // two blanks per level of nesting:
 //   KIND top=T height=H pos=START-END[ text="the first 40 characters"]
-// KIND is the section's class name; text is given for text sections.
+// KIND is the section's class name; text is given for text sections. Under a table come its caption
+// and its rows, and under each row its cells (placeholders of spans left out), each cell with the
+// sections it holds:
+//   TCaption top=T height=H text="..."
+//   TCellList row=R top=T height=H
+//   TCellObj col=C top=T height=H[ text="its first text"]
+// A row's and a cell's top is the row's, the height a cell's is that of the rows it spans.
 #include <cxxabi.h>
 
 #include <algorithm>
@@ -23,6 +29,7 @@
 #include "controls/DocViewer.h"
 #include "engine/HtmlBlocks.h"
 #include "engine/HtmlSections.h"
+#include "engine/HtmlTables.h"
 #include "engine/SectionList.h"
 #include "engine/TextSection.h"
 #include "platform/Charset.h"
@@ -78,6 +85,58 @@ const TCellBasic* ChildrenOf(const TSectionBase& section) {
   return nullptr;
 }
 
+void DumpCell(const TCellBasic& cell, int depth);
+
+// The first text of a cell, looked for through its blocks.
+const TSection* FirstText(const TCellBasic& cell) {
+  for (const TSectionBase* section : cell) {
+    if (auto* text = dynamic_cast<const TSection*>(section); text != nullptr && !text->Text.empty()) return text;
+    if (const TCellBasic* children = ChildrenOf(*section))
+      if (const TSection* text = FirstText(*children)) return text;
+    if (auto* table = dynamic_cast<const ThtmlTable*>(section))
+      for (const TCellList* row : table->Rows)
+        for (const TCellObj* cell : *row)
+          if (cell != nullptr)
+            if (const TSection* text = FirstText(*cell->ContentCell)) return text;
+  }
+  return nullptr;
+}
+
+std::string Indent(int depth) { return std::string(static_cast<size_t>(depth) * 2, ' '); }
+
+std::string TextPart(const TCellBasic& cell) {
+  const TSection* text = FirstText(cell);
+  return text != nullptr ? " text=\"" + Quoted(text->Text.substr(0, DumpTextChars)) + "\"" : std::string();
+}
+
+void DumpCaption(const ThtmlTable& table, int depth) {
+  const TCell& caption = *table.CaptionCell->ContentCell;
+  if (caption.Count() == 0) return;
+  std::printf("%sTCaption top=%d height=%d%s\n", Indent(depth).c_str(), caption.YValue, table.CaptionHeight,
+              TextPart(caption).c_str());
+  DumpCell(caption, depth + 1);
+}
+
+// The caption and the rows of a table with their cells.
+void DumpTable(const ThtmlTable& table, int depth) {
+  if (table.Dropped()) return;
+  if (table.TopCaption) DumpCaption(table, depth);
+  long long y = 0LL + table.StartY + (table.TopCaption ? table.CaptionHeight : 0);
+  for (int r = 0; r < table.Rows.Count(); ++r) {
+    const TCellList& row = *table.Rows.Items(r);
+    std::printf("%sTCellList row=%d top=%lld height=%d\n", Indent(depth).c_str(), r, y, row.RowHeight);
+    for (int c = 0; c < row.Count(); ++c) {
+      const TCellObj* cell = row.Items(c);
+      if (cell == nullptr || cell->ColSpan == 0) continue;
+      std::printf("%sTCellObj col=%d top=%lld height=%d%s\n", Indent(depth + 1).c_str(), c, y, cell->SpanHeight,
+                  TextPart(*cell->ContentCell).c_str());
+      DumpCell(*cell->ContentCell, depth + 2);
+    }
+    y += row.RowHeight;
+  }
+  if (!table.TopCaption) DumpCaption(table, depth);
+}
+
 void DumpCell(const TCellBasic& cell, int depth) {
   for (TSectionBase* section : cell) {
     std::string line(static_cast<size_t>(depth) * 2, ' ');
@@ -88,6 +147,7 @@ void DumpCell(const TCellBasic& cell, int depth) {
       line += " text=\"" + Quoted(text->Text.substr(0, DumpTextChars)) + "\"";
     std::printf("%s\n", line.c_str());
     if (const TCellBasic* children = ChildrenOf(*section)) DumpCell(*children, depth + 1);
+    if (auto* table = dynamic_cast<const ThtmlTable*>(section)) DumpTable(*table, depth + 1);
   }
 }
 
