@@ -684,6 +684,19 @@ TBlock* OpenBlock() {
   return opened;
 }
 
+// A font-style element: its entry opens and a run in its font starts; its end tag removes the
+// entry and the run goes back to the font below.
+void OpenFontStyle(HtmlSymbol symbol) {
+  PushTag(TagNameOfSymbol(symbol));
+  TopProps().TakeTextBackground();
+  Restyle();
+}
+
+void CloseFontStyle(HtmlSymbol endSymbol) {
+  PopPropsTo(TagNameOfEndSymbol(endSymbol));
+  Restyle();
+}
+
 // The A element up to its last token: the link, its entry and font run, a NAME anchor.
 void OpenAnchor() {
   TAttribute* href = nullptr;
@@ -797,9 +810,7 @@ void ParseInline() {
     case KbdSy:
     case SampSy:
     case SpanSy:
-      PushTag(TagNameOfSymbol(symbol));
-      TopProps().TakeTextBackground();
-      Restyle();
+      OpenFontStyle(symbol);
       NextToken();
       break;
     case BEndSy:
@@ -816,8 +827,7 @@ void ParseInline() {
     case KbdEndSy:
     case SampEndSy:
     case SpanEndSy:
-      PopPropsTo(TagNameOfEndSymbol(symbol));
-      Restyle();
+      CloseFontStyle(symbol);
       NextToken();
       break;
     case SubSy:
@@ -827,9 +837,7 @@ void ParseInline() {
       EnsureSection();
       if (symbol == SubSy) SubSupState = 1;
       if (symbol == SupSy) SubSupState = 2;
-      PushTag(TagNameOfSymbol(symbol));
-      TopProps().TakeTextBackground();
-      Restyle();
+      OpenFontStyle(symbol);
       NextToken();
       break;
     case SubEndSy:
@@ -837,8 +845,7 @@ void ParseInline() {
     case BigEndSy:
     case SmallEndSy:
       if (symbol == SubEndSy || symbol == SupEndSy) SubSupState = 0;
-      PopPropsTo(TagNameOfEndSymbol(symbol));
-      Restyle();
+      CloseFontStyle(symbol);
       NextToken();
       break;
     case FontSy:
@@ -1443,9 +1450,7 @@ bool PreParser::OnTag() {
     case StrikeSy:
     case SpanSy:
       HandOver();
-      PushTag(TagNameOfSymbol(symbol));
-      TopProps().TakeTextBackground();
-      Restyle();
+      OpenFontStyle(symbol);
       break;
     case BEndSy:
     case IEndSy:
@@ -1458,8 +1463,7 @@ bool PreParser::OnTag() {
     case StrikeEndSy:
     case SpanEndSy:
       HandOver();
-      PopPropsTo(TagNameOfEndSymbol(symbol));
-      Restyle();
+      CloseFontStyle(symbol);
       break;
     case FontSy:
     case BasefontSy:
