@@ -697,6 +697,19 @@ void CloseFontStyle(HtmlSymbol endSymbol) {
   Restyle();
 }
 
+// IMG and PANEL in the open section, each made with the entry of its element on the stack.
+void AddImageElement() {
+  PushTag("img");
+  CurrentSection->AddImage(CurrentAttributes.get(), CurrentCell, TagStartPos);
+  PopPropsTo("img");
+}
+
+void AddPanelElement() {
+  PushTag("panel");
+  CurrentSection->AddPanel(DocumentRoot, CurrentAttributes.get(), CurrentCell, TagStartPos);
+  PopPropsTo("panel");
+}
+
 // The A element up to its last token: the link, its entry and font run, a NAME anchor.
 void OpenAnchor() {
   TAttribute* href = nullptr;
@@ -884,16 +897,12 @@ void ParseInline() {
       break;
     case ImgSy:
       EnsureSection();
-      PushTag("img");
-      CurrentSection->AddImage(CurrentAttributes.get(), CurrentCell, TagStartPos);
-      PopPropsTo("img");
+      AddImageElement();
       NextToken();
       break;
     case PanelSy:
       EnsureSection();
-      PushTag("panel");
-      CurrentSection->AddPanel(DocumentRoot, CurrentAttributes.get(), CurrentCell, TagStartPos);
-      PopPropsTo("panel");
+      AddPanelElement();
       NextToken();
       break;
     case HSy:
@@ -1337,6 +1346,8 @@ class PreParser {
  private:
   // Gives the collected characters to the line's section.
   void HandOver();
+  // HandOver, and a line section for what comes next in any case.
+  void HandOverToLine();
   // A new line section in the current cell; the open one must have been added or dropped.
   void StartLine();
   // Adds the open section, or drops it when it stayed empty (a named anchor keeps it).
@@ -1362,6 +1373,11 @@ void PreParser::HandOver() {
   if (!CurrentSection) StartLine();
   CurrentSection->AddToken(FBuffer);
   FBuffer.Clear();
+}
+
+void PreParser::HandOverToLine() {
+  HandOver();
+  if (!CurrentSection) StartLine();
 }
 
 void PreParser::StartLine() {
@@ -1486,21 +1502,17 @@ bool PreParser::OnTag() {
       EndLink();
       break;
     case ImgSy:
-      HandOver();
-      PushTag("img");
-      CurrentSection->AddImage(CurrentAttributes.get(), CurrentCell, TagStartPos);
-      PopPropsTo("img");
+      HandOverToLine();
+      AddImageElement();
       break;
     case PanelSy:
-      HandOver();
-      PushTag("panel");
-      CurrentSection->AddPanel(DocumentRoot, CurrentAttributes.get(), CurrentCell, TagStartPos);
-      PopPropsTo("panel");
+      HandOverToLine();
+      AddPanelElement();
       break;
     case InputSy:
     case SelectSy:
     case TextareaSy: {
-      HandOver();
+      HandOverToLine();
       const std::string tag = TagNameOfSymbol(symbol);
       PushTag(tag);
       CurrentSection->AddFormControl(symbol, DocumentRoot, CurrentAttributes.get(), CurrentCell, TagStartPos,
