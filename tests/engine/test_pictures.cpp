@@ -226,6 +226,7 @@ TEST(PictureReading, FittingToTheScreen) {
   };
   auto onPalette = PrepareForScreen(SamplePicture(pf24bit));
   EXPECT_TRUE(inPalette(*onPalette));
+  EXPECT_EQ(onPalette->PixelFormat(), pf8bit);  // dithered into an 8-bit picture
   TransparencyKind transp = NotTransp;
   std::unique_ptr<TBitmap> mask;
   auto jpeg = ReadImageStream(WriteJpeg(16, 8, false), transp, mask);
