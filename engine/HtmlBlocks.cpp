@@ -1029,3 +1029,10 @@ int THRBlock::ResolveWidth(TCanvas&, int availWidth, int, int) {
   BoxEdges[WidthE] = w;
   return w;
 }
+
+// ---- The tree dump ---------------------------------------------------------------------------
+
+void TBlock::Dump(std::string& out, int depth) const {
+  TSectionBase::Dump(out, depth);
+  ContentCell->Dump(out, depth + 1);
+}

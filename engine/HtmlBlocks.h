@@ -30,6 +30,9 @@ constexpr int VerticalMarginPercentBase = 400;
 // out inside the content box. Hit tests, searches and position mappings go to the content cell.
 class TBlock : public TSectionBase {
  public:
+  const char* KindName() const override { return "TBlock"; }
+  // The block's line, then the lines of its content one level deeper.
+  void Dump(std::string& out, int depth) const override;
   // A block for the element of props, about to be added to parentCell (which is read only here:
   // its last section is the block's predecessor for margin collapsing).
   TBlock(TSectionList* owner, TProperties& props, TCellBasic* parentCell);
@@ -156,6 +159,7 @@ class TBlock : public TSectionBase {
 // picture) left of its first line.
 class TBlockLI : public TBlock {
  public:
+  const char* KindName() const override { return "TBlockLI"; }
   // listSymbol: the start tag of the enclosing list (another symbol for an item outside a list);
   // plain, indexType and level: the list's PLAIN flag, TYPE character and nesting depth.
   TBlockLI(TSectionList* owner, TProperties& props, TCellBasic* parentCell, HtmlSymbol listSymbol, bool plain,
@@ -194,6 +198,7 @@ class TBlockLI : public TBlock {
 // of its own (the viewer paints the document background).
 class TBodyBlock : public TBlock {
  public:
+  const char* KindName() const override { return "TBodyBlock"; }
   TBodyBlock(TSectionList* owner, TProperties& props, TCellBasic* parentCell);
   TBodyBlock(TSectionList* owner, const TBodyBlock& source);
 
@@ -209,6 +214,7 @@ class TBodyBlock : public TBlock {
 // The box around a horizontal rule: sizes the rule and aligns it left, centred or right.
 class THRBlock : public TBlock {
  public:
+  const char* KindName() const override { return "THRBlock"; }
   THRBlock(TSectionList* owner, TProperties& props, TCellBasic* parentCell);
   THRBlock(TSectionList* owner, const THRBlock& source);
 

@@ -8,6 +8,7 @@
 
 class TPreFormated : public TSection {
  public:
+  const char* KindName() const override { return "TPreFormated"; }
   using TSection::TSection;
   TPreFormated(TSectionList* owner, const TPreFormated& source) : TSection(owner, source) {}
 
