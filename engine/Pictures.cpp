@@ -1,20 +1,8 @@
-// The least bodies of the picture code: no reader reads and no GIF picture is decoded yet, so the
-// document root shows every picture as one that cannot be read.
+// The least bodies of the GIF picture code: no GIF picture is decoded yet, so the document root
+// reads GIF files as other pictures. Bitmap and JPEG pictures are read in PictureReading.cpp.
 #include "engine/Pictures.h"
 
 #include "engine/DocumentHost.h"
-
-std::unique_ptr<TBitmap> ReadImageWithMask(const std::string&, TransparencyKind&, std::unique_ptr<TBitmap>&) {
-  return nullptr;  // STAND-IN: picture reading (bitmap and JPEG files)
-}
-
-std::unique_ptr<TBitmap> ReadImageStream(const std::string&, TransparencyKind&, std::unique_ptr<TBitmap>&) {
-  return nullptr;  // STAND-IN: picture reading (bitmap and JPEG streams)
-}
-
-std::unique_ptr<TBitmap> MaskFromColor(TBitmap&, bool, TColor) {
-  return nullptr;  // STAND-IN: picture reading (masks from a colour)
-}
 
 std::unique_ptr<TObject> LoadGifFromFile(const std::string&, bool& nonAnimated) {
   nonAnimated = false;

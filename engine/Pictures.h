@@ -11,18 +11,8 @@
 
 class TDocumentHost;
 
-// ---- Bitmap and JPEG pictures. STAND-IN: the engine's picture reading fills these; until then
-// they read nothing, as a reader does for a picture it cannot read.
-
-// A file read with its transparency (transp is 1 on entry for the bottom-left colour); the mask
-// is made for a transparent picture.
-std::unique_ptr<TBitmap> ReadImageWithMask(const std::string& fileName, TransparencyKind& transp,
-                                           std::unique_ptr<TBitmap>& mask);
-// The same for a picture given as the bytes of a stream.
-std::unique_ptr<TBitmap> ReadImageStream(const std::string& stream, TransparencyKind& transp,
-                                         std::unique_ptr<TBitmap>& mask);
-// A mask, white where the bitmap has the colour (without useGivenColor: its bottom-left pixel's).
-std::unique_ptr<TBitmap> MaskFromColor(TBitmap& bitmap, bool useGivenColor, TColor color);
+// ---- Bitmap and JPEG pictures: ReadImageWithMask, ReadImageStream and MaskFromColor.
+#include "engine/PictureReading.h"
 
 // ---- GIF pictures. STAND-IN: GIF decoding and animation (images/) fill these; until then no GIF
 // is decoded, so none animates.

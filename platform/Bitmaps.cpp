@@ -405,6 +405,18 @@ void TBitmap::Assign(const TBitmap& source) {
   FPalette = source.FPalette;
 }
 
+const uint32_t* TBitmap::RowPixels(int y) const {
+  const QImage& image = FImpl->Image;
+  if (image.isNull() || y < 0 || y >= image.height()) return nullptr;
+  return reinterpret_cast<const uint32_t*>(image.constScanLine(y));
+}
+
+uint32_t* TBitmap::RowPixels(int y) {
+  QImage& image = FImpl->Image;
+  if (image.isNull() || y < 0 || y >= image.height()) return nullptr;
+  return reinterpret_cast<uint32_t*>(image.scanLine(y));
+}
+
 void TBitmap::LoadFromStream(const std::string& bytes) {
   DecodedBitmap decoded = DecodeBitmapFile(bytes);
   FImpl->Image = std::move(decoded.Image);
@@ -461,6 +473,26 @@ std::string TBitmap::SaveToStream() const {
 
 // ---------------------------------------------------------------------------------------------
 // Device-independent bits
+
+TColorTable PaletteColors(HPALETTE palette) {
+  TColorTable table;
+  if (palette != nullptr)
+    for (const TPaletteEntry& e : palette->Entries()) table.push_back(RGB(e.peRed, e.peGreen, e.peBlue));
+  return table;
+}
+
+void MapToPalette(TBitmap& bitmap, HPALETTE palette) {
+  TColorTable table = PaletteColors(palette);
+  if (table.empty()) return;
+  IndexLookup lookup(table);
+  std::vector<QRgb> colors;
+  for (TColor c : table) colors.push_back(ToRgb(c) | Opaque);
+  QImage& image = bitmap.Internal().Image;
+  for (int y = 0; y < image.height(); ++y) {
+    auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < image.width(); ++x) row[x] = colors[lookup(row[x])];
+  }
+}
 
 long long DibRowBytes(int bitCount, int width) {
   if (width <= 0 || bitCount <= 0 || bitCount > 32) return 0;

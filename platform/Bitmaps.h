@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/Graphics.h"
+#include "platform/Palette.h"
 #include "platform/Types.h"
 
 // ---------------------------------------------------------------------------------------------
@@ -51,6 +52,11 @@ bool PatBlt(HDC dest, int x, int y, int width, int height, uint32_t rop);
 
 // ---------------------------------------------------------------------------------------------
 // Device-independent bits
+
+// The colours of a palette's entries, as a bitmap's colour table holds them (empty for none).
+TColorTable PaletteColors(HPALETTE palette);
+// Each pixel of the bitmap replaced by the nearest entry of the palette (nothing without entries).
+void MapToPalette(TBitmap& bitmap, HPALETTE palette);
 
 constexpr uint32_t BI_RGB = 0;
 constexpr uint32_t BI_RLE8 = 1;

@@ -518,6 +518,10 @@ class TBitmap : public TObject {
   void SetPalette(TColorTable palette) { FPalette = std::move(palette); }
   // A deep copy of the pixels, format, handle type, monochrome flag and colour table.
   void Assign(const TBitmap& source);
+  // The pixels of row y (top row 0) as 0xFFRRGGBB values, Width() of them; nullptr outside the
+  // bitmap. Writing through the row changes the bitmap.
+  const uint32_t* RowPixels(int y) const;
+  uint32_t* RowPixels(int y);
 
   // A bitmap file ("BM") as a desktop bitmap class reads it: core, info, V4 and V5 headers; 1, 4,
   // 8, 16, 24 and 32 bits; RLE4, RLE8 and bit fields; bottom-up and top-down rows. The pixel format
