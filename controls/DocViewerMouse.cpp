@@ -269,7 +269,10 @@ void TDocViewer::ExtendSelection(int x, int y) {
 }
 
 void TDocViewer::WndProc(TMessage& message) {
-  if (message.Msg == WM_AutoScroll) AutoScrollLoop();
+  if (message.Msg == WM_AutoScroll)
+    AutoScrollLoop();
+  else if (message.Msg == WM_FormSubmit)
+    FireFormSubmit();
 }
 
 void TDocViewer::AutoScrollLoop() {
@@ -338,17 +341,4 @@ void TDocViewer::AutoScrollLoop() {
   }
   FAutoScrollPosted = false;
   if (FPanning) FPaintPanel->SetCursor(UpDownCursor);
-}
-
-// ---------------------------------------------------------------------------------------------
-// Links
-
-bool TDocViewer::FireHotSpotClick() {
-  bool handled = false;
-  if (OnHotSpotClick) OnHotSpotClick(this, FHoverURL, handled);
-  return handled;
-}
-
-void TDocViewer::FollowLink() {
-  if (FireHotSpotClick()) return;
 }

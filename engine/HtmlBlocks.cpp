@@ -421,11 +421,8 @@ int TBlock::LayOut(TCanvas& canvas, int x, int y, int cbx, int cby, int width, i
   DrawBot = Sat(0LL + MaxOfTwo(ContentBottom, ContentCell->DrawBot) + pb + bb);
 
   if (BackgroundImage && OwnerList != nullptr && OwnerList->ShowImages) {
-    GetImageSize(*BackgroundImage, OwnerList, canvas, 100);
-    if (IsBrokenImage(*BackgroundImage))
-      BackgroundImage.reset();
-    else
-      TilePending = true;
+    MeasureBackgroundImage(BackgroundImage, OwnerList, canvas);
+    if (BackgroundImage) TilePending = true;
   }
 
   SectionHeight = Sat(0LL + SectionBottom - y);
@@ -569,30 +566,53 @@ void TBlock::PaintChildren(TCanvas& canvas, const TRect& clip, int, int x, int c
 }
 
 void TBlock::DrawBackgroundPicture(TCanvas& canvas, const TRect& padding, const TRect& visible, int boxHeight) {
-  TBitmap* tileMask = nullptr;
-  TBitmap* tile = GetBitmap(*BackgroundImage, tileMask);
-  if (tile == nullptr) return;
   const int boxWidth = Sat(0LL + BoxEdges[PaddingLeftE] + ContentWidth + BoxEdges[PaddingRightE]);
-  TRect band = visible;
-  OffsetRect(band, -padding.Left, -padding.Top);
-  if (TilePending || !TiledPicture || !(band == FTiledBand)) {
-    if (!BuildTiledBackground(canvas, boxWidth, boxHeight, band, tile, tileMask, BackgroundPlace, TiledPicture,
-                              TileMask, TileOpaque))
+  PaintBackgroundTiles(canvas, *BackgroundImage, BackgroundPlace, padding, visible, boxWidth, boxHeight, TiledPicture,
+                       TileMask, FTiledBand, TileOpaque, TilePending);
+}
+
+void TBlock::PaintBackgroundTiles(TCanvas& canvas, TImageObj& image, const PlacementPair& placement,
+                                  const TRect& padding, const TRect& visible, int boxWidth, int boxHeight,
+                                  std::unique_ptr<TBitmap>& tiled, std::unique_ptr<TBitmap>& mask, TRect& band,
+                                  bool& opaque, bool& pending) {
+  TBitmap* tileMask = nullptr;
+  TBitmap* tile = GetBitmap(image, tileMask);
+  if (tile == nullptr) return;
+  TRect wanted = visible;
+  OffsetRect(wanted, -padding.Left, -padding.Top);
+  if (pending || !tiled || !(wanted == band)) {
+    if (!BuildTiledBackground(canvas, boxWidth, boxHeight, wanted, tile, tileMask, placement, tiled, mask, opaque))
       return;
-    IntersectRect(FTiledBand, band, Rect(0, 0, boxWidth, boxHeight));
-    TilePending = false;
+    IntersectRect(band, wanted, Rect(0, 0, boxWidth, boxHeight));
+    pending = false;
   }
   HDC dc = canvas.Handle();
   if (dc == nullptr) return;
-  TRasterDC& tiled = TiledPicture->DC();
-  const int left = Sat(0LL + padding.Left + FTiledBand.Left);
-  const int top = Sat(0LL + padding.Top + FTiledBand.Top);
-  for (int row = 0; row < TiledPicture->Height(); ++row)
-    for (int col = 0; col < TiledPicture->Width(); ++col) {
-      if (!TileOpaque && TileMask && TileMask->DC().ReadPixel(col, row) != clBlack) continue;
-      SetPixel(dc, left + col, top + row, tiled.ReadPixel(col, row));
+  TRasterDC& pixels = tiled->DC();
+  const int left = Sat(0LL + padding.Left + band.Left);
+  const int top = Sat(0LL + padding.Top + band.Top);
+  for (int row = 0; row < tiled->Height(); ++row)
+    for (int col = 0; col < tiled->Width(); ++col) {
+      if (!opaque && mask && mask->DC().ReadPixel(col, row) != clBlack) continue;
+      SetPixel(dc, left + col, top + row, pixels.ReadPixel(col, row));
     }
 }
+
+std::unique_ptr<TImageObj> TBlock::CreateBackgroundImage(TSectionList* owner, const std::string& source) {
+  return CreateFromUrl(owner, source);
+}
+
+std::unique_ptr<TImageObj> TBlock::CloneBackgroundImage(TSectionList* owner, const TImageObj& source) {
+  return CloneImage(owner, source);
+}
+
+void TBlock::MeasureBackgroundImage(std::unique_ptr<TImageObj>& image, TSectionList* owner, TCanvas& canvas) {
+  if (!image) return;
+  GetImageSize(*image, owner, canvas, 100);
+  if (IsBrokenImage(*image)) image.reset();
+}
+
+bool TBlock::IsPlaceholderBackground(const TImageObj& image) { return IsPlaceholderImage(image); }
 
 int TBlock::TileStart(const PlacementRec& placement, bool horizontal, int boxWidth, int boxHeight, int tileWidth,
                       int tileHeight) {
@@ -1008,4 +1028,11 @@ int THRBlock::ResolveWidth(TCanvas&, int availWidth, int, int) {
     Rule->RuleSize = BoxEdges[HeightE];
   BoxEdges[WidthE] = w;
   return w;
+}
+
+// ---- The tree dump ---------------------------------------------------------------------------
+
+void TBlock::Dump(std::string& out, int depth) const {
+  TSectionBase::Dump(out, depth);
+  ContentCell->Dump(out, depth + 1);
 }

@@ -31,6 +31,13 @@
 // ---------------------------------------------------------------------------------------------
 // Application and screen
 
+// The embedded pictures and cursors live in the static platform library: registering them by name
+// keeps the linker from dropping them.
+static bool RegisterResources() {
+  Q_INIT_RESOURCE(engine);
+  return true;
+}
+
 void EnsureGuiApplication() {
   static bool localeFixed = false;
   if (!QCoreApplication::instance()) {
@@ -45,6 +52,8 @@ void EnsureGuiApplication() {
     // A widget application, so that windows can be made after fonts and pictures.
     new QApplication(argc, argv);
   }
+  static const bool resourcesRegistered = RegisterResources();
+  (void)resourcesRegistered;
   if (!localeFixed) {
     // Qt takes the user's locale at start-up; numbers are always read and written with ".".
     std::setlocale(LC_NUMERIC, "C");

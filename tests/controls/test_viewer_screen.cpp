@@ -167,6 +167,52 @@ TEST_F(Screen, KeysAndTheWheelScrollByTheirSteps) {
   }
 }
 
+TEST_F(Screen, TheVerticalBarScrollsTheDocument) {
+  Load(TallPage());
+  T32ScrollBar& bar = *viewer->VScrollBar();
+  ASSERT_TRUE(bar.Visible());
+  const int page = bar.LargeChange();
+  EXPECT_EQ(page, Panel().Height() - 16);
+  const int last = viewer->DocHeight() - Panel().Height();
+  struct Step {
+    TScrollCode code;
+    int position;
+    int expected;
+  } steps[] = {{scLineDown, 0, 16}, {scLineDown, 0, 32}, {scPageDown, 0, 32 + page}, {scLineUp, 0, 16 + page},
+               {scBottom, 0, last}, {scLineDown, 0, last}, {scTop, 0, 0},         {scLineUp, 0, 0},
+               {scTrack, 300, 300}, {scPosition, 300, 300}};
+  for (const Step& s : steps) {
+    SimulateScroll(bar, s.code, s.position);
+    EXPECT_EQ(viewer->VPosition(), s.expected) << s.code;
+    EXPECT_EQ(Doc().YOff, s.expected) << s.code;
+  }
+}
+
+TEST_F(Screen, ARightClickTellsTheLinkAndTheWord) {
+  Load("<p>some <a href=\"x.htm\" target=\"side\">linked words</a> here</p>");
+  std::string url, target, word;
+  int clicks = 0;
+  viewer->OnRightClick = [&](TObject*, TRightClickParameters* p) {
+    ++clicks;
+    url = p->ClickUrl;
+    target = p->ClickTarget;
+    word = p->ClickedWord;
+    EXPECT_FALSE(viewer->HoverTimer()->Enabled());  // stopped while the handler runs
+  };
+  viewer->OnHotSpotClick = [&](TObject*, const std::string&, bool& handled) {
+    ADD_FAILURE() << "a right click follows no link";
+    handled = true;
+  };
+  TPoint p = PointOf(Find("words"));
+  SimulateMouseDown(Panel(), mbRight, p.X + 2, p.Y);
+  SimulateMouseUp(Panel(), mbRight, p.X + 2, p.Y, ssRight);
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(url, "x.htm");
+  EXPECT_EQ(target, "side");
+  EXPECT_EQ(word, "words");
+  EXPECT_TRUE(viewer->HoverTimer()->Enabled());  // started again afterwards
+}
+
 TEST_F(Screen, AShortDocumentDoesNotScroll) {
   Load("<p>short</p>");
   for (int key : {VK_NEXT, VK_END, VK_DOWN}) {
