@@ -352,6 +352,27 @@ TEST(Rules, ShadedSolidAndOutlinedLooks) {
   }
 }
 
+TEST(Rules, PrintedOnlyOnTheirPage) {
+  // On paper the engraved rule is light, and a rule below a page break waits for the next page.
+  Doc d;
+  d.Parse("<hr size=4>text<page><hr size=4>");
+  std::unique_ptr<TSectionList> copy = TSectionList::Clone(*d.Root);
+  copy->Printing = true;
+  TBitmap bitmap(400, 300);
+  TCanvas& canvas = bitmap.Canvas();
+  int maxWidth = 0, curs = 0;
+  copy->LayOutAll(canvas, 0, 400, 300, maxWidth, curs);
+  std::vector<THorzLine*> rules = SectionsOf<THorzLine>(*copy);
+  ASSERT_EQ(rules.size(), 2u);
+  canvas.Brush().SetColor(clWhite);
+  canvas.FillRect(Rect(0, 0, 400, 300));
+  copy->PaintAll(canvas, Rect(0, 0, 400, 300), 400, 0, 0, 0, 0);
+  EXPECT_EQ(canvas.Pixels(100, rules[0]->YValue + 3), clSilver);
+  EXPECT_EQ(canvas.Pixels(100, rules[1]->YValue), clWhite);
+  EXPECT_EQ(canvas.Pixels(100, rules[1]->YValue + 3), clWhite);
+  EXPECT_LE(copy->PageBottom, rules[1]->YValue);
+}
+
 TEST(Rules, ARuleInACopiedSelectionIsAnEmptyLine) {
   Page page("<p>above<hr><p>below");
   TSectionList& root = *page.D.Root;
