@@ -1,5 +1,6 @@
 // TDocViewer: creation with its child controls and defaults, the property writers, the load road of
-// every kind of source, layout at the control's width, the scroll bars and the paint path.
+// every kind of source, layout at the control's width, the scroll bars and the document's host.
+// Painting and scrolling, the mouse, links and history, and find and forms have files of their own.
 #include "controls/DocViewer.h"
 
 #include <algorithm>

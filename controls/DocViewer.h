@@ -1,5 +1,6 @@
 // TDocViewer, the windowed control that shows one document: its properties, events and loading of
-// HTML files, text files, pictures, strings, buffers and streams, laid out at its width and scrolled.
+// HTML files, text files, pictures, strings, buffers and streams, laid out at its width, painted and
+// scrolled, answering the mouse and keys, following links with its history, finding and copying.
 #pragma once
 
 #include <cstdint>

@@ -11,6 +11,7 @@
 #include "controls/DocViewer.h"
 #include "engine/FontRuns.h"
 #include "engine/SelText.h"
+#include "engine/TextSection.h"
 #include "platform/Clipboard.h"
 #include "platform/Controls.h"
 #include "platform/SysUtils.h"
@@ -399,4 +400,28 @@ TEST_F(Links, FormSubmissionsArriveThroughThePostedMessageEachWithItsList) {
   viewer.reset();
   ProcessMessages();
   EXPECT_EQ(got.size(), 2u);
+}
+
+TEST_F(Links, AFocusedFormControlOutOfViewGoesToTheMiddle) {
+  viewer->OpenFile(a);
+  TDocumentHost& host = *viewer;
+  const int h = viewer->ClientHeight();
+  TFormControlObj control;
+  struct Case {
+    int y;         // the control's document Y
+    int start;     // the view's top before
+    int expected;  // the view's top after
+  } cases[] = {{1000, 0, 1000 - h / 2}, {100, 0, 0}, {h - 20, 0, 0}, {h - 19, 0, h - 19 - h / 2},
+               {300, 800, 300 - h / 2}};
+  for (const Case& c : cases) {
+    viewer->SetVPosition(c.start);
+    control.DrawY = c.y;
+    host.ControlFocused(&control);
+    EXPECT_EQ(viewer->VPosition(), c.expected) << c.y;
+  }
+  // Only form controls count.
+  viewer->SetVPosition(0);
+  TObject other;
+  host.ControlFocused(&other);
+  EXPECT_EQ(viewer->VPosition(), 0);
 }

@@ -523,6 +523,16 @@ TEST_F(Screen, TheBackgroundPictureTilesWithTheScrollPosition) {
   Panel().PaintTo(shot);
   EXPECT_EQ(shot.Canvas().Pixels(352 + 5, 28), RGB(0, 255, 0));
   EXPECT_EQ(shot.Canvas().Pixels(352 + 20, 28), RGB(255, 0, 0));
-  Doc().BgBitmap = nullptr;
+
+  // A picture of one pixel by three keeps its phase: panel row y shows picture row (y + 100) mod 3.
+  TBitmap thin(1, 3);
+  thin.Canvas().SetPixels(0, 0, RGB(255, 0, 0));
+  thin.Canvas().SetPixels(0, 1, RGB(0, 0, 255));
+  thin.Canvas().SetPixels(0, 2, RGB(255, 255, 255));
+  Doc().BgBitmap = &thin;
   Doc().BgMask = nullptr;
+  Panel().PaintTo(shot);
+  const TColor rows[3] = {RGB(255, 0, 0), RGB(0, 0, 255), RGB(255, 255, 255)};
+  for (int y = 0; y < 200; y += 37) EXPECT_EQ(shot.Canvas().Pixels(370, y), rows[(y + 100) % 3]) << y;
+  Doc().BgBitmap = nullptr;
 }
