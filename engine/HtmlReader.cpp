@@ -885,7 +885,7 @@ void ParseInline() {
     case ImgSy:
       EnsureSection();
       PushTag("img");
-      CurrentSection->AddImage(CurrentAttributes.get(), CurrentCell, TagStartPos);
+      CurrentSection->AddImage(CurrentAttributes.get(), CurrentCell, TagStartPos)->ApplyStyle(*ElementStack.TopProps());
       PopPropsTo("img");
       NextToken();
       break;
@@ -1499,7 +1499,7 @@ bool PreParser::OnTag() {
     case ImgSy:
       HandOver();
       PushTag("img");
-      CurrentSection->AddImage(CurrentAttributes.get(), CurrentCell, TagStartPos);
+      CurrentSection->AddImage(CurrentAttributes.get(), CurrentCell, TagStartPos)->ApplyStyle(*ElementStack.TopProps());
       PopPropsTo("img");
       break;
     case PanelSy:

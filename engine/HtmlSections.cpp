@@ -336,6 +336,3 @@ void TDrawList::PaintQueuedImages() {
     if (rec->Image != nullptr) rec->Image->PaintImage(*rec->Canvas, rec->X, rec->Y, rec->YBaseLine, rec->FontObj);
 }
 
-// ---- Later classes, least form --------------------------------------------------------------
-
-void TImageObj::PaintImage(TCanvas&, int, int, int, TFontObj*) {}
