@@ -14,6 +14,7 @@ class TAttributeList;
 // The rule of an HR element: a sunken, engraved line, or a solid bar of its colour.
 class THorzLine : public TSectionBase {
  public:
+  const char* KindName() const override { return "THorzLine"; }
   static constexpr int DefaultSize = 2;
   static constexpr int MaxSize = 20;
   // Characters of ALIGN that are read.
@@ -44,6 +45,7 @@ class THorzLine : public TSectionBase {
 // The section of a PAGE element: nothing on screen; when printing, the page ends where it stands.
 class TPage : public TSectionBase {
  public:
+  const char* KindName() const override { return "TPage"; }
   using TSectionBase::TSectionBase;
   // A break this close below the top of the page being printed does not end that page again.
   static constexpr int TopSlack = 5;

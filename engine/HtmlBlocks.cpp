@@ -392,11 +392,8 @@ int TBlock::LayOut(TCanvas& canvas, int x, int y, int cbx, int cby, int width, i
   DrawBot = Sat(0LL + MaxOfTwo(ContentBottom, ContentCell->DrawBot) + pb + bb);
 
   if (BackgroundImage && OwnerList != nullptr && OwnerList->ShowImages) {
-    BackgroundImage->GetImageSize(canvas, nullptr, 100);
-    if (BackgroundImage->IsBroken())
-      BackgroundImage.reset();
-    else
-      TilePending = true;
+    MeasureBackgroundImage(BackgroundImage, OwnerList, canvas);
+    if (BackgroundImage) TilePending = true;
   }
 
   SectionHeight = Sat(0LL + SectionBottom - y);
@@ -540,34 +537,57 @@ void TBlock::PaintChildren(TCanvas& canvas, const TRect& clip, int, int x, int c
 }
 
 void TBlock::DrawBackgroundPicture(TCanvas& canvas, const TRect& padding, const TRect& visible, int boxHeight) {
-  TBitmap* tile = BackgroundImage->GetBitmap();
-  TBitmap* tileMask = tile != nullptr && BackgroundImage->Transparency != NotTransp ? BackgroundImage->Mask : nullptr;
-  if (tile == nullptr) return;
   const int boxWidth = Sat(0LL + BoxEdges[PaddingLeftE] + ContentWidth + BoxEdges[PaddingRightE]);
-  TRect band = visible;
-  OffsetRect(band, -padding.Left, -padding.Top);
-  if (TilePending || !TiledPicture || !(band == FTiledBand)) {
-    if (!BuildTiledBackground(canvas, boxWidth, boxHeight, band, tile, tileMask, BackgroundPlace, TiledPicture,
-                              TileMask, TileOpaque))
+  PaintBackgroundTiles(canvas, *BackgroundImage, BackgroundPlace, padding, visible, boxWidth, boxHeight, TiledPicture,
+                       TileMask, FTiledBand, TileOpaque, TilePending);
+}
+
+void TBlock::PaintBackgroundTiles(TCanvas& canvas, TImageObj& image, const PlacementPair& placement,
+                                  const TRect& padding, const TRect& visible, int boxWidth, int boxHeight,
+                                  std::unique_ptr<TBitmap>& tiled, std::unique_ptr<TBitmap>& mask, TRect& band,
+                                  bool& opaque, bool& pending) {
+  TBitmap* tile = image.GetBitmap();
+  if (tile == nullptr) return;
+  TBitmap* tileMask = image.Transparency != NotTransp ? image.Mask : nullptr;
+  TRect wanted = visible;
+  OffsetRect(wanted, -padding.Left, -padding.Top);
+  if (pending || !tiled || !(wanted == band)) {
+    if (!BuildTiledBackground(canvas, boxWidth, boxHeight, wanted, tile, tileMask, placement, tiled, mask, opaque))
       return;
-    IntersectRect(FTiledBand, band, Rect(0, 0, boxWidth, boxHeight));
-    TilePending = false;
+    IntersectRect(band, wanted, Rect(0, 0, boxWidth, boxHeight));
+    pending = false;
   }
   HDC dc = canvas.Handle();
   if (dc == nullptr) return;
-  const int left = Sat(0LL + padding.Left + FTiledBand.Left);
-  const int top = Sat(0LL + padding.Top + FTiledBand.Top);
-  const int w = TiledPicture->Width(), h = TiledPicture->Height();
-  const bool masked = !TileOpaque && TileMask;
-  if (OwnerList != nullptr && OwnerList->Printing) {
-    if (masked) StretchDrawMasked(canvas, left, top, w, h, TiledPicture.get(), TileMask.get(), 0, h);
-    else StretchDrawDib(canvas, left, top, w, h, TiledPicture.get());
+  const int left = Sat(0LL + padding.Left + band.Left);
+  const int top = Sat(0LL + padding.Top + band.Top);
+  const int w = tiled->Width(), h = tiled->Height();
+  const bool masked = !opaque && mask;
+  if (image.DocumentRoot != nullptr && image.DocumentRoot->Printing) {
+    if (masked) StretchDrawMasked(canvas, left, top, w, h, tiled.get(), mask.get(), 0, h);
+    else StretchDrawDib(canvas, left, top, w, h, tiled.get());
   } else if (masked) {
-    DrawMaskedBitmap(dc, *TiledPicture, *TileMask, left, top, w, h);
+    DrawMaskedBitmap(dc, *tiled, *mask, left, top, w, h);
   } else {
-    BitBlt(dc, left, top, w, h, &TiledPicture->DC(), 0, 0, SRCCOPY);
+    BitBlt(dc, left, top, w, h, &tiled->DC(), 0, 0, SRCCOPY);
   }
 }
+
+std::unique_ptr<TImageObj> TBlock::CreateBackgroundImage(TSectionList* owner, const std::string& source) {
+  return TImageObj::CreateFromUrl(owner, source);
+}
+
+std::unique_ptr<TImageObj> TBlock::CloneBackgroundImage(TSectionList* owner, const TImageObj& source) {
+  return std::make_unique<TImageObj>(owner, source);
+}
+
+void TBlock::MeasureBackgroundImage(std::unique_ptr<TImageObj>& image, TSectionList* owner, TCanvas& canvas) {
+  if (!image) return;
+  image->GetImageSize(canvas, nullptr, 100);
+  if (image->IsBroken()) image.reset();
+}
+
+bool TBlock::IsPlaceholderBackground(const TImageObj& image) { return image.IsPlaceholder(); }
 
 int TBlock::TileStart(const PlacementRec& placement, bool horizontal, int boxWidth, int boxHeight, int tileWidth,
                       int tileHeight) {
@@ -982,4 +1002,11 @@ int THRBlock::ResolveWidth(TCanvas&, int availWidth, int, int) {
     Rule->RuleSize = BoxEdges[HeightE];
   BoxEdges[WidthE] = w;
   return w;
+}
+
+// ---- The tree dump ---------------------------------------------------------------------------
+
+void TBlock::Dump(std::string& out, int depth) const {
+  TSectionBase::Dump(out, depth);
+  ContentCell->Dump(out, depth + 1);
 }

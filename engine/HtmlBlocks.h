@@ -30,6 +30,9 @@ constexpr int VerticalMarginPercentBase = 400;
 // out inside the content box. Hit tests, searches and position mappings go to the content cell.
 class TBlock : public TSectionBase {
  public:
+  const char* KindName() const override { return "TBlock"; }
+  // The block's line, then the lines of its content one level deeper.
+  void Dump(std::string& out, int depth) const override;
   // A block for the element of props, about to be added to parentCell (which is read only here:
   // its last section is the block's predecessor for margin collapsing).
   TBlock(TSectionList* owner, TProperties& props, TCellBasic* parentCell);
@@ -83,6 +86,20 @@ class TBlock : public TSectionBase {
   static bool BuildTiledBackground(TCanvas& canvas, int boxWidth, int boxHeight, const TRect& band, TBitmap* tile,
                                    TBitmap* tileMask, const PlacementPair& placement,
                                    std::unique_ptr<TBitmap>& tiled, std::unique_ptr<TBitmap>& mask, bool& opaque);
+  // Draws a background picture over the visible part (window coordinates) of a padding box of
+  // boxWidth by boxHeight pixels, building the tiles for that band only (again when pending is set
+  // or the band moved; band keeps the band that tiled holds).
+  static void PaintBackgroundTiles(TCanvas& canvas, TImageObj& image, const PlacementPair& placement,
+                                   const TRect& padding, const TRect& visible, int boxWidth, int boxHeight,
+                                   std::unique_ptr<TBitmap>& tiled, std::unique_ptr<TBitmap>& mask, TRect& band,
+                                   bool& opaque, bool& pending);
+  // The image object of a background picture named by a document, its copy for printing, its
+  // measuring at layout (a picture that cannot be read is freed and forgotten) and whether it is
+  // the placeholder of a picture still to come.
+  static std::unique_ptr<TImageObj> CreateBackgroundImage(TSectionList* owner, const std::string& source);
+  static std::unique_ptr<TImageObj> CloneBackgroundImage(TSectionList* owner, const TImageObj& source);
+  static void MeasureBackgroundImage(std::unique_ptr<TImageObj>& image, TSectionList* owner, TCanvas& canvas);
+  static bool IsPlaceholderBackground(const TImageObj& image);
   // Where the first tile starts along one axis (horizontal: along the width) of a box for a tile
   // of the given size; on a repeating axis it is moved back by whole tiles to at most 0.
   static int TileStart(const PlacementRec& placement, bool horizontal, int boxWidth, int boxHeight, int tileWidth,
@@ -142,6 +159,7 @@ class TBlock : public TSectionBase {
 // picture) left of its first line.
 class TBlockLI : public TBlock {
  public:
+  const char* KindName() const override { return "TBlockLI"; }
   // listSymbol: the start tag of the enclosing list (another symbol for an item outside a list);
   // plain, indexType and level: the list's PLAIN flag, TYPE character and nesting depth.
   TBlockLI(TSectionList* owner, TProperties& props, TCellBasic* parentCell, HtmlSymbol listSymbol, bool plain,
@@ -180,6 +198,7 @@ class TBlockLI : public TBlock {
 // of its own (the viewer paints the document background).
 class TBodyBlock : public TBlock {
  public:
+  const char* KindName() const override { return "TBodyBlock"; }
   TBodyBlock(TSectionList* owner, TProperties& props, TCellBasic* parentCell);
   TBodyBlock(TSectionList* owner, const TBodyBlock& source);
 
@@ -195,6 +214,7 @@ class TBodyBlock : public TBlock {
 // The box around a horizontal rule: sizes the rule and aligns it left, centred or right.
 class THRBlock : public TBlock {
  public:
+  const char* KindName() const override { return "THRBlock"; }
   THRBlock(TSectionList* owner, TProperties& props, TCellBasic* parentCell);
   THRBlock(TSectionList* owner, const THRBlock& source);
 

@@ -773,13 +773,6 @@ void AddPageBreak() {
   CurrentCell->AddSection(std::make_unique<TPage>(DocumentRoot));
 }
 
-// Ends the open section, so that what follows starts on a new line: what tables do until they are
-// built.
-void BreakSection() {
-  AddOpenSection();
-  NextToken();
-}
-
 }  // namespace
 
 void ParseInline() {
@@ -1320,14 +1313,6 @@ void ParseListItem(HtmlSymbol listSymbol, HtmlSymbol itemSymbol, int itemNumber,
   CurrentCell->ZeroLastBottomMargin();
   PopPropsTo(tag);
   CurrentCell = outer;
-}
-
-// ---------------------------------------------------------------------------------------------
-// Tables
-
-void ParseTable() {
-  if (InLink) EndLink();
-  BreakSection();
 }
 
 // ---------------------------------------------------------------------------------------------

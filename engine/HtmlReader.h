@@ -141,8 +141,7 @@ void ParseBaseElement();
 TFontCharset CharsetFromContentType(TFontCharset def, const std::string& text);
 
 // ---------------------------------------------------------------------------------------------
-// Routines of lists, tables and preformatted text. Until tables are built a table ends the open
-// section and its tags are stepped over.
+// Routines of lists, tables and preformatted text.
 
 // Returns with the token that ended the list current (its end tag, the end of the source or a
 // terminator); the caller consumes it.
@@ -153,6 +152,10 @@ void ParseNestedList(HtmlSymbol listSymbol, const SymbolSet& terminators);
 // LI, DT or DD: returns with the first token outside the item's content current.
 void ParseListItem(HtmlSymbol listSymbol, HtmlSymbol itemSymbol, int itemNumber, char numberStyle, bool plain,
                    const SymbolSet& terminators);
+// A TABLE element, from its tag to its end tag (consumed) or the end of the source.
 void ParseTable();
+// The VALIGN of the current tag: top and baseline 1, middle 2, bottom 4; anything else, or none,
+// gives defaultAlign.
+uint8_t CellVAlign(uint8_t defaultAlign);
 // PRE, read character by character; returns with the token after the element's end current.
 void ParsePre();

@@ -2,6 +2,8 @@
 // painted, and asked in order for links, objects, carets, text, positions and widths.
 #include "engine/HtmlSections.h"
 
+#include "platform/Charset.h"
+
 // ---- TSectionBase ---------------------------------------------------------------------------
 
 TSectionBase::TSectionBase(TSectionList* owner) : OwnerList(owner) {}
@@ -336,3 +338,36 @@ void TDrawList::PaintQueuedImages() {
     if (rec->Image != nullptr) rec->Image->PaintImage(*rec->Canvas, rec->X, rec->Y, rec->YBaseLine, rec->FontObj);
 }
 
+// ---- The tree dump ---------------------------------------------------------------------------
+
+std::string DumpQuoted(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    auto u = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (u < 32 || u == 127) {
+      static const char Hex[] = "0123456789ABCDEF";
+      out += "\\x";
+      out += Hex[u >> 4];
+      out += Hex[u & 15];
+    } else {
+      out += c;
+    }
+  }
+  return BytesToUtf8(out, ANSI_CHARSET);
+}
+
+void TSectionBase::Dump(std::string& out, int depth) const {
+  out.append(static_cast<size_t>(depth) * 2, ' ');
+  out += KindName();
+  out += " top=" + std::to_string(StartY) + " height=" + std::to_string(SectionHeight) +
+         " pos=" + std::to_string(StartCurs) + "-" + std::to_string(StartCurs + Len);
+  DumpDetails(out);
+  out += '\n';
+}
+
+void TCellBasic::Dump(std::string& out, int depth) const {
+  for (const TSectionBase* section : *this) section->Dump(out, depth);
+}

@@ -82,6 +82,14 @@ class TSectionBase : public TIDObject {
   virtual void WidthRange(TCanvas& canvas, int& minWidth, int& maxWidth);
   // Adds the section (a block: its children) to the document's position list.
   virtual void RegisterPosition();
+  // The section kind's own name, as the tree dump shows it.
+  virtual const char* KindName() const { return "TSectionBase"; }
+  // Appends the section's line of the tree dump (indented two blanks per depth):
+  //   KIND top=T height=H pos=START-END
+  // followed by what the kind adds (DumpDetails), then the lines of the sections it holds.
+  virtual void Dump(std::string& out, int depth) const;
+  // What the kind adds to its dump line, each item starting with a blank. Default: nothing.
+  virtual void DumpDetails(std::string& out) const {}
 
   // What a cell asks of a section it is handed (AddSection). Text sections pack their per-character
   // source positions, and an ordinary text section that stayed empty, without CLEAR and without a
@@ -109,6 +117,10 @@ class TSectionBase : public TIDObject {
   int DrawBot = 0;        // lowest Y (exclusive) painting may touch
   int StartY = 0;         // Y given to the latest LayOut
 };
+
+// Text as one line of the tree dump holds it: quotes, backslashes and control characters escaped,
+// the bytes (cp1252) written as UTF-8.
+std::string DumpQuoted(const std::string& text);
 
 // An ordered list of sections, owned, laid out one under another.
 class TCellBasic : public TFreeList<TSectionBase> {
@@ -144,6 +156,8 @@ class TCellBasic : public TFreeList<TSectionBase> {
   bool CharAt(int pos, char& ch, TSectionBase*& section);
   void RegisterPosition();
   void CopySelection();
+  // The dump lines of every section, at the depth.
+  void Dump(std::string& out, int depth) const;
 
   TSectionList* OwnerList = nullptr;
   int YValue = 0;                 // the Y the cell was last laid out at

@@ -48,6 +48,8 @@ class TImageObj : public TFloatingObj {
   static constexpr int AltBoxMargin = 24;  // the alternative-text box: text + 24, at least 24 by 24
   static constexpr int StylePercentBase = 200;
 
+  // An image of no document, without attributes.
+  TImageObj() = default;
   // From the attributes of an IMG element (attributes may be null).
   TImageObj(TSectionList* root, int pos, TAttributeList* attributes);
   // The copy for printing, against the copy's document root.
@@ -105,7 +107,6 @@ class TImageObj : public TFloatingObj {
   TCellBasic* Cell = nullptr;
 
  private:
-  TImageObj() = default;
   // Loads the picture through the document root (GetImageSize step 1).
   void LoadPicture();
   // The GIF the image shows, or nullptr.

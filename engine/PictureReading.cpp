@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "engine/BitmapDrawing.h"
+#include "images/GifImages.h"
 #include "platform/Bitmaps.h"
 #include "platform/Palette.h"
 #include "platform/SysUtils.h"
@@ -45,13 +46,19 @@ std::unique_ptr<TBitmap> DecodeJpeg(TJpegMod& jpeg) {
   return jpeg.Decode();
 }
 
-// The still image of a GIF picture read from a file, and whether the picture animates; nothing
-// when it cannot be decoded.
-// STAND-IN: GIF decoding fills this (the first frame flattened onto its transparent colour, in the
-// display palette).
-std::unique_ptr<TBitmap> ReadGifStill(const std::string& /*fileName*/, bool& animates) {
+// The still image of a GIF picture read from a file (its first frame flattened onto its
+// transparent colour), and whether the picture animates; nothing when it cannot be decoded.
+std::unique_ptr<TBitmap> ReadGifStill(const std::string& fileName, bool& animates) {
+  bool nonAnimated = true;
   animates = false;
-  return nullptr;
+  std::unique_ptr<TGIFImage> gif = LoadGifFromFile(fileName, nonAnimated);
+  if (!gif) return nullptr;
+  animates = !nonAnimated;
+  TBitmap* still = gif->StillBitmap();
+  if (!still) return nullptr;
+  auto copy = std::make_unique<TBitmap>();
+  copy->Assign(*still);
+  return copy;
 }
 
 // A bitmap held as device-independent bits, brought onto the display palette of an 8-bit screen.

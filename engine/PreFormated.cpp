@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "engine/SelText.h"
 #include "platform/SysUtils.h"
 
 std::unique_ptr<TSectionBase> TPreFormated::Clone(TSectionList* owner) const {
@@ -17,6 +18,15 @@ void TPreFormated::AddToken(const TokenObj& token) {
   if (static_cast<int>(SourceIndex.size()) < newLen + 1) GrowIndexBuffer(Saturate(0LL + newLen + IndexSlack));
   AppendChars(token.Chars(), token.Positions(), count);
   CachedMaxWidth = 0;
+}
+
+void TPreFormated::CopySelection() {
+  if (Len > 0) {
+    TSection::CopySelection();
+    return;
+  }
+  // The cell asks only the sections that start inside the selection.
+  if (OwnerList != nullptr && OwnerList->ClipCollector != nullptr) AppendLine(OwnerList->ClipCollector, "", 0);
 }
 
 int TPreFormated::LayOut(TCanvas& canvas, int x, int y, int cbx, int cby, int width, int availHeight,

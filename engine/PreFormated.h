@@ -8,6 +8,7 @@
 
 class TPreFormated : public TSection {
  public:
+  const char* KindName() const override { return "TPreFormated"; }
   using TSection::TSection;
   TPreFormated(TSectionList* owner, const TPreFormated& source) : TSection(owner, source) {}
 
@@ -26,6 +27,8 @@ class TPreFormated : public TSection {
              int& maxWidth, int& curs) override;
   // The maximum is the line's text width, the minimum that capped at MaxMinWidth.
   void WidthRange(TCanvas& canvas, int& minWidth, int& maxWidth) override;
+  // An empty line inside the selection is copied as an empty line; others as any text section.
+  void CopySelection() override;
   // An empty line is a line of the text: it is kept.
   bool KeepWhenEmpty() const override { return true; }
   bool Preformatted() const override { return true; }

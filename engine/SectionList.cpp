@@ -169,9 +169,9 @@ TBitmap* TSectionList::BackgroundBitmap() {
   if (auto* bitmap = dynamic_cast<TBitmap*>(picture)) {
     BgBitmap = bitmap;
     BgMask = mask;
-  } else if (picture != nullptr) {
-    BgBitmap = FirstFrameBitmap(*picture);
-    BgMask = FirstFrameMask(*picture);
+  } else if (auto* gif = dynamic_cast<TGIFImage*>(picture)) {
+    BgBitmap = gif->FirstFrameBitmap();
+    BgMask = gif->FirstFrameMask();
   } else if (delayed) {
     DelayedImages.AddObject(name, static_cast<TObject*>(this));
   }
@@ -246,7 +246,7 @@ TObject* TSectionList::LoadImage(const std::string& name, TransparencyKind& tran
 std::unique_ptr<TObject> TSectionList::ReadNewImage(const std::string& name, TransparencyKind& transp,
                                                     std::unique_ptr<TBitmap>& mask, bool& delayed) {
   const bool askedCorner = transp == LLCorner;
-  std::unique_ptr<TObject> gif;
+  std::unique_ptr<TGIFImage> gif;
   bool nonAnimated = false;
 
   TDocumentHost& host = Host();
@@ -283,12 +283,13 @@ std::unique_ptr<TObject> TSectionList::ReadNewImage(const std::string& name, Tra
   // A picture of several frames is cached whole, without a mask; a one-frame picture as a plain
   // bitmap of its frame.
   if (!nonAnimated) return gif;
-  std::unique_ptr<TBitmap> frameMask;
-  std::unique_ptr<TBitmap> still = CopyFirstFrame(*gif, frameMask);
-  gif.reset();
-  if (!still) return nullptr;
-  if (frameMask) {
-    mask = std::move(frameMask);
+  TBitmap* first = gif->FirstFrameBitmap();
+  if (!first) return nullptr;
+  auto still = std::make_unique<TBitmap>();
+  still->Assign(*first);
+  if (TBitmap* frameMask = gif->FirstFrameMask()) {
+    mask = std::make_unique<TBitmap>();
+    mask->Assign(*frameMask);
     transp = TGif;
   } else if (askedCorner) {
     mask = MaskFromColor(*still, false, 0);
@@ -305,12 +306,13 @@ void TSectionList::UpdateTimerState() {
 int TSectionList::LayOutAll(TCanvas& canvas, int y, int width, int availHeight, int& maxWidth, int& curs) {
   if (AnimationTimer) AnimationTimer->SetEnabled(false);
   for (ThtmlForm* form : Forms) form->SizeControls(canvas);
+  if (LayoutPass < INT32_MAX) ++LayoutPass;
   const int height = TCell::LayOutAll(canvas, y, width, availHeight, maxWidth, curs);
 
-  for (TObject* gif : AnimatedGifs) {
-    SetFrameIndex(*gif, 1);
-    SetAnimating(*gif, false);
-    if (!Printing) SetAnimating(*gif, true);
+  for (TGIFImage* gif : AnimatedGifs) {
+    gif->SetFrameIndex(1);
+    gif->SetAnimating(false);
+    if (!Printing) gif->SetAnimating(true);
   }
   if (!Printing && !AnimationTimer) {
     auto timer = std::make_unique<TTimer>();
@@ -328,15 +330,16 @@ int TSectionList::LayOutAll(TCanvas& canvas, int y, int width, int availHeight, 
 
 void TSectionList::AnimationTick(TObject*) {
   if (Printing) return;
-  for (TObject* gif : AnimatedGifs)
-    if (WasDrawn(*gif)) StepAnimation(*gif, Host());
+  // Each picture drawn in the latest paint steps; one that changed is painted again where it was drawn.
+  for (TGIFImage* gif : AnimatedGifs)
+    if (gif->Drawn() && gif->StepAnimation()) Host().InvalidateViewRect(gif->DrawRect());
   if (AnimationTimer) AnimationTimer->SetInterval(AnimationInterval);
 }
 
 int TSectionList::PaintAll(TCanvas& canvas, const TRect& clip, int clipWidth, int x, int y, int cbx, int cby) {
   PageBottom = Saturate(0LL + YOff + clip.Bottom);
   if (AnimationTimer) AnimationTimer->SetEnabled(false);
-  for (TObject* gif : AnimatedGifs) ClearDrawn(*gif);
+  for (TGIFImage* gif : AnimatedGifs) gif->SetDrawn(false);
   int bottom;
   {
     PaletteScope palette(canvas);

@@ -13,6 +13,7 @@
 #include "engine/HtmlUtils.h"
 #include "engine/SelText.h"
 #include "engine/StyleSheet.h"
+#include "images/GifImages.h"
 #include "platform/Charset.h"
 #include "platform/Classes.h"
 #include "platform/Graphics.h"
@@ -136,9 +137,11 @@ class TSectionList : public TCell, public TObject {
   std::string BgImageName;
   bool BgLoaded = false;  // loading the background picture has been tried
   TFreeList<ThtmlForm> Forms;
-  TList<TObject> AnimatedGifs;  // the document's animating GIF pictures; not owned
+  TList<TGIFImage> AnimatedGifs;  // the document's animating GIF pictures; not owned
   SelTextCount* ClipCollector = nullptr;  // while ClipboardCopy runs
   int PageBottom = 0;                     // printing: lowest Y of the page being painted
+  // Counts the document's layouts: what a table measures of its cells holds for one layout pass.
+  int LayoutPass = 0;
   TFreeList<TMapItem> MapList;
   std::unique_ptr<TTimer> AnimationTimer;
   TList<TFormControlObj> FormControlList;  // every form control, in order of creation; not owned

@@ -840,3 +840,10 @@ void TSection::WidthRange(TCanvas& canvas, int& minWidth, int& maxWidth) {
   CachedMinWidth = minWidth;
   CachedMaxWidth = maxWidth;
 }
+
+// ---- The tree dump ---------------------------------------------------------------------------
+
+void TSection::DumpDetails(std::string& out) const {
+  constexpr size_t DumpTextChars = 40;
+  out += " text=\"" + DumpQuoted(Text.substr(0, DumpTextChars)) + "\"";
+}

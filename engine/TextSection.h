@@ -104,6 +104,9 @@ struct LineRec {
 
 class TSection : public TSectionBase {
  public:
+  const char* KindName() const override { return "TSection"; }
+  // The first characters of the text: text="...".
+  void DumpDetails(std::string& out) const override;
   // A new section for an element: its first font run from the style properties (with the link's
   // looks when a link is given), its CLEAR, text alignment and CSS line height; a section whose
   // element has an ID registers itself under it in the document's anchor list.

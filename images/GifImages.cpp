@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "images/GifImages.h"
+#include "platform/Bitmaps.h"
 #include "platform/Graphics.h"
 #include "platform/SysUtils.h"
 
@@ -22,23 +23,25 @@ namespace {
 // palette, the frame dithered onto the display palette.
 void BringFrameOntoDisplayPalette(TgfFrame& /*frame*/) {}
 
-// Sizes a bitmap and sets every pixel of it.
-template <class F>
-void FillBitmap(TBitmap& bitmap, int width, int height, F colorAt) {
-  bitmap.SetSize(width, height);
-  TRasterDC& dc = bitmap.DC();
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) {
-      const uint32_t c = colorAt(x, y);  // 0x00RRGGBB
-      dc.WritePixel(x, y, RGB((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF));
-    }
+// A bitmap of 0x00RRGGBB pixels, rows top first.
+std::unique_ptr<TBitmap> BitmapFromPixels(int width, int height, const uint32_t* pixels) {
+  if (width <= 0 || height <= 0) return std::make_unique<TBitmap>();
+  BITMAPINFOHEADER header;
+  header.biWidth = width;
+  header.biHeight = -height;
+  header.biBitCount = 32;
+  const size_t size = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
+  auto bitmap = CreateDIBitmap(GetScreenDC(), header, reinterpret_cast<const uint8_t*>(pixels), size, {});
+  if (!bitmap) throw EOutOfResources("Out of Resources");
+  return bitmap;
 }
 
 template <class F>
 std::unique_ptr<TBitmap> MakeBitmap(int width, int height, F colorAt) {
-  auto bitmap = std::make_unique<TBitmap>();
-  FillBitmap(*bitmap, width, height, colorAt);
-  return bitmap;
+  std::vector<uint32_t> pixels(static_cast<size_t>(std::max(width, 0)) * static_cast<size_t>(std::max(height, 0)));
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) pixels[static_cast<size_t>(y) * width + x] = colorAt(x, y);
+  return BitmapFromPixels(width, height, pixels.data());
 }
 
 }  // namespace
@@ -155,6 +158,7 @@ void TGIFImage::AllocateSurfaces() {
   FComposite.assign(area, 0);                                // black
   if (FAnyTransparent) FCompositeMask.assign(area, 0xFF);    // white: nothing drawn yet
   else FCompositeMask.clear();
+  FSurfacesChanged = true;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -164,6 +168,7 @@ void TGIFImage::ComposeFrame() {
   if (FScanOnly || FEmpty || FFrames.empty()) return;
   TgfFrame& f = Frames(FCurrentFrame);
   if (f.FPixels.empty()) return;  // a frame of width or height 0
+  FSurfacesChanged = true;
   const bool withMask = !FCompositeMask.empty();
   if (f.FDisposal == 3 && !f.FSavedBitmap.empty()) {
     for (int y = 0; y < f.FHeight; ++y) {
@@ -196,6 +201,7 @@ void TGIFImage::DisposeFrame(int n) {
   if (FScanOnly || FEmpty || n < 1 || n > FrameCount()) return;
   TgfFrame& f = Frames(n);
   if (f.FPixels.empty()) return;
+  FSurfacesChanged = true;
   const bool withMask = !FCompositeMask.empty();
   for (int y = 0; y < f.FHeight; ++y) {
     const size_t at = static_cast<size_t>(f.FTop + y) * FWidth + f.FLeft;
@@ -208,6 +214,63 @@ void TGIFImage::DisposeFrame(int n) {
       std::copy_n(&f.FSavedBitmap[saved], f.FWidth, &FComposite[at]);
     }
   }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Drawing
+
+void TGIFImage::SyncSurfaceBitmaps() {
+  if (!FSurfacesChanged && FCompositeBitmap) return;
+  FCompositeBitmap = BitmapFromPixels(FWidth, FHeight, FComposite.data());
+  if (!FCompositeMask.empty()) {
+    std::vector<uint32_t> mask(FCompositeMask.size());
+    for (size_t i = 0; i < mask.size(); ++i) mask[i] = FCompositeMask[i] ? 0xFFFFFFu : 0u;
+    FCompositeMaskBitmap = BitmapFromPixels(FWidth, FHeight, mask.data());
+  } else {
+    FCompositeMaskBitmap.reset();
+  }
+  FSurfacesChanged = false;
+}
+
+void TGIFImage::DrawGif(TCanvas& canvas, int x, int y, int w, int h) {
+  SetDrawRect(x, y, w, h);
+  HDC dc = canvas.Handle();
+  SetStretchBltMode(dc, COLORONCOLOR);
+  if (!FVisible || FEmpty || FScanOnly || FFrames.empty() || FComposite.empty()) return;
+  SyncSurfaceBitmaps();
+  HDC composite = &FCompositeBitmap->DC();
+  if (!Frames(1).FTransparent || !FCompositeMaskBitmap) {
+    StretchBlt(dc, x, y, w, h, composite, 0, 0, FWidth, FHeight, SRCCOPY);
+    return;
+  }
+  HDC mask = &FCompositeMaskBitmap->DC();
+  const int disposal = Frames(FCurrentFrame).FDisposal;
+  if (disposal == 2 || disposal == 3) {
+    StretchBlt(dc, x, y, w, h, composite, 0, 0, FWidth, FHeight, SRCINVERT);
+    StretchBlt(dc, x, y, w, h, mask, 0, 0, FWidth, FHeight, SRCAND);
+    StretchBlt(dc, x, y, w, h, composite, 0, 0, FWidth, FHeight, SRCPAINT);
+    return;
+  }
+  // Through the draw buffer, which covers the part of the destination inside the clip and holds
+  // the background captured while frame 1 is shown. A buffer made anew, or moved, captures it too.
+  TRect clip;
+  if (GetClipBox(dc, &clip) == RGN_ERROR) return;
+  TRect part;
+  if (!IntersectRect(part, clip, TRect{x, y, x + w, y + h})) return;
+  bool capture = FCurrentFrame == 1;
+  if (!FDrawBuffer || FDrawBuffer->Width() != part.Width() || FDrawBuffer->Height() != part.Height()) {
+    FDrawBuffer = std::make_unique<TBitmap>(part.Width(), part.Height());
+    capture = true;
+  }
+  if (part.Left != FBufferRect.Left || part.Top != FBufferRect.Top) capture = true;
+  FBufferRect = part;
+  HDC buffer = &FDrawBuffer->DC();
+  if (capture) BitBlt(buffer, 0, 0, part.Width(), part.Height(), dc, part.Left, part.Top, SRCCOPY);
+  const int bx = x - part.Left, by = y - part.Top;
+  StretchBlt(buffer, bx, by, w, h, composite, 0, 0, FWidth, FHeight, SRCINVERT);
+  StretchBlt(buffer, bx, by, w, h, mask, 0, 0, FWidth, FHeight, SRCAND);
+  StretchBlt(buffer, bx, by, w, h, composite, 0, 0, FWidth, FHeight, SRCPAINT);
+  BitBlt(dc, part.Left, part.Top, part.Width(), part.Height(), buffer, 0, 0, SRCCOPY);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -320,12 +383,12 @@ TBitmap* TGIFImage::StillBitmap() {
   // Frame 1 at its own place inside a bitmap of its own size; a new bitmap is white. Made once,
   // drawn again on every call.
   if (!FStillBitmap) FStillBitmap = std::make_unique<TBitmap>();
-  FillBitmap(*FStillBitmap, f.FWidth, f.FHeight, [&](int x, int y) -> uint32_t {
+  FStillBitmap->Assign(*MakeBitmap(f.FWidth, f.FHeight, [&](int x, int y) -> uint32_t {
     const int fx = x - f.FLeft, fy = y - f.FTop;
     const bool inside = fx >= 0 && fy >= 0 && fx < f.FWidth && fy < f.FHeight;
     if (f.FTransparent) return inside && !f.IsTransparentAt(fx, fy) ? f.ColorAt(fx, fy) : background;
     return inside ? f.ColorAt(fx, fy) : 0xFFFFFFu;
-  });
+  }));
   return FStillBitmap.get();
 }
 

@@ -210,6 +210,11 @@ class TGIFImage : public TObject {
   // Shows frame n: 1 when n is past the last frame, the last frame when n is below 1.
   void SetFrameIndex(int n);
 
+  // Draws the composed picture stretched into (x, y, w, h) of the canvas: opaque when frame 1 is
+  // opaque, else only what is opaque in the composite mask over what the canvas holds (through a
+  // buffer of the part inside the canvas's clip while the current frame keeps what lies under it).
+  void DrawGif(TCanvas& canvas, int x, int y, int w, int h);
+
   // The rectangle of the last DrawGif call.
   TRect DrawRect() const { return TRect{FDrawLeft, FDrawTop, FDrawLeft + FDrawWidth, FDrawTop + FDrawHeight}; }
   void SetDrawRect(int x, int y, int w, int h) {
@@ -232,6 +237,8 @@ class TGIFImage : public TObject {
   void ReleaseGif();
   TGifError Parse(const uint8_t* data, size_t size, bool scanOnly);
   void AllocateSurfaces();
+  // Makes the bitmaps that DrawGif blits from match the composed surfaces.
+  void SyncSurfaceBitmaps();
   uint32_t Now() const { return FClock ? FClock() : GifSystemClock(); }
 
   bool FAnimated = false;
@@ -256,6 +263,11 @@ class TGIFImage : public TObject {
   std::vector<uint32_t> FComposite;
   std::vector<uint8_t> FCompositeMask;
   std::unique_ptr<TBitmap> FStillBitmap, FFirstBitmap, FFirstMask;
+  // The composed surfaces as bitmaps, remade after the surfaces change; the draw buffer with the
+  // destination part it covers.
+  std::unique_ptr<TBitmap> FCompositeBitmap, FCompositeMaskBitmap, FDrawBuffer;
+  bool FSurfacesChanged = true;
+  TRect FBufferRect;
   TGifClock FClock;
 };
 

@@ -7,24 +7,20 @@
 // other file as HTML. The document is laid out at W pixels. The dump starts with
 //   document title="TITLE" height=H width=W
 // (the document's height and the width it was laid out at), then one line per section, indented
-// two blanks per level of nesting:
+// two blanks per level of nesting, as the sections dump themselves:
 //   KIND top=T height=H pos=START-END[ text="the first 40 characters"]
-// KIND is the section's class name; text is given for text sections.
-#include <cxxabi.h>
-
+// KIND is the name the section kind gives itself; text is given for text sections. Standard output
+// carries the dump alone; messages go to standard error.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <memory>
 #include <string>
-#include <typeinfo>
 
 #include "controls/DocViewer.h"
-#include "engine/HtmlBlocks.h"
 #include "engine/HtmlSections.h"
 #include "engine/SectionList.h"
-#include "engine/TextSection.h"
 #include "platform/Charset.h"
 #include "platform/Controls.h"
 #include "platform/Graphics.h"
@@ -36,59 +32,10 @@ namespace {
 constexpr int MaxPagePixels = 50'000'000;
 constexpr int BandHeight = 600;   // the height of the viewer window, one screen
 constexpr int MaxWidth = 20000;   // a page wider than this is refused
-constexpr size_t DumpTextChars = 40;
 
 int Usage() {
   std::fprintf(stderr, "usage: vandrel-render FILE --width W --out PAGE.png [--dump]\n");
   return 2;
-}
-
-std::string ClassName(const TSectionBase& section) {
-  const char* mangled = typeid(section).name();
-  int status = 0;
-  char* plain = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
-  std::string name = status == 0 && plain ? plain : mangled;
-  std::free(plain);
-  return name;
-}
-
-// The text as one dump line can hold it: quotes, backslashes and control characters escaped, and
-// the document's bytes (cp1252, as the file name is taken) written as UTF-8 for the terminal.
-std::string Quoted(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    auto u = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (u < 32 || u == 127) {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\x%02X", u);
-      out += buf;
-    } else {
-      out += c;
-    }
-  }
-  return BytesToUtf8(out, ANSI_CHARSET);
-}
-
-// The sections nested in a section, in document order; nullptr for a section without any.
-const TCellBasic* ChildrenOf(const TSectionBase& section) {
-  if (auto* block = dynamic_cast<const TBlock*>(&section)) return block->ContentCell.get();
-  return nullptr;
-}
-
-void DumpCell(const TCellBasic& cell, int depth) {
-  for (TSectionBase* section : cell) {
-    std::string line(static_cast<size_t>(depth) * 2, ' ');
-    line += ClassName(*section);
-    line += " top=" + std::to_string(section->StartY) + " height=" + std::to_string(section->SectionHeight) +
-            " pos=" + std::to_string(section->StartCurs) + "-" + std::to_string(section->StartCurs + section->Len);
-    if (auto* text = dynamic_cast<const TSection*>(section))
-      line += " text=\"" + Quoted(text->Text.substr(0, DumpTextChars)) + "\"";
-    std::printf("%s\n", line.c_str());
-    if (const TCellBasic* children = ChildrenOf(*section)) DumpCell(*children, depth + 1);
-  }
 }
 
 bool IsPictureName(const std::string& name) {
@@ -173,9 +120,10 @@ int main(int argc, char** argv) {
     }
 
     if (dump) {
-      std::printf("document title=\"%s\" height=%d width=%d\n", Quoted(viewer.DocumentTitle()).c_str(), docHeight,
-                  width);
-      DumpCell(*viewer.SectionList(), 0);
+      std::string tree;
+      viewer.SectionList()->Dump(tree, 0);
+      std::printf("document title=\"%s\" height=%d width=%d\n%s", DumpQuoted(viewer.DocumentTitle()).c_str(),
+                  docHeight, width, tree.c_str());
       // Out before anything at exit (a sanitizer's report) can end the process unflushed.
       std::fflush(stdout);
     }

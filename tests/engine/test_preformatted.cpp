@@ -10,6 +10,7 @@
 #include "ParserTestSupport.h"
 #include "engine/HtmlBlocks.h"
 #include "engine/PreFormated.h"
+#include "engine/SelText.h"
 #include "platform/Graphics.h"
 
 namespace {
@@ -227,6 +228,29 @@ TEST(PreLayout, WidthsAndEmptyLines) {
   wide.Parse("<pre>" + std::string(1000, 'w') + "</pre>");
   PreLines(wide).at(0)->WidthRange(canvas, minW, maxW);
   EXPECT_EQ(minW, TPreFormated::MaxMinWidth);
+}
+
+TEST(PreLayout, CopyKeepsEveryLine) {
+  Doc d;
+  d.Parse("<p>x<pre>a  b\n\n  c</pre>y");
+  TBitmap bitmap(400, 200);
+  LayOut(d, bitmap.Canvas(), 400);
+  TSectionList& root = *d.Root;
+  auto copy = [&](int from, int to) {
+    root.SelB = from;
+    root.SelE = to;
+    char buffer[200] = {};
+    SelTextBuf collector(buffer, sizeof buffer);
+    root.ClipCollector = &collector;
+    root.CopySelection();
+    root.ClipCollector = nullptr;
+    collector.Finish();
+    return std::string(buffer);
+  };
+  EXPECT_EQ(copy(0, 1000), "x\r\na  b\r\n\r\n  c\r\ny\r\n");
+  // A selection that starts at the line after an empty line leaves the empty line out.
+  auto lines = PreLines(d);
+  EXPECT_EQ(copy(lines[2]->StartCurs, 1000), "  c\r\ny\r\n");
 }
 
 TEST(PreLayout, StartsBelowAFloat) {

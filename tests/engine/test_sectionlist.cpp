@@ -134,7 +134,7 @@ TEST(SectionList, FirstLayoutMakesOneTimerRunningOnlyWithAnimatedPictures) {
   EXPECT_FALSE(timer->Enabled());  // no animated picture
   EXPECT_EQ(timer->Interval(), TSectionList::AnimationInterval);
 
-  TObject gif;
+  TGIFImage gif;
   root.AnimatedGifs.Add(&gif);
   LayOut(root, surface);
   EXPECT_EQ(root.AnimationTimer.get(), timer);  // made once per document
@@ -150,7 +150,7 @@ TEST(SectionList, PaintKeepsTheTimerOffWhilePaintingAndSetsThePageBottom) {
   TBitmap surface(10, 10);
   AddSection(root, 20, 3);
   LayOut(root, surface);
-  TObject gif;
+  TGIFImage gif;
   root.AnimatedGifs.Add(&gif);
   root.YOff = 100;
   root.PaintAll(surface.Canvas(), Rect(0, 0, 10, 30), 6000, 0, 0, 0, 0);
@@ -614,7 +614,7 @@ TEST(Timer, RootAnimationTickResetsItsTimer) {
   TSectionList root;
   TBitmap surface(10, 10);
   LayOut(root, surface);
-  TObject gif;
+  TGIFImage gif;
   root.AnimatedGifs.Add(&gif);
   root.AnimationTimer->SetInterval(1000);
   root.AnimationTick(root.AnimationTimer.get());

@@ -6,6 +6,7 @@
 
 #include "GifWriter.h"
 #include "images/GifImages.h"
+#include "platform/Bitmaps.h"
 #include "platform/Graphics.h"
 
 using gifwriter::Frame;
@@ -430,4 +431,58 @@ TEST(GifImage, FirstFrameBitmaps) {
   gif = Load(gifwriter::Write(p));
   ASSERT_NE(gif->FirstFrameMask(), nullptr);
   EXPECT_TRUE(gif->FirstFrameMask()->Empty());
+}
+
+// Drawing: transparent pixels show the canvas, opaque ones the frame, stretched; the draw buffer
+// covers only the clipped part of an enormous destination and follows a clip that grows.
+TEST(GifImage, DrawGifOverCanvas) {
+  Picture p;
+  p.Width = 2;
+  p.Height = 1;
+  p.GlobalBits = 1;
+  p.GlobalColors = {0x000000, 0xFF0000};
+  Frame a = MakeFrame(2, 1, {1, 0});
+  a.Control = a.Transparent = true;
+  a.TransparentIndex = 0;
+  Frame b = a;
+  b.Pixels = {0, 1};
+  for (int disposal : {1, 2}) {
+    a.Disposal = b.Disposal = disposal;
+    p.Frames = {a, b};
+    auto gif = Load(gifwriter::Write(p));
+    ASSERT_TRUE(gif);
+    gif->SetVisible(true);
+    TBitmap canvas(8, 4);
+    canvas.Canvas().Brush().SetColor(RGB(0, 0, 0xFF));
+    canvas.Canvas().FillRect(TRect{0, 0, 8, 4});
+    gif->DrawGif(canvas.Canvas(), 0, 0, 8, 4);  // each pixel 4 x 4
+    EXPECT_EQ(canvas.Canvas().Pixels(1, 1), RGB(0xFF, 0, 0)) << disposal;
+    EXPECT_EQ(canvas.Canvas().Pixels(6, 2), RGB(0, 0, 0xFF)) << disposal;
+    gif->SetFrameIndex(2);
+    canvas.Canvas().FillRect(TRect{0, 0, 8, 4});
+    gif->DrawGif(canvas.Canvas(), 0, 0, 8, 4);
+    // Frame 1 stays under frame 2 with disposal 1, and is cleared with disposal 2.
+    EXPECT_EQ(canvas.Canvas().Pixels(1, 1), disposal == 1 ? RGB(0xFF, 0, 0) : RGB(0, 0, 0xFF)) << disposal;
+    EXPECT_EQ(canvas.Canvas().Pixels(6, 2), RGB(0xFF, 0, 0)) << disposal;
+    EXPECT_EQ(gif->DrawRect().Right, 8);
+  }
+
+  // An enormous destination through a small clip, then a larger clip.
+  a.Disposal = b.Disposal = 0;
+  p.Frames = {a, b};
+  auto gif = Load(gifwriter::Write(p));
+  gif->SetVisible(true);
+  TBitmap canvas(64, 64);
+  canvas.Canvas().Brush().SetColor(RGB(0, 0x80, 0));
+  canvas.Canvas().FillRect(TRect{0, 0, 64, 64});
+  HDC dc = canvas.Canvas().Handle();
+  const int saved = SaveDC(dc);
+  IntersectClipRect(dc, 0, 0, 16, 16);
+  gif->DrawGif(canvas.Canvas(), 0, 0, 2000000, 1000000);
+  RestoreDC(dc, saved);
+  EXPECT_EQ(canvas.Canvas().Pixels(5, 5), RGB(0xFF, 0, 0));
+  EXPECT_EQ(canvas.Canvas().Pixels(20, 5), RGB(0, 0x80, 0));  // outside the clip
+  gif->DrawGif(canvas.Canvas(), 0, 0, 64, 64);
+  EXPECT_EQ(canvas.Canvas().Pixels(10, 10), RGB(0xFF, 0, 0));
+  EXPECT_EQ(canvas.Canvas().Pixels(40, 10), RGB(0, 0x80, 0));  // transparent half shows the canvas
 }

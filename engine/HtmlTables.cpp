@@ -1,0 +1,1396 @@
+// Tables: cells and rows from their elements, the grid normalised once, column widths from the
+// cells' width ranges, row heights with row spans, layout of captions and cells, painting with
+// backgrounds and borders, the printer's page-break rule, and the hit tests and searches.
+#include "engine/HtmlTables.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <utility>
+
+#include "engine/HtmlScanner.h"
+#include "engine/SectionList.h"
+#include "platform/SysUtils.h"
+
+const char* const TooManyColumnsMessage = "Table has too many Columns";
+
+namespace {
+
+using P = PropertyIndex;
+
+constexpr int BgColorE = BoxEntry(P::BackgroundColor);
+constexpr int BorderColorE = BoxEntry(P::BorderColor);
+constexpr int MarginTopE = BoxEntry(P::MarginTop);
+constexpr int MarginRightE = BoxEntry(P::MarginRight);
+constexpr int MarginBottomE = BoxEntry(P::MarginBottom);
+constexpr int MarginLeftE = BoxEntry(P::MarginLeft);
+constexpr int PaddingTopE = BoxEntry(P::PaddingTop);
+constexpr int PaddingRightE = BoxEntry(P::PaddingRight);
+constexpr int PaddingBottomE = BoxEntry(P::PaddingBottom);
+constexpr int PaddingLeftE = BoxEntry(P::PaddingLeft);
+constexpr int BorderTopE = BoxEntry(P::BorderTopWidth);
+constexpr int BorderRightE = BoxEntry(P::BorderRightWidth);
+constexpr int BorderBottomE = BoxEntry(P::BorderBottomWidth);
+constexpr int BorderLeftE = BoxEntry(P::BorderLeftWidth);
+constexpr int WidthE = BoxEntry(P::Width);
+constexpr int HeightE = BoxEntry(P::Height);
+
+constexpr int MaxCellPadding = 50;
+constexpr int MaxCellSpacing = 40;
+constexpr int MaxHSpace = 40;
+constexpr int MaxVSpace = 200;
+// The narrowest the columns of a table get, spacing left aside.
+constexpr int MinGridWidth = 20;
+// The width at which percentages summing to 100% leave room for columns without one.
+constexpr int FullPercentWidth = 30000;
+constexpr int PercentLimitStart = 0x0FFFFFFF;
+constexpr int MaxCuttingPasses = 4;
+// The origin of the containing box that cells give their sections.
+constexpr int CellOrigin = 1000;
+
+int Sat(long long v) { return Saturate(v); }
+
+bool Floats(uint8_t kind) { return kind == AlignLeft || kind == AlignRight; }
+
+// A document length from an attribute, kept within the range a page can have.
+int AttributeLength(int value) { return std::clamp(value, -MaxLayoutLength, MaxLayoutLength); }
+
+bool ReadColor(const std::string& text, TColor& color) {
+  TColor c = clNone;
+  if (!ParseColor(text, false, c)) return false;
+  color = c;
+  return true;
+}
+
+// The cells of the table whose ColSpan is above 0, grouped by span (in ascending order), each
+// group in rows top to bottom and positions left to right: the order in which column widths
+// take them.
+struct SpanEntry {
+  int Span;
+  int Row;
+  int Col;
+  TCellObj* Cell;
+};
+
+std::vector<SpanEntry> CellsBySpan(const TFreeList<TCellList>& rows) {
+  std::vector<SpanEntry> entries;
+  for (int r = 0; r < rows.Count(); ++r) {
+    const TCellList* row = rows.Items(r);
+    for (int c = 0; c < row->Count(); ++c)
+      if (TCellObj* cell = row->Items(c); cell != nullptr && cell->ColSpan > 0)
+        entries.push_back({cell->ColSpan, r, c, cell});
+  }
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const SpanEntry& a, const SpanEntry& b) { return a.Span < b.Span; });
+  return entries;
+}
+
+long long SumOf(const TColumnArray& a, int from, int count) {
+  long long sum = 0;
+  for (int k = from; k < from + count; ++k) sum += a[static_cast<size_t>(k)];
+  return sum;
+}
+
+// A spanning cell can raise the minima of its columns past their maxima; a column is never to be
+// spread below what its cells need.
+void KeepMaximaAboveMinima(const TColumnArray& minWidths, TColumnArray& maxWidths, int count) {
+  for (size_t k = 0; k < static_cast<size_t>(count); ++k) maxWidths[k] = std::max(maxWidths[k], minWidths[k]);
+}
+
+// Fills the part of r inside the clip rectangle with a plain colour.
+void FillPart(TCanvas& canvas, const TRect& r, const TRect& clip, TColor color) {
+  TRect part;
+  if (!IntersectRect(part, r, clip)) return;
+  canvas.Brush().SetStyle(bsSolid);
+  canvas.Brush().SetColor(color);
+  canvas.FillRect(part);
+}
+
+// Fills area less the rectangles cut out of it, band by band.
+void FillLessCutOuts(TCanvas& canvas, const TRect& area, const std::vector<TRect>& cuts, TColor color) {
+  if (area.IsEmpty()) return;
+  std::vector<int> ys{area.Top, area.Bottom};
+  for (const TRect& c : cuts) {
+    if (c.Top > area.Top && c.Top < area.Bottom) ys.push_back(c.Top);
+    if (c.Bottom > area.Top && c.Bottom < area.Bottom) ys.push_back(c.Bottom);
+  }
+  std::sort(ys.begin(), ys.end());
+  ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
+  canvas.Brush().SetStyle(bsSolid);
+  canvas.Brush().SetColor(color);
+  std::vector<std::pair<int, int>> spans;
+  for (size_t i = 0; i + 1 < ys.size(); ++i) {
+    const int top = ys[i];
+    const int bottom = ys[i + 1];
+    spans.clear();
+    for (const TRect& c : cuts)
+      if (c.Top <= top && c.Bottom >= bottom && c.Right > area.Left && c.Left < area.Right)
+        spans.emplace_back(std::max(c.Left, area.Left), std::min(c.Right, area.Right));
+    std::sort(spans.begin(), spans.end());
+    int x = area.Left;
+    for (const auto& [left, right] : spans) {
+      if (left > x) canvas.FillRect(Rect(x, top, left, bottom));
+      x = std::max(x, right);
+    }
+    if (x < area.Right) canvas.FillRect(Rect(x, top, area.Right, bottom));
+  }
+}
+
+}  // namespace
+
+// ---- TCellObj ------------------------------------------------------------------------------
+
+TCellObj::TCellObj(TSectionList* document, uint8_t vAlign, const TAttributeList* attributes, TProperties* props)
+    : VAlign(vAlign), ContentCell(std::make_unique<TCell>(document)) {
+  std::string background;
+  if (attributes != nullptr) {
+    for (const TAttribute* a : *attributes) {
+      switch (a->Symbol) {
+        case BgcolorSy:
+          ContentCell->BkGnd = ReadColor(a->Text, ContentCell->BkColor);
+          break;
+        case BackgroundSy:
+          background = a->Text;
+          break;
+        case ColspanSy:
+          if (a->Value > 1) ColSpan = a->Value;
+          break;
+        case RowspanSy:
+          if (a->Value > 1) RowSpan = a->Value;
+          break;
+        case WidthSy:
+          if (a->Text.find('%') != std::string::npos) {
+            if (a->Value >= 1 && a->Value <= 100) {
+              WidthAttr = a->Value * 10;
+              WidthIsPercent = true;
+            }
+          } else if (a->Value > 0) {
+            WidthAttr = AttributeLength(a->Value);
+            WidthIsPercent = false;
+          }
+          break;
+        case HeightSy:
+          SpecHeight = AttributeLength(a->Value);
+          break;
+        default:
+          break;
+      }
+    }
+  }
+  if (props == nullptr) return;
+
+  props->CopyBoxProps(BoxProps);
+  EmSize = props->EmSize;
+  ExSize = props->ExSize;
+  int autoCount = 0;
+  BoxEdgesInPixels(BoxProps, 100, 0, EmSize, ExSize, autoCount, BoxEdges);
+  if (const int width = BoxEdges[WidthE]; width > 0) {
+    const PropValue& given = BoxProps[WidthE];
+    if (given.IsText() && given.Text().find('%') != std::string::npos) {
+      if (width < 100) {
+        WidthAttr = width * 10;
+        WidthIsPercent = true;
+      }
+    } else {
+      WidthAttr = std::min(width, MaxLayoutLength);
+      WidthIsPercent = false;
+    }
+  }
+  if (BoxEdges[HeightE] > 0) SpecHeight = std::min(BoxEdges[HeightE], MaxLayoutLength);
+  if (const TColor own = props->OwnBackgroundColor(); own != clNone) {
+    ContentCell->BkGnd = true;
+    ContentCell->BkColor = own;
+  }
+  std::string address;
+  if (props->BackgroundImageUrl(address)) background = address;
+  if (!background.empty()) {
+    BackgroundImage = TBlock::CreateBackgroundImage(document, background);
+    props->BackgroundPlacement(EmSize, ExSize, BackgroundPlace);
+  }
+  HasBorder = props->HasVisibleBorder();
+  ::BoxEdges paddings = BoxEdges;
+  PaddingInPixels(BoxProps, EmSize, ExSize, paddings);
+  PadTop = paddings[PaddingTopE];
+  PadRight = paddings[PaddingRightE];
+  PadBottom = paddings[PaddingBottomE];
+  PadLeft = paddings[PaddingLeftE];
+  if (HasBorder) {
+    BorderTop = std::max(0, BoxEdges[BorderTopE]);
+    BorderRight = std::max(0, BoxEdges[BorderRightE]);
+    BorderBottom = std::max(0, BoxEdges[BorderBottomE]);
+    BorderLeft = std::max(0, BoxEdges[BorderLeftE]);
+  }
+}
+
+TCellObj::TCellObj(TSectionList* document, const TCellObj& source)
+    : ColSpan(source.ColSpan),
+      RowSpan(source.RowSpan),
+      SpanWidth(source.SpanWidth),
+      SpanHeight(source.SpanHeight),
+      ContentHeight(source.ContentHeight),
+      SpecHeight(source.SpecHeight),
+      VertOffset(source.VertOffset),
+      VAlign(source.VAlign),
+      WidthAttr(source.WidthAttr),
+      WidthIsPercent(source.WidthIsPercent),
+      EmSize(source.EmSize),
+      ExSize(source.ExSize),
+      BackgroundPlace(source.BackgroundPlace),
+      PadTop(source.PadTop),
+      PadRight(source.PadRight),
+      PadBottom(source.PadBottom),
+      PadLeft(source.PadLeft),
+      BorderTop(source.BorderTop),
+      BorderRight(source.BorderRight),
+      BorderBottom(source.BorderBottom),
+      BorderLeft(source.BorderLeft),
+      HorzExtra(source.HorzExtra),
+      VertExtra(source.VertExtra),
+      HasBorder(source.HasBorder),
+      ContentCell(std::make_unique<TCell>(document, *source.ContentCell)),
+      BoxProps(source.BoxProps) {
+  const bool backgrounds = document != nullptr && document->PrintTableBackground;
+  ContentCell->BkGnd = backgrounds && source.ContentCell->BkGnd;
+  ContentCell->BkColor = source.ContentCell->BkColor;
+  if (backgrounds && source.BackgroundImage) BackgroundImage = TBlock::CloneBackgroundImage(document, *source.BackgroundImage);
+  BoxEdges[BorderColorE] = source.BoxEdges[BorderColorE];
+}
+
+TCellObj::~TCellObj() = default;
+
+void TCellObj::InitCell(int cellPadding) {
+  for (int* pad : {&PadTop, &PadRight, &PadBottom, &PadLeft})
+    if (*pad < 0) *pad = cellPadding;
+  HorzExtra = Sat(0LL + PadLeft + BorderLeft + BorderRight + PadRight);
+  VertExtra = Sat(0LL + PadTop + BorderTop + BorderBottom + PadBottom);
+}
+
+void TCellObj::ContentWidthRange(TCanvas& canvas, int& minWidth, int& maxWidth) {
+  const TSectionList* root = ContentCell->OwnerList;
+  const int pass = root != nullptr ? root->LayoutPass : 0;
+  if (pass <= 0 || pass != FRangePass) {
+    ContentCell->WidthRangeAll(canvas, FRangeMin, FRangeMax);
+    FRangePass = pass;
+  }
+  minWidth = FRangeMin;
+  maxWidth = FRangeMax;
+}
+
+// ---- TCellList -----------------------------------------------------------------------------
+
+TCellList::TCellList(const TAttributeList* attributes, TProperties* props) {
+  if (attributes != nullptr) {
+    for (const TAttribute* a : *attributes) {
+      if (a->Symbol == BgcolorSy)
+        RowHasColor = ReadColor(a->Text, RowColor);
+      else if (a->Symbol == BackgroundSy)
+        RowImage = a->Text;
+    }
+  }
+  if (props == nullptr) return;
+  if (const TColor own = props->OwnBackgroundColor(); own != clNone) {
+    RowHasColor = true;
+    RowColor = own;
+  }
+  std::string address;
+  if (props->BackgroundImageUrl(address)) RowImage = address;
+  if (!RowImage.empty()) props->BackgroundPlacement(props->EmSize, props->ExSize, RowPlace);
+}
+
+TCellList::TCellList(TSectionList* document, const TCellList& source) {
+  for (const TCellObj* cell : source) {
+    std::unique_ptr<TCellObj> copy;
+    if (cell != nullptr) copy = std::make_unique<TCellObj>(document, *cell);
+    Add(copy.get());
+    copy.release();
+  }
+}
+
+// ---- ThtmlTable: creation and the grid -----------------------------------------------------
+
+ThtmlTable::ThtmlTable(TSectionList* document, const TAttributeList* attributes)
+    : TSectionBase(document), CaptionCell(std::make_unique<TCellObj>(document, AlignTop, nullptr, nullptr)) {
+  if (attributes != nullptr) {
+    for (const TAttribute* a : *attributes) {
+      switch (a->Symbol) {
+        case BorderSy:
+          BorderAttr = a->Value > 0;
+          break;
+        case CellpaddingSy:
+          if (a->Value >= 0) CellPadding = std::min(a->Value, MaxCellPadding);
+          break;
+        case CellspacingSy:
+          if (a->Value >= 0) CellSpacing = std::min(a->Value, MaxCellSpacing);
+          break;
+        case BordercolorSy:
+          BorderColorGiven = ReadColor(a->Text, BorderColor);
+          break;
+        case BordercolorlightSy:
+          ReadColor(a->Text, LightColor);
+          break;
+        case BordercolordarkSy:
+          ReadColor(a->Text, DarkColor);
+          break;
+        default:
+          break;
+      }
+    }
+  }
+  if (BorderAttr) CellSpacing = std::max(1, CellSpacing + 2);
+  if (BorderColorGiven) {
+    if (LightColor == clBtnHighlight) LightColor = BorderColor;
+    if (DarkColor == clBtnShadow) DarkColor = BorderColor;
+  }
+}
+
+ThtmlTable::ThtmlTable(TSectionList* document, const ThtmlTable& source)
+    : TSectionBase(document, source),
+      CaptionCell(std::make_unique<TCellObj>(document, *source.CaptionCell)),
+      SpansExpanded(source.SpansExpanded),
+      BorderAttr(source.BorderAttr),
+      TopCaption(source.TopCaption),
+      GridIndent(source.GridIndent),
+      NumCols(source.NumCols),
+      GridWidth(source.GridWidth),
+      TotalWidth(source.TotalWidth),
+      WidthAttr(source.WidthAttr),
+      TableHeight(source.TableHeight),
+      HasPixelCellWidth(source.HasPixelCellWidth),
+      CaptionHeight(source.CaptionHeight),
+      GridHeight(source.GridHeight),
+      CellPadding(source.CellPadding),
+      CellSpacing(source.CellSpacing),
+      CaptionMinWidth(source.CaptionMinWidth),
+      Widths(source.Widths),
+      Percents(source.Percents),
+      LightColor(source.LightColor),
+      DarkColor(source.DarkColor),
+      FDropped(source.FDropped) {
+  for (const TCellList* row : source.Rows) {
+    auto copy = std::make_unique<TCellList>(document, *row);
+    Rows.Add(copy.get());
+    copy.release();
+  }
+  if (document != nullptr && document->PrintTableBackground) {
+    CellsTakeTableColor = source.CellsTakeTableColor;
+    BorderColorGiven = source.BorderColorGiven;
+    TableColor = source.TableColor;
+    BorderColor = source.BorderColor;
+  }
+}
+
+ThtmlTable::~ThtmlTable() = default;
+
+std::unique_ptr<TSectionBase> ThtmlTable::Clone(TSectionList* owner) const {
+  return std::make_unique<ThtmlTable>(owner, *this);
+}
+
+int ThtmlTable::LayoutPass() const { return OwnerList != nullptr ? OwnerList->LayoutPass : 0; }
+
+bool ThtmlTable::ExpandSpans() {
+  if (SpansExpanded) return true;
+  if (FDropped) return false;
+  // A row that would pass the column limit ends the work at once: the table is dropped, with one
+  // message, and takes no room from then on.
+  auto drop = [this] {
+    FDropped = true;
+    if (OwnerList != nullptr) OwnerList->Host().ShowErrorBox(TooManyColumnsMessage);
+    return false;
+  };
+  auto placeholder = [this](int rowSpan) {
+    auto cell = std::make_unique<TCellObj>(OwnerList, AlignTop, nullptr, nullptr);
+    cell->ColSpan = 0;
+    cell->RowSpan = rowSpan;
+    return cell;
+  };
+
+  NumCols = 0;
+  HasPixelCellWidth = false;
+  for (TCellList* row : Rows) {
+    if (row->Count() > MaxTableColumns) return drop();
+    if (row->RowHasColor)
+      for (TCellObj* cell : *row)
+        if (cell != nullptr && !cell->ContentCell->BkGnd) {
+          cell->ContentCell->BkGnd = true;
+          cell->ContentCell->BkColor = row->RowColor;
+        }
+    for (int i = row->Count() - 1; i >= 0; --i) {
+      TCellObj* cell = row->Items(i);
+      if (cell == nullptr) continue;
+      cell->InitCell(CellPadding);
+      if (!row->RowImage.empty() && !cell->BackgroundImage) {
+        cell->BackgroundImage = TBlock::CreateBackgroundImage(OwnerList, row->RowImage);
+        cell->BackgroundPlace = row->RowPlace;
+      }
+      if (cell->WidthAttr > 0 && !cell->WidthIsPercent) HasPixelCellWidth = true;
+      if (CellsTakeTableColor && !cell->ContentCell->BkGnd) {
+        cell->ContentCell->BkGnd = true;
+        cell->ContentCell->BkColor = TableColor;
+      }
+      for (int k = 1; k < cell->ColSpan; ++k) {
+        if (row->Count() >= MaxTableColumns) return drop();
+        std::unique_ptr<TCellObj> entry;
+        if (cell->RowSpan > 1) entry = placeholder(cell->RowSpan);
+        row->Insert(i + k, entry.get());
+        entry.release();
+      }
+    }
+    NumCols = std::max(NumCols, row->Count());
+  }
+
+  const int rowCount = Rows.Count();
+  for (int j = 0; j < NumCols; ++j) {
+    for (int r = 0; r < rowCount; ++r) {
+      TCellList* row = Rows.Items(r);
+      if (j >= row->Count()) continue;
+      TCellObj* cell = row->Items(j);
+      if (cell == nullptr) continue;
+      cell->RowSpan = std::min(cell->RowSpan, rowCount - r);
+      for (int n = 1; n < cell->RowSpan; ++n) {
+        TCellList* next = Rows.Items(r + n);
+        while (next->Count() < j) {
+          if (next->Count() >= MaxTableColumns) return drop();
+          auto entry = placeholder(0);
+          next->Add(entry.get());
+          entry.release();
+        }
+        if (next->Count() >= MaxTableColumns) return drop();
+        auto entry = placeholder(0);
+        next->Insert(j, entry.get());
+        entry.release();
+      }
+    }
+  }
+  NumCols = 0;
+  for (const TCellList* row : Rows) NumCols = std::max(NumCols, row->Count());
+  SpansExpanded = true;
+  return true;
+}
+
+// ---- ThtmlTable: column widths ---------------------------------------------------------------
+
+void ThtmlTable::ColumnWidthRange(TCanvas& canvas, int& minSum, int& maxSum, TColumnArray& minWidths,
+                                  TColumnArray& maxWidths) {
+  minWidths.fill(0);
+  maxWidths.fill(0);
+  for (const SpanEntry& e : CellsBySpan(Rows)) {
+    TCellObj& cell = *e.Cell;
+    int cmin = 0;
+    int cmax = 0;
+    cell.ContentWidthRange(canvas, cmin, cmax);
+    const long long extra = 0LL + CellSpacing + cell.HorzExtra;
+    int cMin = Sat(cmin + extra);
+    int cMax = Sat(cmax + extra);
+    const bool pixels = cell.WidthAttr > 0 && !cell.WidthIsPercent;
+    const auto c = static_cast<size_t>(e.Col);
+    if (e.Span == 1) {
+      if (pixels) cMax = std::max(cMin, Sat(cell.WidthAttr + extra));
+      minWidths[c] = std::max(minWidths[c], cMin);
+      maxWidths[c] = std::max(maxWidths[c], cMax);
+      continue;
+    }
+    const long long sMin = SumOf(minWidths, e.Col, e.Span);
+    const long long sMax = SumOf(maxWidths, e.Col, e.Span);
+    if (pixels) {
+      cMin = std::max(cMin, Sat(cell.WidthAttr + extra));
+      cMax = cMin;
+    }
+    if (sMin < cMin) {
+      if (sMin > 0)
+        for (size_t k = c; k < c + static_cast<size_t>(e.Span); ++k)
+          minWidths[k] = Sat(0LL + minWidths[k] + MulDiv(minWidths[k], Sat(cMin - sMin), Sat(sMin)));
+      else
+        minWidths[c] = cMin;
+    }
+    if (sMax < cMax) {
+      if (sMax > 0)
+        for (size_t k = c; k < c + static_cast<size_t>(e.Span); ++k)
+          maxWidths[k] = Sat(0LL + maxWidths[k] + MulDiv(maxWidths[k], Sat(cMax - sMax), Sat(sMax)));
+      else
+        maxWidths[c] = cMax;
+    }
+  }
+  KeepMaximaAboveMinima(minWidths, maxWidths, NumCols);
+  minSum = Sat(SumOf(minWidths, 0, NumCols));
+  maxSum = Sat(SumOf(maxWidths, 0, NumCols));
+}
+
+void ThtmlTable::PercentWidthRange(TCanvas& canvas, int& minSum, int& maxSum, TColumnArray& minWidths,
+                                   TColumnArray& maxWidths, int base) {
+  minWidths.fill(0);
+  maxWidths.fill(0);
+  Percents.fill(0);
+  for (const SpanEntry& e : CellsBySpan(Rows)) {
+    TCellObj& cell = *e.Cell;
+    int cmin = 0;
+    int cmax = 0;
+    cell.ContentWidthRange(canvas, cmin, cmax);
+    const long long extra = 0LL + CellSpacing + cell.HorzExtra;
+    const int cMin = Sat(cmin + extra);
+    const int cMax = Sat(cmax + extra);
+    int pm = 0;
+    if (cell.WidthIsPercent)
+      pm = cell.WidthAttr;
+    else if (cell.WidthAttr > 0 && base > 0)
+      pm = std::min(1000, MulDiv(cell.WidthAttr, 1000, base));
+    const auto c = static_cast<size_t>(e.Col);
+    const auto end = c + static_cast<size_t>(e.Span);
+    if (e.Span == 1) {
+      maxWidths[c] = std::max(maxWidths[c], cMax);
+      minWidths[c] = std::max(minWidths[c], cMin);
+      Percents[c] = std::max(Percents[c], pm);
+      continue;
+    }
+    const long long sMin = SumOf(minWidths, e.Col, e.Span);
+    const long long sMax = SumOf(maxWidths, e.Col, e.Span);
+    long long pmSum = 0;
+    int free = 0;
+    for (size_t k = c; k < end; ++k) {
+      if (Percents[k] > 0)
+        pmSum += Percents[k];
+      else
+        ++free;
+    }
+    const int dMin = Sat(cMin - sMin);
+    const int dMax = Sat(cMax - sMax);
+    if (pm > 0 || pmSum > 0) {
+      const int share = free > 0 ? std::max(0, Sat((pm - pmSum) / free)) : 0;
+      if (free == 0 && pm > pmSum) {
+        for (size_t k = c; k < end; ++k) Percents[k] = MulDiv(Percents[k], pm, Sat(pmSum));
+      } else if (share > 0) {
+        for (size_t k = c; k < end; ++k)
+          if (Percents[k] == 0) Percents[k] = share;
+      }
+      const int t = Sat(std::max<long long>(pmSum, pm));
+      if (dMin > 0) {
+        if (free > 0) {
+          const long long coveredMax = SumOf(maxWidths, e.Col, e.Span);
+          // Columns that no cell of their own has measured share the shortfall evenly.
+          for (size_t k = c; k < end; ++k)
+            minWidths[k] = Sat(0LL + minWidths[k] +
+                               (coveredMax > 0 ? MulDiv(dMin, maxWidths[k], Sat(coveredMax)) : dMin / e.Span));
+        } else {
+          for (size_t k = c; k < end; ++k) minWidths[k] = Sat(0LL + minWidths[k] + MulDiv(dMin, Percents[k], t));
+        }
+      }
+      if (dMax > 0) {
+        if (free > 0) {
+          const int add = dMax / free;
+          for (size_t k = c; k < end; ++k)
+            if (Percents[k] == 0) maxWidths[k] = Sat(0LL + maxWidths[k] + add);
+        } else {
+          for (size_t k = c; k < end; ++k) maxWidths[k] = std::max(MulDiv(cMax, Percents[k], t), maxWidths[k]);
+        }
+      }
+    } else {
+      if (dMin > 0)
+        for (size_t k = c; k < end; ++k)
+          minWidths[k] = sMin == 0 ? cMin / e.Span : MulDiv(cMin, minWidths[k], Sat(sMin));
+      if (dMax > 0)
+        for (size_t k = c; k < end; ++k)
+          maxWidths[k] = sMax == 0 ? cMax / e.Span : MulDiv(cMax, maxWidths[k], Sat(sMax));
+    }
+  }
+  KeepMaximaAboveMinima(minWidths, maxWidths, NumCols);
+  minSum = Sat(SumOf(minWidths, 0, NumCols));
+  maxSum = Sat(SumOf(maxWidths, 0, NumCols));
+}
+
+void ThtmlTable::WidthRange(TCanvas& canvas, int& minWidth, int& maxWidth) {
+  minWidth = 0;
+  maxWidth = 0;
+  if (!ExpandSpans()) return;
+  TColumnArray minWidths{};
+  TColumnArray maxWidths{};
+  int minSum = 0;
+  int maxSum = 0;
+  if (HasPixelCellWidth && WidthAttr == 0)
+    ColumnWidthRange(canvas, minSum, maxSum, minWidths, maxWidths);
+  else
+    PercentWidthRange(canvas, minSum, maxSum, minWidths, maxWidths, WidthAttr);
+  minWidth = std::max(Sat(0LL + minSum + CellSpacing), WidthAttr);
+  maxWidth = std::max(Sat(0LL + maxSum + CellSpacing), WidthAttr);
+  int captionMax = 0;
+  CaptionCell->ContentWidthRange(canvas, CaptionMinWidth, captionMax);
+  minWidth = std::max(minWidth, CaptionMinWidth);
+  maxWidth = std::max(maxWidth, CaptionMinWidth);
+}
+
+void ThtmlTable::SpreadWidths(TCanvas& canvas, int w, TColumnArray& minWidths, TColumnArray& maxWidths) {
+  int minSum = 0;
+  int maxSum = 0;
+  ColumnWidthRange(canvas, minSum, maxSum, minWidths, maxWidths);
+  for (size_t k = 0; k < static_cast<size_t>(NumCols); ++k) {
+    if (minSum >= w)
+      Widths[k] = minWidths[k];
+    else if (maxSum <= w)
+      Widths[k] = maxWidths[k];
+    else
+      Widths[k] = Sat(0LL + minWidths[k] + MulDiv(Sat(0LL + maxWidths[k] - minWidths[k]), w - minSum, maxSum - minSum));
+  }
+}
+
+void ThtmlTable::SpreadPercentsWithoutWidth(int w, int& minSum, int& maxSum, TColumnArray& minWidths,
+                                            TColumnArray& maxWidths) {
+  const auto n = static_cast<size_t>(NumCols);
+  auto finalStep = [&] {
+    for (size_t k = 0; k < n; ++k) {
+      if (maxSum <= w || maxSum == minSum)
+        Widths[k] = maxWidths[k];
+      else
+        Widths[k] =
+            Sat(0LL + minWidths[k] + MulDiv(Sat(0LL + maxWidths[k] - minWidths[k]), w - minSum, maxSum - minSum));
+    }
+  };
+
+  const long long p = SumOf(Percents, 0, NumCols);
+  if (p <= 0 || p > 1000) return finalStep();
+  long long others = 0;  // the maxima of the columns without a per mille
+  int need = 0;
+  for (size_t k = 0; k < n; ++k) {
+    if (Percents[k] > 0)
+      need = std::max(need, MulDiv(maxWidths[k], 1000, Percents[k]));
+    else
+      others += maxWidths[k];
+  }
+  const int nOthers = Sat(others);
+  const int e = p < 1000 ? MulDiv(nOthers, 1000, Sat(1000 - p)) : (nOthers > 0 ? FullPercentWidth : 0);
+  const int t = std::max(need, e);
+  if (t <= w) {
+    const int rest = MulDiv(t, Sat(1000 - p), 1000);
+    for (size_t k = 0; k < n; ++k) {
+      if (Percents[k] > 0)
+        Widths[k] = MulDiv(t, Percents[k], 1000);
+      else
+        Widths[k] = nOthers > 0 ? MulDiv(maxWidths[k], rest, nOthers) : 0;
+    }
+    return;
+  }
+
+  int limit = PercentLimitStart;
+  for (;;) {
+    long long pctPx = 0;
+    long long other = 0;
+    bool kept = false;
+    for (size_t k = 0; k < n; ++k) {
+      if (Percents[k] > 0) {
+        const int px = MulDiv(w, Percents[k], 1000);
+        if (minWidths[k] > px) {
+          Percents[k] = 0;
+          other += minWidths[k];
+        } else {
+          pctPx += px;
+          kept = true;
+        }
+      } else {
+        other += minWidths[k];
+      }
+    }
+    if (!kept || pctPx <= 0) break;
+    if (pctPx + other <= w) {
+      for (size_t k = 0; k < n; ++k)
+        if (Percents[k] > 0) minWidths[k] = maxWidths[k] = MulDiv(w, Percents[k], 1000);
+      minSum = Sat(SumOf(minWidths, 0, NumCols));
+      maxSum = Sat(SumOf(maxWidths, 0, NumCols));
+      break;
+    }
+    int num = Sat(w - other);
+    if (num >= limit) num = limit - 1;
+    limit = num;
+    for (size_t k = 0; k < n; ++k)
+      if (Percents[k] > 0) Percents[k] = MulDiv(Percents[k], num, Sat(pctPx));
+  }
+  finalStep();
+}
+
+void ThtmlTable::SpreadPercentWidths(const TColumnArray& maxWidths, const TColumnArray& minWidths, int w) {
+  const auto n = static_cast<size_t>(NumCols);
+  std::array<bool, TableColumnSlots> held{};
+  long long pmFree = 0;
+  int free = 0;
+  long long spare = 0;
+  for (size_t k = 0; k < n; ++k) {
+    if (Percents[k] > 0) {
+      const int px = MulDiv(w, Percents[k], 1000);
+      if (px > minWidths[k]) {
+        Widths[k] = px;
+        pmFree += Percents[k];
+      } else {
+        Widths[k] = minWidths[k];
+        held[k] = true;
+      }
+    } else {
+      Widths[k] = minWidths[k];
+      ++free;
+      spare += 0LL + maxWidths[k] - minWidths[k];
+    }
+  }
+  long long excess = SumOf(Widths, 0, NumCols) - w;
+  if (excess < 0) {
+    const int room = Sat(-excess);
+    if (free > 0) {
+      const bool byRoom = spare > 0 && room / 2 <= spare;
+      for (size_t k = 0; k < n; ++k)
+        if (Percents[k] == 0)
+          Widths[k] = Sat(0LL + Widths[k] + (byRoom ? MulDiv(room, Sat(0LL + maxWidths[k] - minWidths[k]), Sat(spare))
+                                                   : room / free));
+    } else if (pmFree > 0) {
+      // Columns that all keep their minimum leave the room to the rounding step below.
+      for (size_t k = 0; k < n; ++k)
+        if (Percents[k] > 0 && !held[k]) Widths[k] = Sat(0LL + Widths[k] + MulDiv(room, Percents[k], Sat(pmFree)));
+    }
+  } else if (excess > 0) {
+    for (int pass = 0; pass < MaxCuttingPasses; ++pass) {
+      bool newlyHeld = false;
+      for (size_t k = 0; k < n && pmFree > 0; ++k) {
+        if (Percents[k] <= 0 || held[k]) continue;
+        const int cut = MulDiv(Sat(excess), Percents[k], Sat(pmFree));
+        if (0LL + Widths[k] - cut < minWidths[k]) {
+          held[k] = true;
+          newlyHeld = true;
+          pmFree -= Percents[k];
+          excess -= 0LL + Widths[k] - minWidths[k];
+          Widths[k] = minWidths[k];
+        }
+      }
+      if (!newlyHeld) break;
+    }
+    if (pmFree > 0)
+      for (size_t k = 0; k < n; ++k)
+        if (Percents[k] > 0 && !held[k]) Widths[k] = Sat(0LL + Widths[k] - MulDiv(Sat(excess), Percents[k], Sat(pmFree)));
+  }
+  const long long total = SumOf(Widths, 0, NumCols);
+  if (total > w) {
+    for (size_t k = 0; k < n; ++k)
+      if (!held[k]) {
+        Widths[k] = Sat(Widths[k] - (total - w));
+        break;
+      }
+  } else if (n > 0) {
+    Widths[0] = Sat(Widths[0] + (w - total));
+  }
+}
+
+void ThtmlTable::FindColumnWidths(TCanvas& canvas, int lineWidth) {
+  int w = WidthAttr >= 1 ? WidthAttr : lineWidth;
+  w = std::max(Sat(0LL + w - CellSpacing), MinGridWidth);
+  Widths.fill(0);
+  TColumnArray minWidths{};
+  TColumnArray maxWidths{};
+  if (HasPixelCellWidth && WidthAttr == 0) {
+    SpreadWidths(canvas, w, minWidths, maxWidths);
+  } else {
+    int minSum = 0;
+    int maxSum = 0;
+    PercentWidthRange(canvas, minSum, maxSum, minWidths, maxWidths, w);
+    if (minSum >= w)
+      std::copy(minWidths.begin(), minWidths.begin() + NumCols, Widths.begin());
+    else if (WidthAttr >= 1)
+      SpreadPercentWidths(maxWidths, minWidths, w);
+    else
+      SpreadPercentsWithoutWidth(w, minSum, maxSum, minWidths, maxWidths);
+  }
+  GridWidth = Sat(CellSpacing + SumOf(Widths, 0, NumCols));
+  int captionMax = 0;
+  CaptionCell->ContentWidthRange(canvas, CaptionMinWidth, captionMax);
+  TotalWidth = std::max(GridWidth, CaptionMinWidth);
+}
+
+// ---- ThtmlTable: heights and layout ------------------------------------------------------------
+
+int ThtmlTable::RowFindHeights(TCellList& row, TCanvas& canvas, int span, bool& more) {
+  int result = 0;
+  for (int c = 0; c < row.Count(); ++c) {
+    TCellObj* cell = row.Items(c);
+    if (cell == nullptr || cell->ColSpan <= 0) continue;
+    cell->SpanWidth = Sat(SumOf(Widths, c, std::min(cell->ColSpan, TableColumnSlots - c)));
+    if (cell->RowSpan == span) {
+      int scratchCurs = 0;
+      int maxWidth = 0;
+      const int width = std::max(0, Sat(0LL + cell->SpanWidth - cell->HorzExtra - CellSpacing));
+      cell->ContentHeight = cell->ContentCell->LayOutAll(canvas, 0, width, 0, maxWidth, scratchCurs);
+      result = std::max(result, std::max(Sat(0LL + cell->ContentHeight + cell->VertExtra), cell->SpecHeight));
+    } else if (cell->RowSpan > span) {
+      more = true;
+    }
+  }
+  return result;
+}
+
+void ThtmlTable::FindRowHeights(TCanvas& canvas, std::vector<int>& heights) {
+  const int rowCount = Rows.Count();
+  heights.assign(static_cast<size_t>(rowCount), 0);
+  // Row spans above 1, each with the rows that hold a cell of that span; the passes by span take
+  // only those rows, since a row without such a cell never needs more than its height already.
+  std::vector<std::pair<int, int>> spans;
+  for (int r = 0; r < rowCount; ++r) {
+    bool more = false;
+    const int h = RowFindHeights(*Rows.Items(r), canvas, 1, more);
+    heights[static_cast<size_t>(r)] = Sat(0LL + h + CellSpacing);
+    if (!more) continue;
+    for (const TCellObj* cell : *Rows.Items(r))
+      if (cell != nullptr && cell->ColSpan > 0 && cell->RowSpan > 1) spans.emplace_back(cell->RowSpan, r);
+  }
+  std::sort(spans.begin(), spans.end());
+  spans.erase(std::unique(spans.begin(), spans.end()), spans.end());
+  for (const auto& [span, r] : spans) {
+    if (r + span > rowCount) continue;
+    bool more = false;
+    const long long h = 0LL + RowFindHeights(*Rows.Items(r), canvas, span, more) + CellSpacing;
+    long long sum = 0;
+    for (int k = r; k < r + span; ++k) sum += heights[static_cast<size_t>(k)];
+    if (h <= sum) continue;
+    const long long each = (h - sum) / span;
+    for (int k = r; k < r + span; ++k) heights[static_cast<size_t>(k)] = Sat(heights[static_cast<size_t>(k)] + each);
+    auto& last = heights[static_cast<size_t>(r + span - 1)];
+    last = Sat(last + (h - sum) - span * each);
+  }
+
+  // A table height spreads what the rows leave over them, the last row taking the rest.
+  long long sum = 0;
+  for (int h : heights) sum += h;
+  if (rowCount > 0 && 0LL + TableHeight - CellSpacing > sum) {
+    const long long add = (0LL + TableHeight - sum - CellSpacing) / rowCount;
+    long long others = 0;
+    for (int r = 0; r + 1 < rowCount; ++r) {
+      heights[static_cast<size_t>(r)] = Sat(heights[static_cast<size_t>(r)] + add);
+      others += heights[static_cast<size_t>(r)];
+    }
+    heights.back() = Sat(0LL + TableHeight - CellSpacing - others);
+  }
+}
+
+void ThtmlTable::LayOutCell(TCellObj& cell, TCanvas& canvas, int y, int& curs) {
+  if (cell.ContentCell->Count() == 0) return;
+  const int rest = Sat(0LL + cell.SpanHeight - cell.ContentHeight - (0LL + cell.VertExtra + CellSpacing));
+  switch (cell.VAlign) {
+    case AlignTop:
+      cell.VertOffset = 0;
+      break;
+    case AlignMiddle:
+      cell.VertOffset = rest / 2;
+      break;
+    case AlignBaseline:
+    case AlignBottom:
+      cell.VertOffset = rest;
+      break;
+    default:
+      break;
+  }
+  int maxWidth = 0;
+  const int width = std::max(0, Sat(0LL + cell.SpanWidth - cell.HorzExtra - CellSpacing));
+  cell.ContentCell->LayOutAll(canvas, Sat(0LL + y + CellSpacing + cell.PadTop + cell.BorderTop + cell.VertOffset),
+                              width, 0, maxWidth, curs);
+  if (cell.BackgroundImage && OwnerList != nullptr && OwnerList->ShowImages) {
+    TBlock::MeasureBackgroundImage(cell.BackgroundImage, OwnerList, canvas);
+    if (cell.BackgroundImage) cell.TilePending = true;
+  }
+}
+
+void ThtmlTable::LayOutRow(TCellList& row, TCanvas& canvas, int y, int& curs) {
+  for (TCellObj* cell : row)
+    if (cell != nullptr) LayOutCell(*cell, canvas, y, curs);
+}
+
+int ThtmlTable::LayOut(TCanvas& canvas, int, int y, int, int, int, int, IndentManager& imgr, int& maxWidth,
+                       int& curs) {
+  StartY = YValue = DrawTop = y;
+  StartCurs = curs;
+  const int y0 = y;
+  if (!ExpandSpans()) {
+    SectionHeight = DrawHeight = Len = 0;
+    SectionBottom = DrawBot = y;
+    maxWidth = 0;
+    return 0;
+  }
+  // A table that starts a list item puts the item's marker at its bottom; nothing inside the
+  // table takes the marker meanwhile.
+  int* hook = nullptr;
+  if (OwnerList != nullptr && OwnerList->FirstLineHook != nullptr && *OwnerList->FirstLineHook == 0) {
+    hook = OwnerList->FirstLineHook;
+    OwnerList->FirstLineHook = nullptr;
+  }
+  struct HookRestore {
+    TSectionList* Root;
+    int* Hook;
+    ~HookRestore() {
+      if (Hook != nullptr) Root->FirstLineHook = Hook;
+    }
+  } restore{OwnerList, hook};
+
+  // Column widths and row heights for this line width are found once per layout pass: a table
+  // laid out again at the same width (the final layout of a cell after its trial one) keeps them.
+  const int lineWidth = Sat(0LL + imgr.RightEdgeAt(y) - imgr.LeftEdgeAt(y));
+  const LayoutKey key{LayoutPass(), lineWidth, WidthAttr, TableHeight};
+  if (key.Pass <= 0 || !(key == FLayoutKey) || FHeights.size() != static_cast<size_t>(Rows.Count())) {
+    FLayoutKey = LayoutKey{};
+    FindColumnWidths(canvas, lineWidth);
+    FindRowHeights(canvas, FHeights);
+    FLayoutKey = key;
+  }
+
+  int captionMin = 0;
+  int captionMax = 0;
+  CaptionCell->ContentWidthRange(canvas, captionMin, captionMax);
+  TCell& caption = *CaptionCell->ContentCell;
+  long long height = 0;
+  if (TopCaption) {
+    int captionWidest = 0;
+    CaptionHeight = caption.LayOutAll(canvas, y, TotalWidth, captionMax, captionWidest, curs);
+    height = CaptionHeight;
+    y = Sat(0LL + y + CaptionHeight);
+  }
+
+  const long long gridTop = height;
+  std::vector<long long> below(FHeights.size() + 1, 0);  // sums of the row heights from the top
+  for (size_t r = 0; r < FHeights.size(); ++r) below[r + 1] = below[r] + FHeights[r];
+  for (int r = 0; r < Rows.Count(); ++r) {
+    TCellList& row = *Rows.Items(r);
+    row.RowHeight = FHeights[static_cast<size_t>(r)];
+    height += row.RowHeight;
+    row.RowSpanHeight = 0;
+    for (TCellObj* cell : row) {
+      if (cell == nullptr) continue;
+      const int last = std::min(r + cell->RowSpan, Rows.Count());
+      cell->SpanHeight = last > r ? Sat(below[static_cast<size_t>(last)] - below[static_cast<size_t>(r)]) : 0;
+      row.RowSpanHeight = std::max(row.RowSpanHeight, cell->SpanHeight);
+    }
+    LayOutRow(row, canvas, y, curs);
+    y = Sat(0LL + y + row.RowHeight);
+  }
+  height += CellSpacing;
+  GridHeight = Sat(height - gridTop);
+
+  if (!TopCaption) {
+    int captionWidest = 0;
+    CaptionHeight = caption.LayOutAll(canvas, Sat(0LL + y0 + GridHeight), TotalWidth, captionMax, captionWidest, curs);
+    height += CaptionHeight;
+  }
+  GridIndent = TotalWidth > GridWidth ? (TotalWidth - GridWidth) / 2 : 0;
+
+  SectionHeight = Sat(height);
+  Len = curs - StartCurs;
+  maxWidth = TotalWidth;
+  DrawHeight = SectionHeight;
+  SectionBottom = Sat(0LL + y0 + SectionHeight);
+  DrawBot = Sat(0LL + y0 + DrawHeight);
+  if (hook != nullptr) *hook = SectionBottom;
+  return SectionHeight;
+}
+
+// ---- ThtmlTable: painting --------------------------------------------------------------------
+
+int ThtmlTable::PaintSection(TCanvas& canvas, const TRect& clip, IndentManager&, int x, int, int) {
+  const int result = Sat(0LL + StartY + SectionHeight);
+  if (FDropped || !SpansExpanded || OwnerList == nullptr) return result;
+  TSectionList& root = *OwnerList;
+  const long long top = 0LL + StartY - root.YOff;
+  const long long pageHeight = 0LL + clip.Bottom - clip.Top;
+  if (root.Printing && top > clip.Top + pageHeight * 2 / 3 && 0LL + StartY + DrawHeight > root.PageBottom &&
+      pageHeight > DrawHeight) {
+    // The table would be cut by the page's end and fits on a page: it starts the next one.
+    root.PageBottom = std::min(root.PageBottom, StartY);
+    return result;
+  }
+  if (top + DrawHeight >= clip.Top && top < clip.Bottom && (!root.Printing || StartY < root.PageBottom))
+    PaintTable(canvas, clip, x, StartY);
+  return result;
+}
+
+void ThtmlTable::PaintTable(TCanvas& canvas, const TRect& clip, int x, int y) {
+  TSectionList& root = *OwnerList;
+  const int gx = Sat(0LL + x + GridIndent);
+  PaintLeft = gx;
+  TCell& caption = *CaptionCell->ContentCell;
+  if (TopCaption) y = caption.PaintAll(canvas, clip, TotalWidth, x, y, CellOrigin, CellOrigin);
+
+  const int gridTop = y;
+  std::vector<TRect> cutOuts;
+  std::vector<TRect>* cuts = BorderColorGiven ? &cutOuts : nullptr;
+  for (int r = 0; r < Rows.Count(); ++r) y = PaintRow(*Rows.Items(r), r, canvas, clip, gx, y, cuts);
+
+  if (cuts != nullptr) {
+    // What the cells leave of the grid shows the border colour.
+    const TRect area{gx, std::max(clip.Top - 1, Sat(0LL + gridTop - root.YOff)), Sat(0LL + gx + GridWidth),
+                     std::min(clip.Bottom, Sat(0LL + gridTop + GridHeight - root.YOff))};
+    FillLessCutOuts(canvas, area, cutOuts, BorderColor | PaletteRelative);
+  }
+  if (BorderAttr) {
+    const int left = gx;
+    const int top = Sat(0LL + gridTop - root.YOff);
+    const int right = Sat(0LL + gx + GridWidth - 1);
+    const int bottom = Sat(0LL + y + CellSpacing - root.YOff - 1);
+    if (LightColor == clBtnHighlight && DarkColor == clBtnShadow)
+      DrawBevelRect(&root, canvas, left, top, right, bottom, true);
+    else
+      DrawBevelRectColored(&root, canvas, left, top, right, bottom, LightColor, DarkColor, true);
+  }
+  if (!TopCaption)
+    caption.PaintAll(canvas, clip, TotalWidth, x, Sat(0LL + gridTop + GridHeight), CellOrigin, CellOrigin);
+}
+
+int ThtmlTable::PaintRow(TCellList& row, int rowIndex, TCanvas& canvas, const TRect& clip, int x, int y,
+                         std::vector<TRect>* cutOut) {
+  TSectionList& root = *OwnerList;
+  const int result = Sat(0LL + y + row.RowHeight);
+  const long long top = 0LL + y - root.YOff;
+  const long long pageHeight = 0LL + clip.Bottom - clip.Top;
+  if (root.Printing && top > clip.Top + pageHeight * 2 / 3 && 0LL + y + row.RowSpanHeight > root.PageBottom &&
+      pageHeight > row.RowSpanHeight) {
+    // The row would be cut by the page's end and fits on a page: it starts the next one.
+    root.PageBottom = std::min(root.PageBottom, Sat(0LL + y + (rowIndex > 0 ? CellSpacing / 2 : 0)));
+    return result;
+  }
+  if (top + row.RowSpanHeight < clip.Top || top >= clip.Bottom || (root.Printing && root.PageBottom <= y))
+    return result;
+  long long cx = x;
+  for (int c = 0; c < row.Count(); ++c) {
+    if (TCellObj* cell = row.Items(c)) PaintCell(*cell, canvas, clip, Sat(cx), y, cutOut);
+    cx += Widths[static_cast<size_t>(std::min(c, MaxTableColumns))];
+  }
+  return result;
+}
+
+void ThtmlTable::PaintCell(TCellObj& cell, TCanvas& canvas, const TRect& clip, int x, int y,
+                           std::vector<TRect>* cutOut) {
+  // A cell without content paints nothing, and the border colour shows through its place.
+  if (cell.ContentCell->Count() == 0) return;
+  TSectionList& root = *OwnerList;
+  const int ys = Sat(0LL + y - root.YOff);
+  const TRect border{Sat(0LL + x + CellSpacing), Sat(0LL + ys + CellSpacing), Sat(0LL + x + cell.SpanWidth),
+                     Sat(0LL + ys + cell.SpanHeight)};
+  const TRect padding{Sat(0LL + border.Left + cell.BorderLeft), Sat(0LL + border.Top + cell.BorderTop),
+                      Sat(0LL + border.Right - cell.BorderRight), Sat(0LL + border.Bottom - cell.BorderBottom)};
+  // The box is drawn down from 2 rows above the clip rectangle, as blocks draw theirs.
+  TRect boxClip = clip;
+  boxClip.Top = Sat(0LL + clip.Top - 2);
+  try {
+    if (cell.ContentCell->BkGnd) FillPart(canvas, padding, boxClip, cell.ContentCell->BkColor | PaletteRelative);
+    if (cell.BackgroundImage && root.ShowImages && !TBlock::IsPlaceholderBackground(*cell.BackgroundImage)) {
+      TRect visible;
+      if (IntersectRect(visible, padding, boxClip)) {
+        TBlock::PaintBackgroundTiles(canvas, *cell.BackgroundImage, cell.BackgroundPlace, padding, visible,
+                                     padding.Width(), padding.Height(), cell.TiledPicture, cell.TileMask,
+                                     cell.TiledBand, cell.TileOpaque, cell.TilePending);
+      }
+    }
+  } catch (const Exception&) {
+    // A background that cannot be drawn still leaves the contents to paint.
+  }
+
+  cell.ContentCell->PaintAll(canvas, clip, Sat(0LL + cell.SpanWidth - cell.HorzExtra - CellSpacing),
+                             Sat(0LL + x + CellSpacing + cell.PadLeft + cell.BorderLeft),
+                             Sat(0LL + y + cell.PadTop + cell.BorderTop + cell.VertOffset), CellOrigin, CellOrigin);
+  cell.ContentCell->CellTop = y;
+
+  try {
+    if (cell.HasBorder) {
+      const TColor color = cell.BoxEdges[BorderColorE] != clNone ? cell.BoxEdges[BorderColorE] : TColor{0};
+      FillPart(canvas, {border.Left, border.Top, border.Right, padding.Top}, boxClip, color);
+      FillPart(canvas, {border.Left, padding.Bottom, border.Right, border.Bottom}, boxClip, color);
+      FillPart(canvas, {border.Left, padding.Top, padding.Left, padding.Bottom}, boxClip, color);
+      FillPart(canvas, {padding.Right, padding.Top, border.Right, padding.Bottom}, boxClip, color);
+    } else if (BorderAttr) {
+      const int left = Sat(0LL + x + CellSpacing - 1);
+      const int top = Sat(0LL + ys + CellSpacing - 1);
+      const int right = Sat(0LL + x + cell.SpanWidth);
+      const int bottom = Sat(0LL + ys + cell.SpanHeight);
+      if (LightColor == clBtnHighlight && DarkColor == clBtnShadow)
+        DrawBevelRect(&root, canvas, left, top, right, bottom, false);
+      else
+        DrawBevelRectColored(&root, canvas, left, top, right, bottom, LightColor, DarkColor, false);
+    }
+  } catch (const Exception&) {
+  }
+
+  if (cutOut != nullptr) {
+    const int m = BorderAttr ? 1 : 0;
+    cutOut->push_back({Sat(0LL + x + CellSpacing - m), std::max(Sat(0LL + ys + CellSpacing - m), -200),
+                       Sat(0LL + x + cell.SpanWidth + m), std::min(Sat(0LL + ys + cell.SpanHeight + m), 3000)});
+  }
+}
+
+// ---- ThtmlTable: hit tests, searches and positions -------------------------------------------
+
+bool ThtmlTable::InCaptionBand(int y) const {
+  return TopCaption ? 0LL + y < 0LL + YValue + CaptionHeight : 0LL + y >= 0LL + YValue + GridHeight;
+}
+
+bool ThtmlTable::InCaptionColumns(int x) const {
+  const long long left = 0LL + PaintLeft - GridIndent;
+  return left <= x && x <= left + TotalWidth;
+}
+
+TCellObj* ThtmlTable::CellAt(int x, int y) {
+  if (!(PaintLeft <= x && 0LL + x <= 0LL + PaintLeft + GridWidth)) return nullptr;
+  for (TCellList* row : Rows) {
+    long long cx = PaintLeft;
+    for (int c = 0; c < row->Count(); ++c) {
+      TCellObj* cell = row->Items(c);
+      if (cell != nullptr && cx <= x && x < cx + cell->SpanWidth) {
+        const long long top = cell->ContentCell->CellTop;
+        if (top <= y && y < top + cell->SpanHeight) return cell;
+      }
+      cx += Widths[static_cast<size_t>(std::min(c, MaxTableColumns))];
+    }
+  }
+  return nullptr;
+}
+
+bool ThtmlTable::LinkAt(TCanvas& canvas, int x, int y, TUrlTarget*& link, TImageFormControlObj*& formControl) {
+  if (!(YValue <= y && y < SectionBottom)) return false;
+  if (InCaptionBand(y))
+    return InCaptionColumns(x) && CaptionCell->ContentCell->LinkAt(canvas, x, y, link, formControl);
+  TCellObj* cell = CellAt(x, y);
+  return cell != nullptr && cell->ContentCell->LinkAt(canvas, x, y, link, formControl);
+}
+
+bool ThtmlTable::ObjectAt(int x, int y, TImageObj*& object, int& xInside, int& yInside) {
+  if (!(YValue <= y && y < SectionBottom)) return false;
+  if (InCaptionBand(y))
+    return InCaptionColumns(x) && CaptionCell->ContentCell->ObjectAt(x, y, object, xInside, yInside);
+  TCellObj* cell = CellAt(x, y);
+  return cell != nullptr && cell->ContentCell->ObjectAt(x, y, object, xInside, yInside);
+}
+
+int ThtmlTable::CaretAt(TCanvas& canvas, int x, int y, int& caretX, int& lineTop, int& lineHeight, bool& onText) {
+  if (!(YValue <= y && y < SectionBottom)) return -1;
+  if (InCaptionBand(y))
+    return InCaptionColumns(x) ? CaptionCell->ContentCell->CaretAt(canvas, x, y, caretX, lineTop, lineHeight, onText)
+                               : -1;
+  TCellObj* cell = CellAt(x, y);
+  return cell != nullptr ? cell->ContentCell->CaretAt(canvas, x, y, caretX, lineTop, lineHeight, onText) : -1;
+}
+
+template <class Visit>
+bool ThtmlTable::VisitInOrder(Visit visit) {
+  if (TopCaption && visit(*CaptionCell->ContentCell)) return true;
+  for (TCellList* row : Rows)
+    for (TCellObj* cell : *row)
+      if (cell != nullptr && visit(*cell->ContentCell)) return true;
+  return !TopCaption && visit(*CaptionCell->ContentCell);
+}
+
+void ThtmlTable::CopySelection() {
+  VisitInOrder([](TCell& cell) {
+    cell.CopySelection();
+    return false;
+  });
+}
+
+int ThtmlTable::SearchText(int start, const std::string& pattern, bool matchCase) {
+  int result = -1;
+  VisitInOrder([&](TCell& cell) { return (result = cell.SearchText(start, pattern, matchCase)) >= 0; });
+  return result;
+}
+
+int ThtmlTable::ToSourcePos(int pos) {
+  int result = -1;
+  VisitInOrder([&](TCell& cell) { return (result = cell.ToSourcePos(pos)) >= 0; });
+  return result;
+}
+
+int ThtmlTable::FromSourcePos(int sourcePos, bool lookBack) {
+  if (!lookBack) {
+    if (int pos = CaptionCell->ContentCell->FromSourcePos(sourcePos, false); pos >= 0) return pos;
+    for (TCellList* row : Rows)
+      for (TCellObj* cell : *row)
+        if (cell != nullptr)
+          if (int pos = cell->ContentCell->FromSourcePos(sourcePos, false); pos >= 0) return pos;
+    return -1;
+  }
+  for (int r = Rows.Count() - 1; r >= 0; --r) {
+    TCellList& row = *Rows.Items(r);
+    for (int c = row.Count() - 1; c >= 0; --c)
+      if (TCellObj* cell = row.Items(c))
+        if (int pos = cell->ContentCell->FromSourcePos(sourcePos, true); pos >= 0) return pos;
+  }
+  return CaptionCell->ContentCell->FromSourcePos(sourcePos, true);
+}
+
+bool ThtmlTable::CaretToPoint(TCanvas* canvas, int pos, int& x, int& y) {
+  if (Len == 0 || 0LL + pos > 0LL + StartCurs + Len) return false;
+  return VisitInOrder([&](TCell& cell) { return cell.CaretToPoint(canvas, pos, x, y); });
+}
+
+bool ThtmlTable::CharAt(int pos, char& ch, TSectionBase*& section) {
+  if (Len == 0 || pos < StartCurs || 0LL + pos > 0LL + StartCurs + Len) return false;
+  if (CaptionCell->ContentCell->CharAt(pos, ch, section)) return true;
+  for (TCellList* row : Rows)
+    for (TCellObj* cell : *row)
+      if (cell != nullptr && cell->ContentCell->CharAt(pos, ch, section)) return true;
+  return false;
+}
+
+// ---- TTableBlock -------------------------------------------------------------------------------
+
+TTableBlock::TTableBlock(TSectionList* owner, TProperties& props, TCellBasic* parentCell, ThtmlTable* table,
+                         const TAttributeList* attributes, int nestingLevel)
+    : TBlock(owner, props, parentCell, NoMarginCollapse), Table(table) {
+  if (attributes != nullptr) {
+    for (const TAttribute* a : *attributes) {
+      switch (a->Symbol) {
+        case AlignSy: {
+          const std::string align = AnsiUpperCase(a->Text);
+          if (align == "CENTER")
+            Justify = 2;
+          else if (align == "LEFT" && FloatKind == AlignNone)
+            FloatKind = AlignLeft;
+          else if (align == "RIGHT" && FloatKind == AlignNone)
+            FloatKind = AlignRight;
+          break;
+        }
+        case BgcolorSy:
+          BgColorGiven = ReadColor(a->Text, BgColorAttr);
+          break;
+        case BackgroundSy:
+          if (!BackgroundImage && !a->Text.empty()) {
+            BackgroundImage = CreateBackgroundImage(owner, a->Text);
+            BackgroundPlace = {PlacementRec{PlaceLength, 0, true}, PlacementRec{PlaceLength, 0, true}};
+          }
+          break;
+        case WidthSy:
+          if (a->Text.find('%') != std::string::npos) {
+            WidthAttr = a->Value >= 1 && a->Value <= 100 ? a->Value * 10 : 0;
+            WidthIsPercent = true;
+          } else {
+            WidthAttr = AttributeLength(a->Value);
+            WidthIsPercent = false;
+          }
+          break;
+        case HeightSy:
+          if (a->Text.find('%') != std::string::npos) {
+            if (nestingLevel == 1 && a->Value >= 1 && a->Value <= 110) {
+              HeightAttr = a->Value * 10;
+              HeightIsPercent = true;
+            }
+          } else {
+            HeightAttr = AttributeLength(a->Value);
+            HeightIsPercent = false;
+          }
+          break;
+        case HspaceSy:
+          HSpace = static_cast<int>(std::min<long long>(MaxHSpace, std::llabs(a->Value)));
+          break;
+        case VspaceSy:
+          VSpace = static_cast<int>(std::min<long long>(MaxVSpace, std::llabs(a->Value)));
+          break;
+        default:
+          break;
+      }
+    }
+  }
+  CollapseMargins();
+  if (Floats(FloatKind) && ZOrder == 0) ZOrder = 1;
+}
+
+TTableBlock::TTableBlock(TSectionList* owner, const TTableBlock& source)
+    : TBlock(owner, source),
+      WidthAttr(source.WidthAttr),
+      WidthIsPercent(source.WidthIsPercent),
+      HeightAttr(source.HeightAttr),
+      HeightIsPercent(source.HeightIsPercent),
+      BgColorAttr(source.BgColorAttr),
+      BgColorGiven(source.BgColorGiven),
+      HSpace(source.HSpace),
+      VSpace(source.VSpace),
+      Justify(source.Justify) {
+  for (TSectionBase* section : *ContentCell)
+    if (auto* table = dynamic_cast<ThtmlTable*>(section)) Table = table;
+}
+
+std::unique_ptr<TSectionBase> TTableBlock::Clone(TSectionList* owner) const {
+  return std::make_unique<TTableBlock>(owner, *this);
+}
+
+bool TTableBlock::LayOutDropped(int y, int& maxWidth, int& curs) {
+  if (Table != nullptr && Table->ExpandSpans()) return false;
+  StartY = YValue = DrawTop = y;
+  StartCurs = curs;
+  Len = SectionHeight = DrawHeight = 0;
+  SectionBottom = DrawBot = y;
+  maxWidth = 0;
+  return true;
+}
+
+int TTableBlock::LayOut(TCanvas& canvas, int x, int y, int cbx, int cby, int width, int availHeight,
+                        IndentManager& imgr, int& maxWidth, int& curs) {
+  if (LayOutDropped(y, maxWidth, curs)) return 0;
+  if (!Floats(FloatKind)) {
+    // Fitted between the floats at its top.
+    const int left = std::max(x, imgr.LeftEdgeAt(y));
+    const int right = std::min(Sat(0LL + x + width), imgr.RightEdgeAt(y));
+    return TBlock::LayOut(canvas, left, y, cbx, cby, Sat(0LL + right - left), availHeight, imgr, maxWidth, curs);
+  }
+  return TBlock::LayOut(canvas, x, y, cbx, cby, width, availHeight, imgr, maxWidth, curs);
+}
+
+int TTableBlock::PaintSection(TCanvas& canvas, const TRect& clip, IndentManager& imgr, int x, int cbx, int cby) {
+  if (Table == nullptr || Table->Dropped()) return Sat(0LL + StartY + SectionHeight);
+  if (!Floats(FloatKind)) x = std::max(x, imgr.LeftEdgeAt(StartY));
+  return TBlock::PaintSection(canvas, clip, imgr, x, cbx, cby);
+}
+
+void TTableBlock::WidthRange(TCanvas& canvas, int& minWidth, int& maxWidth) {
+  minWidth = 0;
+  maxWidth = 0;
+  if (Table == nullptr || !Table->ExpandSpans()) return;
+  Table->WidthAttr = WidthIsPercent ? 0 : std::max(0, WidthAttr);
+  TBlock::WidthRange(canvas, minWidth, maxWidth);
+  if (WidthAttr > 0 && !WidthIsPercent) {
+    minWidth = std::max(minWidth, WidthAttr);
+    maxWidth = minWidth;
+  }
+}
+
+void TTableBlock::RegisterPosition() {
+  if (Table != nullptr) Table->RegisterPosition();
+}
+
+int TTableBlock::ResolveWidth(TCanvas& canvas, int availWidth, int availHeight, int) {
+  int& ml = BoxEdges[MarginLeftE];
+  int& mr = BoxEdges[MarginRightE];
+  if (ml == PropAuto) ml = 0;
+  if (mr == PropAuto) mr = 0;
+  if (Floats(FloatKind)) {
+    if (ml == 0) ml = HSpace;
+    if (mr == 0) mr = HSpace;
+    if (BoxEdges[MarginTopE] == 0) BoxEdges[MarginTopE] = VSpace;
+    if (BoxEdges[MarginBottomE] == 0) BoxEdges[MarginBottomE] = VSpace;
+  }
+  if (BgColorGiven && BoxEdges[BgColorE] == clNone) BoxEdges[BgColorE] = BgColorAttr;
+  if (Table == nullptr) return 0;
+  Table->CellsTakeTableColor = BoxEdges[BgColorE] != clNone && !BackgroundImage;
+  Table->TableColor = BoxEdges[BgColorE];
+
+  const long long left = 0LL + ml + BoxEdges[PaddingLeftE] + BoxEdges[BorderLeftE];
+  const long long right = 0LL + mr + BoxEdges[PaddingRightE] + BoxEdges[BorderRightE];
+  int w = BoxEdges[WidthE] == PropAuto ? 0 : BoxEdges[WidthE];
+  Table->WidthAttr = 0;
+  int tableMin = 0;
+  int tableMax = 0;
+  if (w > 0) {
+    w = std::min<long long>(w, availWidth - left - right);
+    Table->WidthAttr = std::max(0, w);
+  } else if (WidthAttr > 0) {
+    const int n = WidthIsPercent ? MulDiv(availWidth, WidthAttr, 1000) : WidthAttr;
+    if (!WidthIsPercent) Table->WidthAttr = n;
+    Table->WidthRange(canvas, tableMin, tableMax);
+    w = std::max(tableMin, n);
+    Table->WidthAttr = w;
+  } else {
+    Table->WidthRange(canvas, tableMin, tableMax);
+    const long long room = availWidth - left - right;
+    w = room >= tableMax ? tableMax : Sat(std::max<long long>(room, tableMin));
+  }
+  BoxEdges[WidthE] = w;
+  if (w < availWidth && ml == 0 && mr == 0) {
+    if (Justify == 2)
+      ml = Sat((0LL + availWidth - w) / 2);
+    else if (Justify == 3)
+      ml = Sat(0LL + availWidth - w);
+  }
+  if (BoxEdges[HeightE] <= 0 && HeightAttr > 0)
+    BoxEdges[HeightE] = HeightIsPercent ? MulDiv(availHeight, HeightAttr, 1000) : HeightAttr;
+  Table->TableHeight = std::max(0, BoxEdges[HeightE]);
+  return w;
+}

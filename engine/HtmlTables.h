@@ -1,0 +1,233 @@
+// Tables: the table block (TTableBlock) around the table section (ThtmlTable), its rows (TCellList)
+// of cells (TCellObj), the normalised grid, column widths, row heights, layout, painting and hit tests.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/HtmlBlocks.h"
+#include "engine/HtmlSections.h"
+#include "engine/StyleBase.h"
+#include "engine/StyleTypes.h"
+#include "platform/Graphics.h"
+#include "platform/Types.h"
+
+class TAttributeList;
+class TSectionList;
+
+// The most columns a table may have; a table with more is shown as an error and left out.
+constexpr int MaxTableColumns = 200;
+constexpr int TableColumnSlots = MaxTableColumns + 1;
+using TColumnArray = std::array<int, TableColumnSlots>;
+// The message of a table with too many columns.
+extern const char* const TooManyColumnsMessage;
+
+// One cell of a row: a TD or TH element, a placeholder for a position that a row span covers, or the
+// caption. Its contents live in its own cell with its own indent manager.
+class TCellObj : public TObject {
+ public:
+  // A cell of the element whose attributes and properties are given; a placeholder and the caption
+  // have neither.
+  TCellObj(TSectionList* document, uint8_t vAlign, const TAttributeList* attributes, TProperties* props);
+  // The copy for printing (table backgrounds only when the new document prints them).
+  TCellObj(TSectionList* document, const TCellObj& source);
+  ~TCellObj() override;
+  TCellObj(const TCellObj&) = delete;
+  TCellObj& operator=(const TCellObj&) = delete;
+
+  // Paddings not given (or given in percent) take the table's padding; sums the extras.
+  void InitCell(int cellPadding);
+  // The content's width range, measured once per layout pass of the document.
+  void ContentWidthRange(TCanvas& canvas, int& minWidth, int& maxWidth);
+
+  int ColSpan = 1;  // 0 in placeholders
+  int RowSpan = 1;
+  int SpanWidth = 0;      // sum of the widths of its columns (from layout)
+  int SpanHeight = 0;     // sum of the heights of its rows (from layout)
+  int ContentHeight = 0;  // height of the laid-out contents
+  int SpecHeight = 0;     // HEIGHT attribute or height property, pixels
+  int VertOffset = 0;     // offset of the contents below the top padding
+  uint8_t VAlign = AlignTop;
+  int WidthAttr = 0;  // pixels, or per mille when WidthIsPercent
+  bool WidthIsPercent = false;
+  int EmSize = 0;
+  int ExSize = 0;
+  PlacementPair BackgroundPlace{};
+  int PadTop = 0, PadRight = 0, PadBottom = 0, PadLeft = 0;
+  int BorderTop = 0, BorderRight = 0, BorderBottom = 0, BorderLeft = 0;
+  int HorzExtra = 0;  // PadLeft + BorderLeft + BorderRight + PadRight
+  int VertExtra = 0;  // PadTop + BorderTop + BorderBottom + PadBottom
+  bool HasBorder = false;
+  std::unique_ptr<TCell> ContentCell;
+  bool TilePending = false;
+  std::unique_ptr<TImageObj> BackgroundImage;
+  std::unique_ptr<TBitmap> TiledPicture;
+  std::unique_ptr<TBitmap> TileMask;
+  std::unique_ptr<TBitmap> WorkBitmap;
+  ::BoxEdges BoxEdges{};
+  ::BoxProps BoxProps;
+  bool TileOpaque = false;
+  TRect TiledBand{};  // the band of the padding box that TiledPicture holds
+
+ private:
+  int FRangePass = -1;  // layout pass of the document that the cached range belongs to
+  int FRangeMin = 0;
+  int FRangeMax = 0;
+};
+
+// A row: cells in column order, an entry left empty where a column span covers the position.
+class TCellList : public TFreeList<TCellObj> {
+ public:
+  // A row of a TR element; an implied row has no attributes and no properties.
+  TCellList(const TAttributeList* attributes, TProperties* props);
+  // A row of copies of the source's cells.
+  TCellList(TSectionList* document, const TCellList& source);
+
+  int RowHeight = 0;      // from the latest layout
+  int RowSpanHeight = 0;  // the tallest cell starting in the row, its row span included
+  bool RowHasColor = false;
+  TColor RowColor = clNone;
+  std::string RowImage;  // BACKGROUND or the row's background-image address
+  PlacementPair RowPlace{};
+};
+
+// The table section: the grid of rows and the caption. It normalises its grid once (ExpandSpans),
+// then computes column widths and row heights at each layout.
+class ThtmlTable : public TSectionBase {
+ public:
+  // Reads the TABLE attributes.
+  ThtmlTable(TSectionList* document, const TAttributeList* attributes);
+  ThtmlTable(TSectionList* document, const ThtmlTable& source);
+  ~ThtmlTable() override;
+
+  std::unique_ptr<TSectionBase> Clone(TSectionList* owner) const override;
+  void CopySelection() override;
+  int LayOut(TCanvas& canvas, int x, int y, int cbx, int cby, int width, int availHeight, IndentManager& imgr,
+             int& maxWidth, int& curs) override;
+  int PaintSection(TCanvas& canvas, const TRect& clip, IndentManager& imgr, int x, int cbx, int cby) override;
+  bool LinkAt(TCanvas& canvas, int x, int y, TUrlTarget*& link, TImageFormControlObj*& formControl) override;
+  bool ObjectAt(int x, int y, TImageObj*& object, int& xInside, int& yInside) override;
+  int CaretAt(TCanvas& canvas, int x, int y, int& caretX, int& lineTop, int& lineHeight, bool& onText) override;
+  int SearchText(int start, const std::string& pattern, bool matchCase) override;
+  int ToSourcePos(int pos) override;
+  int FromSourcePos(int sourcePos, bool lookBack) override;
+  bool CaretToPoint(TCanvas* canvas, int pos, int& x, int& y) override;
+  bool CharAt(int pos, char& ch, TSectionBase*& section) override;
+  void WidthRange(TCanvas& canvas, int& minWidth, int& maxWidth) override;
+
+  // Turns row and column spans into placeholder entries once, so that position i of every row is
+  // column i. A table of more than MaxTableColumns columns shows the error once and is dropped:
+  // from then on it takes no room and shows nothing. Answers whether the table is usable.
+  bool ExpandSpans();
+  // The table was dropped for having too many columns.
+  bool Dropped() const { return FDropped; }
+
+  TFreeList<TCellList> Rows;
+  std::unique_ptr<TCellObj> CaptionCell;
+  bool SpansExpanded = false;
+  bool BorderAttr = false;
+  bool TopCaption = true;
+  int GridIndent = 0;
+  int NumCols = 0;
+  int GridWidth = 0;
+  int TotalWidth = 0;
+  int WidthAttr = 0;    // pixels, 0 for none (set by the table block)
+  int TableHeight = 0;  // pixels, 0 for none (set by the table block)
+  bool HasPixelCellWidth = false;
+  int CaptionHeight = 0;
+  int GridHeight = 0;
+  int CellPadding = 1;
+  int CellSpacing = 2;
+  int CaptionMinWidth = 0;
+  TColumnArray Widths{};
+  TColumnArray Percents{};
+  TColor LightColor = clBtnHighlight;
+  TColor DarkColor = clBtnShadow;
+  int PaintLeft = 0;  // screen X of the grid at the latest paint
+  bool CellsTakeTableColor = false;
+  bool BorderColorGiven = false;
+  TColor TableColor = clNone;
+  TColor BorderColor = clNone;
+
+ private:
+  // Column widths: minimum and maximum per column from the cells (pixel cell widths lower the
+  // maximum), and the spreading of a width over them.
+  void ColumnWidthRange(TCanvas& canvas, int& minSum, int& maxSum, TColumnArray& minWidths, TColumnArray& maxWidths);
+  // The same where per-mille widths count; fills Percents. base turns pixel cell widths into per
+  // mille when it is above 0.
+  void PercentWidthRange(TCanvas& canvas, int& minSum, int& maxSum, TColumnArray& minWidths,
+                         TColumnArray& maxWidths, int base);
+  void SpreadWidths(TCanvas& canvas, int w, TColumnArray& minWidths, TColumnArray& maxWidths);
+  void SpreadPercentWidths(const TColumnArray& maxWidths, const TColumnArray& minWidths, int w);
+  void SpreadPercentsWithoutWidth(int w, int& minSum, int& maxSum, TColumnArray& minWidths, TColumnArray& maxWidths);
+  // Widths, GridWidth, CaptionMinWidth and TotalWidth for the line width at the table's top.
+  void FindColumnWidths(TCanvas& canvas, int lineWidth);
+  // Heights of the rows, row spans spread over the rows they cover.
+  void FindRowHeights(TCanvas& canvas, std::vector<int>& heights);
+  int RowFindHeights(TCellList& row, TCanvas& canvas, int span, bool& more);
+  void LayOutRow(TCellList& row, TCanvas& canvas, int y, int& curs);
+  void LayOutCell(TCellObj& cell, TCanvas& canvas, int y, int& curs);
+  void PaintTable(TCanvas& canvas, const TRect& clip, int x, int y);
+  int PaintRow(TCellList& row, int rowIndex, TCanvas& canvas, const TRect& clip, int x, int y,
+               std::vector<TRect>* cutOut);
+  void PaintCell(TCellObj& cell, TCanvas& canvas, const TRect& clip, int x, int y, std::vector<TRect>* cutOut);
+  // The cell under the point of a hit test, or nullptr.
+  TCellObj* CellAt(int x, int y);
+  // The caption when it answers for the point (its band and across the caption's width).
+  bool InCaptionBand(int y) const;
+  bool InCaptionColumns(int x) const;
+  // The cells in document order (caption first when above, last when below).
+  template <class Visit>
+  bool VisitInOrder(Visit visit);
+  int LayoutPass() const;
+
+  bool FDropped = false;
+  // What the latest full layout found for a line width, kept for the layouts of the same pass
+  // (a table inside a cell is laid out once to find its row's height and again where it goes).
+  struct LayoutKey {
+    int Pass = -1;
+    int LineWidth = 0;
+    int WidthAttr = 0;
+    int TableHeight = 0;
+    bool operator==(const LayoutKey&) const = default;
+  } FLayoutKey;
+  std::vector<int> FHeights;
+};
+
+// The block box of a TABLE element: its content cell holds exactly the table.
+class TTableBlock : public TBlock {
+ public:
+  // nestingLevel: 1 for an outermost table.
+  TTableBlock(TSectionList* owner, TProperties& props, TCellBasic* parentCell, ThtmlTable* table,
+              const TAttributeList* attributes, int nestingLevel);
+  TTableBlock(TSectionList* owner, const TTableBlock& source);
+
+  std::unique_ptr<TSectionBase> Clone(TSectionList* owner) const override;
+  int LayOut(TCanvas& canvas, int x, int y, int cbx, int cby, int width, int availHeight, IndentManager& imgr,
+             int& maxWidth, int& curs) override;
+  int PaintSection(TCanvas& canvas, const TRect& clip, IndentManager& imgr, int x, int cbx, int cby) override;
+  void WidthRange(TCanvas& canvas, int& minWidth, int& maxWidth) override;
+  void RegisterPosition() override;
+  int ResolveWidth(TCanvas& canvas, int availWidth, int availHeight, int autoCount) override;
+
+  ThtmlTable* Table = nullptr;  // owned through the content cell
+  int WidthAttr = 0;            // pixels, or per mille when WidthIsPercent
+  bool WidthIsPercent = false;
+  int HeightAttr = 0;  // pixels, or per mille when HeightIsPercent
+  bool HeightIsPercent = false;
+  TColor BgColorAttr = clNone;
+  bool BgColorGiven = false;
+  int HSpace = 3;
+  int VSpace = 0;
+  uint8_t Justify = 0;  // 2 centre, 3 right
+
+ protected:
+  bool IsTableBlock() const override { return true; }
+
+ private:
+  // The table was dropped: the block takes no room either.
+  bool LayOutDropped(int y, int& maxWidth, int& curs);
+};
