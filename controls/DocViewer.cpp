@@ -1,5 +1,6 @@
 // TDocViewer: creation with its child controls and defaults, the property writers, the load road of
-// every kind of source, layout at the control's width, the scroll bars and the paint path.
+// every kind of source, layout at the control's width, the scroll bars and the document's host.
+// Painting and scrolling, the mouse, links and history, and find and forms have files of their own.
 #include "controls/DocViewer.h"
 
 #include <algorithm>
@@ -504,6 +505,10 @@ void TDocViewer::PrepareLoad() {
   FSectionList->ClearDocument();
   ++FClearCount;
   PurgeImageCache();
+  ApplyViewerDefaults();
+}
+
+void TDocViewer::ApplyViewerDefaults() {
   FSectionList->ApplyDefaults(FDefFontName, FDefPreFontName, FDefFontSize, FDefFontColor, FDefHotSpotColor,
                               FDefVisitedLinkColor, FDefOverLinkColor, FDefBackground,
                               (FOptions & htOverLinksActive) != 0, (FOptions & htNoLinkUnderline) == 0, FCharSet,
@@ -657,10 +662,6 @@ void TDocViewer::Include(const std::string& command, std::unique_ptr<TStringList
   if (OnInclude) OnInclude(this, command, std::move(params), buffer, size);
 }
 
-void TDocViewer::FormSubmit(const std::string& action, const std::string& target, const std::string& encType,
-                            const std::string& method, std::unique_ptr<TStringList> results) {
-  if (OnFormSubmit) OnFormSubmit(this, action, target, encType, method, std::move(results));
-}
 
 void TDocViewer::Script(const std::string& name, const std::string& language, std::string script) {
   if (FOnScript) FOnScript(this, name, language, std::move(script));
@@ -672,10 +673,6 @@ void TDocViewer::SoundRequest(const std::string& src, int loop, bool terminate) 
 
 void TDocViewer::ObjectClick(TObject* obj, const std::string& onClick) {
   if (FOnObjectClick) FOnObjectClick(this, obj, onClick);
-}
-
-void TDocViewer::ControlFocused(TObject* control) {
-  // Scrolling a focused form control into view comes with the form controls.
 }
 
 void TDocViewer::BackgroundChanged(TColor color) { SetColor(color | PaletteRelative); }
@@ -694,45 +691,3 @@ TWinControl* TDocViewer::ControlParent() { return FPaintPanel.get(); }
 void TDocViewer::InvalidatePaintPanel() {
   if (FPaintPanel) FPaintPanel->Invalidate();
 }
-
-// ---------------------------------------------------------------------------------------------
-// Anchors, links, history and forms
-
-bool TDocViewer::JumpToAnchor(const std::string& name) {
-  if (name.empty() || !FAnchorList) return false;
-  std::string key = name[0] == '#' ? name.substr(1) : name;
-  int index = FAnchorList->IndexOf(AnsiUpperCase(key));
-  if (index < 0) return false;
-  if (auto* obj = dynamic_cast<TIDObject*>(FAnchorList->Objects(index))) ScrollToY(obj->TopY());
-  SetHPosition(0);
-  return true;
-}
-
-std::string TDocViewer::ExpandDocumentPath(const std::string& url) {
-  std::string r = QualifyDosPath(TrimBlanks(url), FServerRoot);
-  if (!r.empty() && (r[0] == '\\' || r[0] == '/')) return ExpandFileName(r);
-  if ((r.size() > 1 && r[1] == ':') || AnsiSameText(FBase, "DosPath")) return r;
-  if (!FBase.empty()) return ExpandFileName(UrlToDosPath(FBase) + r);
-  return ExpandFileName(ExtractFilePath(FCurrentFile) + r);
-}
-
-void TDocViewer::MarkVisitedLinks() {
-  // Visited marking of the document's link runs belongs with the visited list's own code.
-}
-
-void TDocViewer::PushHistory(const std::string& oldFile, const std::string& oldTitle, const TSavedPosition& oldPos,
-                             std::unique_ptr<TFreeList<TStringList>> oldForms, uint8_t oldKind) {
-  // History entries come with the history's own code; until then the form values are dropped.
-}
-
-void TDocViewer::EraseHistory() {
-  bool had = FHistoryNames.Count() > 0;
-  FHistoryNames.Clear();
-  FHistoryTitles.Clear();
-  FHistoryEntries.Clear();
-  FHistoryIndex = 0;
-  if (had && OnHistoryChange) OnHistoryChange(this);
-}
-
-std::unique_ptr<TFreeList<TStringList>> TDocViewer::SaveFormState() { return FSectionList->GetFormData(); }
-

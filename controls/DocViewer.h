@@ -1,8 +1,10 @@
 // TDocViewer, the windowed control that shows one document: its properties, events and loading of
-// HTML files, text files, pictures, strings, buffers and streams, laid out at its width and scrolled.
+// HTML files, text files, pictures, strings, buffers and streams, laid out at its width, painted and
+// scrolled, answering the mouse and keys, following links with its history, finding and copying.
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -191,6 +193,15 @@ class T32ScrollBar : public TScrollBar {
 // handlers, and what the document reports it raises as its own public events.
 class TDocViewer : public TWinControl, public TDocumentHost {
  public:
+  // One history entry: where the document was left, its kind (0 HTML, 1 text, 2 picture) and the
+  // values of its forms then, which the entry owns.
+  class PositionObj : public TObject {
+   public:
+    TSavedPosition SavedPos;
+    uint8_t DocKind = 0;
+    std::unique_ptr<TFreeList<TStringList>> FormValues;
+  };
+
   // Starts 150 by 150 pixels; owner is the parent control (none for a window of its own).
   explicit TDocViewer(TWinControl* owner = nullptr);
   ~TDocViewer() override;
@@ -281,7 +292,8 @@ class TDocViewer : public TWinControl, public TDocumentHost {
   int ImageCacheCount() const { return FImageCacheCount; }
   void SetImageCacheCount(int value);
   bool NoSelect() const { return FNoSelect; }
-  void SetNoSelect(bool value) { FNoSelect = value; }
+  // Switched on, it also ends the selection (-1 .. -1) and repaints.
+  void SetNoSelect(bool value);
   TScrollStyle ScrollBars() const { return FScrollBars; }
   void SetScrollBars(TScrollStyle value);
   TFontCharset CharSet() const { return FCharSet; }
@@ -293,6 +305,46 @@ class TDocViewer : public TWinControl, public TDocumentHost {
   TDocViewerOptions htOptions() const { return FOptions; }
   void SethtOptions(TDocViewerOptions options);
   const TStringList& VisitedList() const { return FVisitedList; }
+
+  // ---- history and visited links
+  // The history, entry 0 the current document: full file names, titles and entries.
+  const TStringList& HistoryNames() const { return FHistoryNames; }
+  const TStringList& HistoryTitles() const { return FHistoryTitles; }
+  const TFreeList<PositionObj>& HistoryEntries() const { return FHistoryEntries; }
+  int HistoryIndex() const { return FHistoryIndex; }
+  // Empties the history (raising OnHistoryChange when it held entries).
+  void EraseHistory();
+  // Puts the URL (a full file name, optionally with "#" and an anchor) at the front of the
+  // visited list, marking the document's links to it when it is new there.
+  void AddVisited(const std::string& url);
+  // Marks every link of the document whose full URL is in the visited list.
+  void MarkVisitedLinks();
+  // The document's link runs.
+  const TList<TFontObj>& LinkFonts() const { return FSectionList->LinkFonts; }
+  // The frame that holds this viewer (set by a frame viewer); a viewer in a frame keeps no visited
+  // list of its own.
+  TObject* Frame() const { return FFrame; }
+  void SetFrame(TObject* frame) { FFrame = frame; }
+
+  // ---- find, select, copy, forms
+  // Finds the text from the caret on (at most 255 characters of it are looked for), selects it and
+  // scrolls it into view; false when it is not found (nothing changes then).
+  bool FindInDocument(const std::string& text, bool matchCase);
+  // Selects the whole document, unless NoSelect is on or the document is empty.
+  void SelectAllText();
+  // The length of the selection: positive with the caret at its start, negative at its end.
+  int SelectionLength() const;
+  // Copies the selected text to the clipboard (at most 32499 characters: a longer selection is
+  // refused with EBufferTooSmall "Selected text exceeds buffer size", the clipboard left alone).
+  void CopyText();
+  // A new list of the values of every form of the document, in order; none without forms.
+  std::unique_ptr<TFreeList<TStringList>> SaveFormState();
+  // Puts saved form values back (the list stays the caller's).
+  void RestoreFormState(const TFreeList<TStringList>* list);
+  // The document's form controls.
+  const TList<TFormControlObj>& FormControls() const { return FSectionList->FormControlList; }
+  // Empties the view (nothing while busy); the document file stays as it was.
+  virtual void ClearView();
 
   // The one-line source of a picture page: a single image element whose source is the name.
   static std::string PicturePageSource(const std::string& fileName);
@@ -399,7 +451,7 @@ class TDocViewer : public TWinControl, public TDocumentHost {
   void SoundRequest(const std::string& src, int loop, bool terminate) override;
   void Meta(const std::string& httpEq, const std::string& name, const std::string& content) override;
   void ObjectClick(TObject* obj, const std::string& onClick) override;
-  void ControlFocused(TObject* control) override;
+  void ControlFocused(TObject* control) override { ShowFocusedControl(control); }
   void BackgroundChanged(TColor color) override;
   void PanelCreate(const std::string& name, const std::string& type, const std::string& src,
                    ThvPanel* panel) override;
@@ -418,6 +470,8 @@ class TDocViewer : public TWinControl, public TDocumentHost {
   void LoadStrings(const TStringList& strings, uint8_t kind);
   void OpenDocumentFile(const std::string& name, uint8_t kind);
   void PrepareLoad();
+  // The viewer's fonts, colours, options and margins into the document root.
+  void ApplyViewerDefaults();
   void FinishLoad();
   void LayOutDocument();
   void ArrangeScrollBars();
@@ -433,11 +487,14 @@ class TDocViewer : public TWinControl, public TDocumentHost {
   // The scroll position moved to y: bar, document offset and a repaint of the panel.
   void MoveVertical(int y);
   int LastTop() const;
-  void MarkVisitedLinks();
   void PushHistory(const std::string& oldFile, const std::string& oldTitle, const TSavedPosition& oldPos,
                    std::unique_ptr<TFreeList<TStringList>> oldForms, uint8_t oldKind);
-  void EraseHistory();
-  std::unique_ptr<TFreeList<TStringList>> SaveFormState();
+  // Scrolls a form control that got the focus into view.
+  void ShowFocusedControl(TObject* control);
+  // The posted form submission arrived: raises OnFormSubmit with the oldest one kept.
+  void FireFormSubmit();
+  // The expanded URL of a link run, as the visited list holds it.
+  std::string LinkRunUrl(const TFontObj& run);
 
   bool FLayingOut = false;
   std::string FTitle;
@@ -451,7 +508,7 @@ class TDocViewer : public TWinControl, public TDocumentHost {
   std::string FRefreshURL;
   int FRefreshDelay = 0;
   TStringList FHistoryNames, FHistoryTitles;
-  TFreeList<TObject> FHistoryEntries;
+  TFreeList<PositionObj> FHistoryEntries;
   int FHistoryIndex = 0;
   int FHistoryMaxCount = 0;
   TColor FDefBackground = clBtnFace;
@@ -489,6 +546,13 @@ class TDocViewer : public TWinControl, public TDocumentHost {
   // moves) or the viewer destroyed (the flag goes false). The loop checks both after every pump.
   std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
   unsigned FClearCount = 0;
+  // Form submissions waiting for their WM_FormSubmit, oldest first: one per posted message, so a
+  // second submission before the first message keeps both, and one that nobody takes is freed.
+  struct TPendingSubmit {
+    std::string Action, Target, EncType, Method;
+    std::unique_ptr<TStringList> Results;
+  };
+  std::deque<TPendingSubmit> FPendingSubmits;
 
   TGetBitmapEvent FOnBitmapRequest;
   TGetImageEvent FOnImageRequest;

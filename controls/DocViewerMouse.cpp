@@ -247,7 +247,7 @@ void TDocViewer::PanelDblClick(TShiftState shift, int x, int y) {
       FPaintPanel->Invalidate();
     }
   }
-  if (OnMouseDouble) OnMouseDouble(this, mbLeft, shift | ssLeft | ssDouble, x, y);
+  if (OnMouseDouble) OnMouseDouble(this, mbLeft, shift, x, y);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -269,7 +269,10 @@ void TDocViewer::ExtendSelection(int x, int y) {
 }
 
 void TDocViewer::WndProc(TMessage& message) {
-  if (message.Msg == WM_AutoScroll) AutoScrollLoop();
+  if (message.Msg == WM_AutoScroll)
+    AutoScrollLoop();
+  else if (message.Msg == WM_FormSubmit)
+    FireFormSubmit();
 }
 
 void TDocViewer::AutoScrollLoop() {
@@ -338,17 +341,4 @@ void TDocViewer::AutoScrollLoop() {
   }
   FAutoScrollPosted = false;
   if (FPanning) FPaintPanel->SetCursor(UpDownCursor);
-}
-
-// ---------------------------------------------------------------------------------------------
-// Links
-
-bool TDocViewer::FireHotSpotClick() {
-  bool handled = false;
-  if (OnHotSpotClick) OnHotSpotClick(this, FHoverURL, handled);
-  return handled;
-}
-
-void TDocViewer::FollowLink() {
-  if (FireHotSpotClick()) return;
 }

@@ -300,9 +300,11 @@ class DeclarationWriter {
 // Reads one sheet: the current character with one pushed-back character, comments removed.
 class SheetReader {
  public:
-  SheetReader(TStyleList& sheet, const StyleCharReader& reader, const std::string& basePath)
+  SheetReader(TStyleList& sheet, const StyleCharReader& reader, const std::string& basePath,
+              const StyleCharReader& peek)
       : Sheet(sheet),
         Reader(reader),
+        Peeker(peek),
         Writer([this](const std::string& n, const std::string& v) { AddSheetProperty(Sheet, Selectors, n, v); },
                basePath) {}
 
@@ -311,7 +313,14 @@ class SheetReader {
     PushedBack = callerChar == '\r' ? ' ' : callerChar;
     HasPushedBack = true;
     Ch = ' ';
-    while (Ch == ' ' || Ch == '!' || Ch == '-' || Ch == '<' || Ch == '>') Next();  // "<!--" around the sheet
+    // "<!--" around the sheet; any other "<" (an end tag right away) ends an empty sheet. A STYLE
+    // element's sheet starts on the ">" of its start tag.
+    while (Ch == ' ' || Ch == '>') Next();
+    if (Ch == '<' && Peek() == '!') {
+      Next();
+      while (Ch == '!' || Ch == '-') Next();
+    }
+    while (Ch == ' ' || Ch == '-' || Ch == '>') Next();
     while (Ch != '<' && Ch != EofChar) {
       if (Ch == '@') {
         SkipAtRule();
@@ -326,6 +335,15 @@ class SheetReader {
   }
 
  private:
+  // The raw character after Ch, not taken.
+  char Peek() {
+    if (HasPushedBack) return PushedBack;
+    if (Peeker) return Peeker();
+    PushedBack = Reader();
+    HasPushedBack = true;
+    return PushedBack;
+  }
+
   char Fetch() {
     char c;
     if (HasPushedBack) {
@@ -467,6 +485,7 @@ class SheetReader {
 
   TStyleList& Sheet;
   const StyleCharReader& Reader;
+  const StyleCharReader& Peeker;
   std::vector<std::string> Selectors;
   DeclarationWriter Writer;
   char Ch = ' ';
@@ -477,8 +496,8 @@ class SheetReader {
 }  // namespace
 
 void ParseStyleSheet(TStyleList& sheet, char& currentChar, const StyleCharReader& reader,
-                     const std::string& basePath) {
-  SheetReader r(sheet, reader, basePath);
+                     const std::string& basePath, const StyleCharReader& peek) {
+  SheetReader r(sheet, reader, basePath, peek);
   currentChar = AnsiUpperChar(r.Parse(currentChar));
 }
 
@@ -490,7 +509,7 @@ void ParseStyleElement(TStyleList& sheet) {
         ReadChar();
         return CurrentChar;
       },
-      "");
+      "", [] { return PeekChar(); });
   CurrentChar = ch;
   CurrentCharUpper = ch;
 }

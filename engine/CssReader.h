@@ -15,12 +15,14 @@ using StyleCharReader = std::function<char()>;
 // How one declaration is stored: a property name and its value text.
 using PropertySetter = std::function<void(const std::string& name, const std::string& value)>;
 
-// Reads rules into sheet until "<" or the end of the text. currentChar is the character the caller
-// stands on (it is read first); on return it holds the character that ended the sheet, upper-cased.
-// With a base path, url() values are made absolute against it (a folder, or an address with a
-// scheme).
+// Reads rules into sheet until "<" or the end of the text; a sheet may be wrapped in "<!--" and
+// "-->". currentChar is the character the caller stands on (it is read first); on return it holds
+// the character that ended the sheet, upper-cased. peek, when given, answers the character that
+// reader will deliver next without taking it (the sheet then never reads past the "<" that ends
+// it); without it the reader is read one character ahead. With a base path, url() values are made
+// absolute against it (a folder, or an address with a scheme).
 void ParseStyleSheet(TStyleList& sheet, char& currentChar, const StyleCharReader& reader,
-                     const std::string& basePath);
+                     const std::string& basePath, const StyleCharReader& peek = nullptr);
 
 // The text of a STYLE element, read through the scanner from the ">" of its start tag. Leaves the
 // scanner on the "<" (or end of source) that ended it, with CurrentChar and CurrentCharUpper set.

@@ -684,6 +684,32 @@ TBlock* OpenBlock() {
   return opened;
 }
 
+// A font-style element: its entry opens and a run in its font starts; its end tag removes the
+// entry and the run goes back to the font below.
+void OpenFontStyle(HtmlSymbol symbol) {
+  PushTag(TagNameOfSymbol(symbol));
+  TopProps().TakeTextBackground();
+  Restyle();
+}
+
+void CloseFontStyle(HtmlSymbol endSymbol) {
+  PopPropsTo(TagNameOfEndSymbol(endSymbol));
+  Restyle();
+}
+
+// IMG and PANEL in the open section, each made with the entry of its element on the stack.
+void AddImageElement() {
+  PushTag("img");
+  CurrentSection->AddImage(CurrentAttributes.get(), CurrentCell, TagStartPos)->ApplyStyle(*ElementStack.TopProps());
+  PopPropsTo("img");
+}
+
+void AddPanelElement() {
+  PushTag("panel");
+  CurrentSection->AddPanel(DocumentRoot, CurrentAttributes.get(), CurrentCell, TagStartPos);
+  PopPropsTo("panel");
+}
+
 // The A element up to its last token: the link, its entry and font run, a NAME anchor.
 void OpenAnchor() {
   TAttribute* href = nullptr;
@@ -797,9 +823,7 @@ void ParseInline() {
     case KbdSy:
     case SampSy:
     case SpanSy:
-      PushTag(TagNameOfSymbol(symbol));
-      TopProps().TakeTextBackground();
-      Restyle();
+      OpenFontStyle(symbol);
       NextToken();
       break;
     case BEndSy:
@@ -816,8 +840,7 @@ void ParseInline() {
     case KbdEndSy:
     case SampEndSy:
     case SpanEndSy:
-      PopPropsTo(TagNameOfEndSymbol(symbol));
-      Restyle();
+      CloseFontStyle(symbol);
       NextToken();
       break;
     case SubSy:
@@ -827,9 +850,7 @@ void ParseInline() {
       EnsureSection();
       if (symbol == SubSy) SubSupState = 1;
       if (symbol == SupSy) SubSupState = 2;
-      PushTag(TagNameOfSymbol(symbol));
-      TopProps().TakeTextBackground();
-      Restyle();
+      OpenFontStyle(symbol);
       NextToken();
       break;
     case SubEndSy:
@@ -837,8 +858,7 @@ void ParseInline() {
     case BigEndSy:
     case SmallEndSy:
       if (symbol == SubEndSy || symbol == SupEndSy) SubSupState = 0;
-      PopPropsTo(TagNameOfEndSymbol(symbol));
-      Restyle();
+      CloseFontStyle(symbol);
       NextToken();
       break;
     case FontSy:
@@ -877,16 +897,12 @@ void ParseInline() {
       break;
     case ImgSy:
       EnsureSection();
-      PushTag("img");
-      CurrentSection->AddImage(CurrentAttributes.get(), CurrentCell, TagStartPos)->ApplyStyle(*ElementStack.TopProps());
-      PopPropsTo("img");
+      AddImageElement();
       NextToken();
       break;
     case PanelSy:
       EnsureSection();
-      PushTag("panel");
-      CurrentSection->AddPanel(DocumentRoot, CurrentAttributes.get(), CurrentCell, TagStartPos);
-      PopPropsTo("panel");
+      AddPanelElement();
       NextToken();
       break;
     case HSy:
@@ -1330,6 +1346,8 @@ class PreParser {
  private:
   // Gives the collected characters to the line's section.
   void HandOver();
+  // HandOver, and a line section for what comes next in any case.
+  void HandOverToLine();
   // A new line section in the current cell; the open one must have been added or dropped.
   void StartLine();
   // Adds the open section, or drops it when it stayed empty (a named anchor keeps it).
@@ -1355,6 +1373,11 @@ void PreParser::HandOver() {
   if (!CurrentSection) StartLine();
   CurrentSection->AddToken(FBuffer);
   FBuffer.Clear();
+}
+
+void PreParser::HandOverToLine() {
+  HandOver();
+  if (!CurrentSection) StartLine();
 }
 
 void PreParser::StartLine() {
@@ -1443,9 +1466,7 @@ bool PreParser::OnTag() {
     case StrikeSy:
     case SpanSy:
       HandOver();
-      PushTag(TagNameOfSymbol(symbol));
-      TopProps().TakeTextBackground();
-      Restyle();
+      OpenFontStyle(symbol);
       break;
     case BEndSy:
     case IEndSy:
@@ -1458,8 +1479,7 @@ bool PreParser::OnTag() {
     case StrikeEndSy:
     case SpanEndSy:
       HandOver();
-      PopPropsTo(TagNameOfEndSymbol(symbol));
-      Restyle();
+      CloseFontStyle(symbol);
       break;
     case FontSy:
     case BasefontSy:
@@ -1482,21 +1502,17 @@ bool PreParser::OnTag() {
       EndLink();
       break;
     case ImgSy:
-      HandOver();
-      PushTag("img");
-      CurrentSection->AddImage(CurrentAttributes.get(), CurrentCell, TagStartPos)->ApplyStyle(*ElementStack.TopProps());
-      PopPropsTo("img");
+      HandOverToLine();
+      AddImageElement();
       break;
     case PanelSy:
-      HandOver();
-      PushTag("panel");
-      CurrentSection->AddPanel(DocumentRoot, CurrentAttributes.get(), CurrentCell, TagStartPos);
-      PopPropsTo("panel");
+      HandOverToLine();
+      AddPanelElement();
       break;
     case InputSy:
     case SelectSy:
     case TextareaSy: {
-      HandOver();
+      HandOverToLine();
       const std::string tag = TagNameOfSymbol(symbol);
       PushTag(tag);
       CurrentSection->AddFormControl(symbol, DocumentRoot, CurrentAttributes.get(), CurrentCell, TagStartPos,

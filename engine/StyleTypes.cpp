@@ -560,8 +560,10 @@ int TProperties::LineHeightPixels(int fontHeight) const {
   const PropValue& v = Props[PropertyIndex::LineHeight];
   if (!v.IsText()) return 0;
   size_t length;
+  // A factor of the font height is kept to what a page can use, as every length is.
   if (ScanNumber(v.Text(), length) == 0 && length > 0)
-    return Round(static_cast<double>(fontHeight) * ReadNumber(v.Text()));
+    return std::clamp(Round(static_cast<double>(fontHeight) * ReadNumber(v.Text())), -MaxLayoutLength,
+                      MaxLayoutLength);
   return LengthToPixels(v.Text(), true, EmSize, EmSize, ExSize, 0);
 }
 

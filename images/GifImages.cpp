@@ -232,6 +232,18 @@ void TGIFImage::SyncSurfaceBitmaps() {
   FSurfacesChanged = false;
 }
 
+TBitmap* TGIFImage::CompositeBitmap() {
+  if (FEmpty || FScanOnly || FComposite.empty()) return nullptr;
+  SyncSurfaceBitmaps();
+  return FCompositeBitmap.get();
+}
+
+TBitmap* TGIFImage::CompositeMaskBitmap() {
+  if (FEmpty || FScanOnly || FComposite.empty()) return nullptr;
+  SyncSurfaceBitmaps();
+  return FCompositeMaskBitmap.get();
+}
+
 void TGIFImage::DrawGif(TCanvas& canvas, int x, int y, int w, int h) {
   SetDrawRect(x, y, w, h);
   HDC dc = canvas.Handle();

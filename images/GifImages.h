@@ -196,6 +196,11 @@ class TGIFImage : public TObject {
   const std::vector<uint32_t>& Composite() const { return FComposite; }
   const std::vector<uint8_t>& CompositeMask() const { return FCompositeMask; }  // empty without transparency
 
+  // The composed surfaces as bitmaps: the composite, and its mask (white where nothing opaque
+  // has been drawn yet; nothing without transparency). Owned by the picture, remade after it changes.
+  TBitmap* CompositeBitmap();
+  TBitmap* CompositeMaskBitmap();
+
   void SetClock(TGifClock clock) { FClock = std::move(clock); }
 
   // Draws the current frame onto the composite surfaces.

@@ -955,3 +955,36 @@ void SimulateKey(TWinControl& control, int key, TShiftState held) {
   QKeyEvent release(QEvent::KeyRelease, qtKey, QtModifiers(held), text);
   QApplication::sendEvent(w, &release);
 }
+
+void SimulateScroll(TScrollBar& bar, TScrollCode code, int position) {
+  auto* slider = static_cast<QScrollBar*>(bar.Internal().Widget.data());
+  if (!slider) return;
+  switch (code) {
+    case scLineUp:
+      slider->triggerAction(QAbstractSlider::SliderSingleStepSub);
+      break;
+    case scLineDown:
+      slider->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+      break;
+    case scPageUp:
+      slider->triggerAction(QAbstractSlider::SliderPageStepSub);
+      break;
+    case scPageDown:
+      slider->triggerAction(QAbstractSlider::SliderPageStepAdd);
+      break;
+    case scTop:
+      slider->triggerAction(QAbstractSlider::SliderToMinimum);
+      break;
+    case scBottom:
+      slider->triggerAction(QAbstractSlider::SliderToMaximum);
+      break;
+    case scTrack:
+    case scPosition:
+      slider->setSliderDown(true);
+      slider->setSliderPosition(position);
+      if (code == scPosition) slider->setSliderDown(false);
+      break;
+    default:
+      break;
+  }
+}

@@ -423,3 +423,6 @@ void SimulateDoubleClick(TWinControl& control, TMouseButton button, int x, int y
 void SimulateMouseWheel(TWinControl& control, int wheelDelta, int x, int y, TShiftState held = 0);
 // A key pressed and released on the control (a virtual-key code); a character key also types it.
 void SimulateKey(TWinControl& control, int key, TShiftState held = 0);
+// The user works a scroll bar: a line or page step, a jump to either end, or the thumb dragged to
+// the position (scTrack) and let go (scPosition).
+void SimulateScroll(TScrollBar& bar, TScrollCode code, int position = 0);

@@ -28,8 +28,9 @@
 
 namespace {
 
-// The most pixels a page picture may hold (200 MB of RGB32).
+// The most pixels a page picture may hold (200 MB of RGB32), and the most rows a PNG file takes.
 constexpr int MaxPagePixels = 50'000'000;
+constexpr int MaxPageRows = 1'000'000;
 constexpr int BandHeight = 600;   // the height of the viewer window, one screen
 constexpr int MaxWidth = 20000;   // a page wider than this is refused
 
@@ -101,9 +102,10 @@ int main(int argc, char** argv) {
 
     // The whole document, one screen at a time, each band painted at its scroll offset as the
     // viewer paints its window.
-    // A picture of an enormous document is cut at MaxPagePixels, with a word on standard error.
+    // A picture of an enormous document is cut at MaxPagePixels or MaxPageRows, with a word on
+    // standard error.
     const int docHeight = viewer.DocHeight();
-    const int pageHeight = std::clamp(docHeight, 1, std::max(1, MaxPagePixels / width));
+    const int pageHeight = std::clamp(docHeight, 1, std::clamp(MaxPagePixels / width, 1, MaxPageRows));
     if (pageHeight < docHeight)
       std::fprintf(stderr, "vandrel-render: the document is %d pixels high; the picture shows the first %d\n",
                    docHeight, pageHeight);

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "platform/Controls.h"
@@ -21,5 +23,29 @@ inline std::string DataFile(const std::string& name) {
   const char* root = std::getenv("VANDREL_TEST_DATA");
   return std::string(root ? root : "tests/data") + "/viewer/" + name;
 }
+
+// A folder of its own for files a test makes, removed afterwards.
+class TempFolder {
+ public:
+  TempFolder() {
+    Path = std::filesystem::temp_directory_path() /
+           ("vandrel-viewer-" + std::to_string(reinterpret_cast<uintptr_t>(this)) + "-" +
+            std::to_string(std::rand()));
+    std::filesystem::create_directories(Path);
+  }
+  ~TempFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(Path, ec);
+  }
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  // Writes the file and answers its full name.
+  std::string Write(const std::string& name, const std::string& bytes) const {
+    std::filesystem::path file = Path / name;
+    std::ofstream(file, std::ios::binary) << bytes;
+    return file.string();
+  }
+  std::filesystem::path Path;
+};
 
 }  // namespace viewertest

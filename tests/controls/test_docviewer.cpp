@@ -21,27 +21,7 @@
 namespace {
 
 using viewertest::DataFile;
-
-// A folder of its own for files a test makes, removed afterwards.
-class TempFolder {
- public:
-  TempFolder() {
-    Path = std::filesystem::temp_directory_path() /
-           ("vandrel-viewer-" + std::to_string(reinterpret_cast<uintptr_t>(this)) + "-" +
-            std::to_string(std::rand()));
-    std::filesystem::create_directories(Path);
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(Path, ec);
-  }
-  std::string Write(const std::string& name, const std::string& bytes) const {
-    std::filesystem::path file = Path / name;
-    std::ofstream(file, std::ios::binary) << bytes;
-    return file.string();
-  }
-  std::filesystem::path Path;
-};
+using viewertest::TempFolder;
 
 // Every text of the document's text sections, in document order.
 void CollectText(const TCellBasic& cell, std::string& out) {

@@ -167,6 +167,52 @@ TEST_F(Screen, KeysAndTheWheelScrollByTheirSteps) {
   }
 }
 
+TEST_F(Screen, TheVerticalBarScrollsTheDocument) {
+  Load(TallPage());
+  T32ScrollBar& bar = *viewer->VScrollBar();
+  ASSERT_TRUE(bar.Visible());
+  const int page = bar.LargeChange();
+  EXPECT_EQ(page, Panel().Height() - 16);
+  const int last = viewer->DocHeight() - Panel().Height();
+  struct Step {
+    TScrollCode code;
+    int position;
+    int expected;
+  } steps[] = {{scLineDown, 0, 16}, {scLineDown, 0, 32}, {scPageDown, 0, 32 + page}, {scLineUp, 0, 16 + page},
+               {scBottom, 0, last}, {scLineDown, 0, last}, {scTop, 0, 0},         {scLineUp, 0, 0},
+               {scTrack, 300, 300}, {scPosition, 300, 300}};
+  for (const Step& s : steps) {
+    SimulateScroll(bar, s.code, s.position);
+    EXPECT_EQ(viewer->VPosition(), s.expected) << s.code;
+    EXPECT_EQ(Doc().YOff, s.expected) << s.code;
+  }
+}
+
+TEST_F(Screen, ARightClickTellsTheLinkAndTheWord) {
+  Load("<p>some <a href=\"x.htm\" target=\"side\">linked words</a> here</p>");
+  std::string url, target, word;
+  int clicks = 0;
+  viewer->OnRightClick = [&](TObject*, TRightClickParameters* p) {
+    ++clicks;
+    url = p->ClickUrl;
+    target = p->ClickTarget;
+    word = p->ClickedWord;
+    EXPECT_FALSE(viewer->HoverTimer()->Enabled());  // stopped while the handler runs
+  };
+  viewer->OnHotSpotClick = [&](TObject*, const std::string&, bool& handled) {
+    ADD_FAILURE() << "a right click follows no link";
+    handled = true;
+  };
+  TPoint p = PointOf(Find("words"));
+  SimulateMouseDown(Panel(), mbRight, p.X + 2, p.Y);
+  SimulateMouseUp(Panel(), mbRight, p.X + 2, p.Y, ssRight);
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(url, "x.htm");
+  EXPECT_EQ(target, "side");
+  EXPECT_EQ(word, "words");
+  EXPECT_TRUE(viewer->HoverTimer()->Enabled());  // started again afterwards
+}
+
 TEST_F(Screen, AShortDocumentDoesNotScroll) {
   Load("<p>short</p>");
   for (int key : {VK_NEXT, VK_END, VK_DOWN}) {
@@ -477,6 +523,16 @@ TEST_F(Screen, TheBackgroundPictureTilesWithTheScrollPosition) {
   Panel().PaintTo(shot);
   EXPECT_EQ(shot.Canvas().Pixels(352 + 5, 28), RGB(0, 255, 0));
   EXPECT_EQ(shot.Canvas().Pixels(352 + 20, 28), RGB(255, 0, 0));
-  Doc().BgBitmap = nullptr;
+
+  // A picture of one pixel by three keeps its phase: panel row y shows picture row (y + 100) mod 3.
+  TBitmap thin(1, 3);
+  thin.Canvas().SetPixels(0, 0, RGB(255, 0, 0));
+  thin.Canvas().SetPixels(0, 1, RGB(0, 0, 255));
+  thin.Canvas().SetPixels(0, 2, RGB(255, 255, 255));
+  Doc().BgBitmap = &thin;
   Doc().BgMask = nullptr;
+  Panel().PaintTo(shot);
+  const TColor rows[3] = {RGB(255, 0, 0), RGB(0, 0, 255), RGB(255, 255, 255)};
+  for (int y = 0; y < 200; y += 37) EXPECT_EQ(shot.Canvas().Pixels(370, y), rows[(y + 100) % 3]) << y;
+  Doc().BgBitmap = nullptr;
 }

@@ -90,3 +90,38 @@ inline TMyFont& FontAt(const Doc& d, const std::string& text) {
   TFontObj* run = RunAt(d, text);
   return run ? *run->RunFont : none;
 }
+
+// Every section of type T in the cell and the blocks below it, in document order.
+template <class T>
+void CollectOf(const TCellBasic& cell, std::vector<T*>& out) {
+  for (TSectionBase* s : cell) {
+    if (auto* found = dynamic_cast<T*>(s)) out.push_back(found);
+    if (auto* block = dynamic_cast<TBlock*>(s)) CollectOf(*block->ContentCell, out);
+  }
+}
+
+template <class T>
+std::vector<T*> SectionsOf(const TSectionList& root) {
+  std::vector<T*> out;
+  CollectOf(root, out);
+  return out;
+}
+
+template <class T>
+std::vector<T*> SectionsOf(const Doc& d) {
+  return SectionsOf<T>(*d.Root);
+}
+
+// How many blocks deep the body's last child goes.
+inline int LastChildDepth(const Doc& d) {
+  int depth = 0;
+  const TCellBasic* cell = d.Body()->ContentCell.get();
+  for (;;) {
+    const TBlock* inner = nullptr;
+    for (TSectionBase* s : *cell)
+      if (auto* b = dynamic_cast<TBlock*>(s)) inner = b;
+    if (!inner) return depth;
+    ++depth;
+    cell = inner->ContentCell.get();
+  }
+}

@@ -337,13 +337,23 @@ TEST(CssStyleElement, ReadsUpToTheEndTag) {
 }
 
 TEST(CssStyleElement, EmptyElementAndOpenComment) {
-  // The "<" of the end tag is taken for a wrapper; the parser resumes at the next "<".
+  // Only a whole "<!--" wraps a sheet: the "<" of the end tag ends an empty sheet, and the text
+  // after the element is kept.
+  for (const char* source : {"<style></style>kept<b>", "<style> \r\n</style>kept<b>",
+                             "<style><!-- --></style>kept<b>", "<style><!----></style>kept<b>"}) {
+    TStyleList sheet(nullptr);
+    StartScan(source);
+    ParseStyleElement(sheet);
+    EXPECT_EQ(sheet.Count(), 0) << source;
+    EXPECT_EQ(CurrentChar, '<') << source;
+    NextToken();
+    EXPECT_EQ(CurrentSymbol, StyleEndSy) << source;
+    NextToken();
+    EXPECT_EQ(SharedToken.TokenText(), "kept") << source;
+    NextToken();
+    EXPECT_EQ(CurrentSymbol, BSy) << source;
+  }
   TStyleList sheet(nullptr);
-  StartScan("<style></style>lost<b>");
-  ParseStyleElement(sheet);
-  EXPECT_EQ(sheet.Count(), 0);
-  NextToken();
-  EXPECT_EQ(CurrentSymbol, BSy);
 
   // A comment left open ends at the "<" of the end tag; the source ending inside a sheet ends it.
   StartScan("<style>p { color: red } /* open</style><i>");

@@ -16,19 +16,7 @@
 
 namespace {
 
-void CollectItems(const TCellBasic& cell, std::vector<TBlockLI*>& out) {
-  for (TSectionBase* s : cell) {
-    if (auto* item = dynamic_cast<TBlockLI*>(s)) out.push_back(item);
-    if (auto* block = dynamic_cast<TBlock*>(s)) CollectItems(*block->ContentCell, out);
-  }
-}
-
-// Every list item of the document, in document order.
-std::vector<TBlockLI*> Items(const Doc& d) {
-  std::vector<TBlockLI*> out;
-  CollectItems(*d.Root, out);
-  return out;
-}
+std::vector<TBlockLI*> Items(const Doc& d) { return SectionsOf<TBlockLI>(d); }
 
 // The markers of the items, "disc", "circle", "square" or "none" for bullets, the marker text for
 // numbers, "-" for the items of definition lists.
@@ -62,18 +50,9 @@ std::string Markers(const Doc& d) {
 }
 
 template <class T>
-void CollectOf(const TCellBasic& cell, std::vector<T*>& out) {
-  for (TSectionBase* s : cell) {
-    if (auto* found = dynamic_cast<T*>(s)) out.push_back(found);
-    if (auto* block = dynamic_cast<TBlock*>(s)) CollectOf(*block->ContentCell, out);
-  }
-}
-
-template <class T>
 T* First(const Doc& d) {
-  std::vector<T*> out;
-  CollectOf(*d.Root, out);
-  return out.empty() ? nullptr : out.front();
+  std::vector<T*> all = SectionsOf<T>(d);
+  return all.empty() ? nullptr : all.front();
 }
 
 // A document parsed, laid out and painted on a white bitmap.
@@ -219,16 +198,7 @@ TEST(Lists, DeepListsAreCapped) {
     for (int i = 0; i < 2 * MaxBlockNesting; ++i) html += std::string(open) + "x";
     Doc d;
     d.Parse(html);
-    int depth = 0;
-    const TCellBasic* cell = d.Body()->ContentCell.get();
-    for (;;) {
-      const TBlock* inner = nullptr;
-      for (TSectionBase* s : *cell)
-        if (auto* b = dynamic_cast<TBlock*>(s)) inner = b;
-      if (!inner) break;
-      ++depth;
-      cell = inner->ContentCell.get();
-    }
+    const int depth = LastChildDepth(d);
     EXPECT_LE(depth, MaxBlockNesting) << open;
     EXPECT_GE(depth, MaxBlockNesting - 2) << open;
     EXPECT_EQ(ListLevel, 0);
@@ -259,6 +229,16 @@ TEST(Lists, NestedListsIndentAndShowTheirMarkers) {
     const int x = item->ContentLeft;
     EXPECT_GT(page.InkIn(Rect(x - 35, base - 12, x - 1, base + 3)), 0) << x << "," << base;
   }
+  // DIR and MENU indent as UL; a definition list does not, and draws no marker.
+  Page other("<dir><li>d</dir><menu><li>m</menu><dl><dt>term<dd>definition</dl>");
+  auto more = Items(other.D);
+  ASSERT_EQ(more.size(), 4u);
+  EXPECT_EQ(more[0]->ContentLeft, 10 + ListIndentPixels);
+  EXPECT_EQ(more[1]->ContentLeft, 10 + ListIndentPixels);
+  EXPECT_EQ(more[2]->ContentLeft, 10);
+  EXPECT_GT(more[3]->ContentLeft, 10);  // the definition keeps its own margin
+  EXPECT_EQ(other.InkIn(Rect(0, more[2]->YValue, 10, more[2]->YValue + 15)), 0);
+  EXPECT_GT(more[3]->YValue, more[2]->YValue);
   // A disc is filled, a circle is not.
   const int discX = items[0]->ContentLeft - 13, discY = items[0]->FirstLineBaseline - 4;
   EXPECT_NE(page.PixelAt(discX, discY), clWhite);
@@ -382,6 +362,27 @@ TEST(Rules, ShadedSolidAndOutlinedLooks) {
   }
 }
 
+TEST(Rules, PrintedOnlyOnTheirPage) {
+  // On paper the engraved rule is light, and a rule below a page break waits for the next page.
+  Doc d;
+  d.Parse("<hr size=4>text<page><hr size=4>");
+  std::unique_ptr<TSectionList> copy = TSectionList::Clone(*d.Root);
+  copy->Printing = true;
+  TBitmap bitmap(400, 300);
+  TCanvas& canvas = bitmap.Canvas();
+  int maxWidth = 0, curs = 0;
+  copy->LayOutAll(canvas, 0, 400, 300, maxWidth, curs);
+  std::vector<THorzLine*> rules = SectionsOf<THorzLine>(*copy);
+  ASSERT_EQ(rules.size(), 2u);
+  canvas.Brush().SetColor(clWhite);
+  canvas.FillRect(Rect(0, 0, 400, 300));
+  copy->PaintAll(canvas, Rect(0, 0, 400, 300), 400, 0, 0, 0, 0);
+  EXPECT_EQ(canvas.Pixels(100, rules[0]->YValue + 3), clSilver);
+  EXPECT_EQ(canvas.Pixels(100, rules[1]->YValue), clWhite);
+  EXPECT_EQ(canvas.Pixels(100, rules[1]->YValue + 3), clWhite);
+  EXPECT_LE(copy->PageBottom, rules[1]->YValue);
+}
+
 TEST(Rules, ARuleInACopiedSelectionIsAnEmptyLine) {
   Page page("<p>above<hr><p>below");
   TSectionList& root = *page.D.Root;
@@ -407,8 +408,7 @@ TEST(PageBreaks, TakeNoRoomAndEndThePrintedPage) {
   TBitmap bitmap(400, 300);
   int maxWidth = 0, curs = 0;
   d.Root->LayOutAll(bitmap.Canvas(), 0, 400, 300, maxWidth, curs);
-  std::vector<TPage*> pages;
-  CollectOf(*d.Root, pages);
+  std::vector<TPage*> pages = SectionsOf<TPage>(d);
   ASSERT_EQ(pages.size(), 2u);
   EXPECT_EQ(pages[0]->SectionHeight, 0);
   auto sections = Sections(d);

@@ -100,18 +100,7 @@ TEST(ParserStructure, DeepNestingIsCapped) {
     for (int i = 0; i < 5000; ++i) html += std::string("<") + tag + ">x";
     Doc d;
     d.Parse(html);
-    // Count the block levels down the last child.
-    int depth = 0;
-    const TCellBasic* cell = d.Body()->ContentCell.get();
-    for (;;) {
-      const TBlock* inner = nullptr;
-      for (TSectionBase* s : *cell)
-        if (auto* b = dynamic_cast<TBlock*>(s)) inner = b;
-      if (!inner) break;
-      ++depth;
-      cell = inner->ContentCell.get();
-    }
-    EXPECT_LE(depth, MaxBlockNesting) << tag;
+    EXPECT_LE(LastChildDepth(d), MaxBlockNesting) << tag;
     EXPECT_EQ(Sections(d).size() > 0, true) << tag;
   }
 }

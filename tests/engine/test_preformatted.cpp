@@ -15,18 +15,7 @@
 
 namespace {
 
-void CollectPre(const TCellBasic& cell, std::vector<TPreFormated*>& out) {
-  for (TSectionBase* s : cell) {
-    if (auto* pre = dynamic_cast<TPreFormated*>(s)) out.push_back(pre);
-    if (auto* block = dynamic_cast<TBlock*>(s)) CollectPre(*block->ContentCell, out);
-  }
-}
-
-std::vector<TPreFormated*> PreLines(const Doc& d) {
-  std::vector<TPreFormated*> out;
-  CollectPre(*d.Root, out);
-  return out;
-}
+std::vector<TPreFormated*> PreLines(const Doc& d) { return SectionsOf<TPreFormated>(d); }
 
 std::vector<std::string> PreTexts(const Doc& d) {
   std::vector<std::string> out;

@@ -439,7 +439,17 @@ TEST(StyleKeywords, LineHeight) {
   struct Case {
     const char* Text;
     int Expected;
-  } cases[] = {{"1.5", 30}, {"150%", 24}, {"2em", 32}, {"12px", 12}, {"normal", 0}, {"3", 60}};
+  } cases[] = {{"1.5", 30},
+               {"150%", 24},
+               {"2em", 32},
+               {"12px", 12},
+               {"normal", 0},
+               {"3", 60},
+               // A factor is kept to what a page can use, as every length is.
+               {"1e9", MaxLayoutLength},
+               {"-1e9", -MaxLayoutLength},
+               {"99999999999999999999", MaxLayoutLength},
+               {"1e9999", MaxLayoutLength}};
   for (const Case& c : cases) {
     p.Props[P::LineHeight] = c.Text;
     EXPECT_EQ(p.LineHeightPixels(20), c.Expected) << c.Text;

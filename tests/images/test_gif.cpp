@@ -324,6 +324,10 @@ TEST(GifAnimation, DisposalsCompose) {
   EXPECT_EQ(row(), "1131");  // frame 2's area was put back before frame 3
   gif->SetFrameIndex(4);
   EXPECT_EQ(row(), "11.1");  // frame 3's area became transparent
+  ASSERT_NE(gif->CompositeBitmap(), nullptr);
+  EXPECT_EQ(gif->CompositeBitmap()->Canvas().Pixels(3, 0), RGB(0x11, 0x11, 0x11));
+  EXPECT_EQ(gif->CompositeMaskBitmap()->Canvas().Pixels(2, 0), RGB(0xFF, 0xFF, 0xFF));
+  EXPECT_EQ(gif->CompositeMaskBitmap()->Canvas().Pixels(1, 0), RGB(0, 0, 0));
   gif->SetFrameIndex(5);     // past the last: frame 1
   EXPECT_EQ(gif->CurrentFrame(), 1);
   EXPECT_EQ(row(), "1111");
