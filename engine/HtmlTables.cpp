@@ -9,6 +9,7 @@
 
 #include "engine/HtmlScanner.h"
 #include "engine/SectionList.h"
+#include "engine/TextSection.h"
 #include "platform/SysUtils.h"
 
 const char* const TooManyColumnsMessage = "Table has too many Columns";
@@ -1393,4 +1394,61 @@ int TTableBlock::ResolveWidth(TCanvas& canvas, int availWidth, int availHeight, 
     BoxEdges[HeightE] = HeightIsPercent ? MulDiv(availHeight, HeightAttr, 1000) : HeightAttr;
   Table->TableHeight = std::max(0, BoxEdges[HeightE]);
   return w;
+}
+
+// ---- The tree dump -----------------------------------------------------------------------------
+
+namespace {
+
+// The first text of a cell, looked for through its blocks and tables.
+const TSection* FirstText(const TCellBasic& cell) {
+  for (const TSectionBase* section : cell) {
+    if (auto* text = dynamic_cast<const TSection*>(section); text != nullptr && !text->Text.empty()) return text;
+    if (auto* block = dynamic_cast<const TBlock*>(section))
+      if (const TSection* text = FirstText(*block->ContentCell)) return text;
+    if (auto* table = dynamic_cast<const ThtmlTable*>(section))
+      for (const TCellList* row : table->Rows)
+        for (const TCellObj* cellObj : *row)
+          if (cellObj != nullptr)
+            if (const TSection* text = FirstText(*cellObj->ContentCell)) return text;
+  }
+  return nullptr;
+}
+
+void DumpLine(std::string& out, int depth, const std::string& head, long long top, int height,
+              const TCellBasic* textOf) {
+  constexpr size_t DumpTextChars = 40;
+  out.append(static_cast<size_t>(depth) * 2, ' ');
+  out += head + " top=" + std::to_string(top) + " height=" + std::to_string(height);
+  if (textOf != nullptr)
+    if (const TSection* text = FirstText(*textOf))
+      out += " text=\"" + DumpQuoted(text->Text.substr(0, DumpTextChars)) + "\"";
+  out += '\n';
+}
+
+}  // namespace
+
+void ThtmlTable::Dump(std::string& out, int depth) const {
+  TSectionBase::Dump(out, depth);
+  if (FDropped) return;
+  const TCell& caption = *CaptionCell->ContentCell;
+  auto dumpCaption = [&] {
+    if (caption.Count() == 0) return;
+    DumpLine(out, depth + 1, "TCaption", caption.YValue, CaptionHeight, &caption);
+    caption.Dump(out, depth + 2);
+  };
+  if (TopCaption) dumpCaption();
+  long long y = 0LL + StartY + (TopCaption ? CaptionHeight : 0);
+  for (int r = 0; r < Rows.Count(); ++r) {
+    const TCellList& row = *Rows.Items(r);
+    DumpLine(out, depth + 1, "TCellList row=" + std::to_string(r), y, row.RowHeight, nullptr);
+    for (int c = 0; c < row.Count(); ++c) {
+      const TCellObj* cell = row.Items(c);
+      if (cell == nullptr || cell->ColSpan == 0) continue;
+      DumpLine(out, depth + 2, "TCellObj col=" + std::to_string(c), y, cell->SpanHeight, cell->ContentCell.get());
+      cell->ContentCell->Dump(out, depth + 3);
+    }
+    y += row.RowHeight;
+  }
+  if (!TopCaption) dumpCaption();
 }

@@ -103,6 +103,8 @@ constexpr TCursor crArrow = -2;
 constexpr TCursor crCross = -3;
 constexpr TCursor crIBeam = -4;
 constexpr TCursor crSizeNS = -7;
+constexpr TCursor crHSplit = -14;  // over a line between columns
+constexpr TCursor crVSplit = -15;  // over a line between rows
 constexpr TCursor crUpArrow = -10;
 constexpr TCursor crHourGlass = -11;
 constexpr TCursor crNo = -18;
@@ -326,6 +328,9 @@ class TCustomPanel : public TWinControl {
   TPanelBevel BevelOuter() const { return FBevelOuter; }
   void SetBevelOuter(TPanelBevel bevel);
   // Flat: no 3-D look (bevels drawn as plain lines).
+  // Width in pixels of each bevel (at least 1).
+  int BevelWidth() const { return FBevelWidth; }
+  void SetBevelWidth(int width);
   bool Ctl3D() const { return FCtl3D; }
   void SetCtl3D(bool ctl3D) { FCtl3D = ctl3D; }
 
@@ -338,6 +343,7 @@ class TCustomPanel : public TWinControl {
   TPanelBevel FBevelInner = bvNone;
   TPanelBevel FBevelOuter = bvRaised;
   bool FCtl3D = true;
+  int FBevelWidth = 1;
 };
 
 class TPanel : public TCustomPanel {

@@ -533,6 +533,32 @@ TEST_F(TableDocTest, TooManyColumnsDropsOnlyThatTable) {
   EXPECT_GE(Root.SearchText(0, "kept", false), 0);
 }
 
+TEST_F(TableDocTest, SpansPaddingAndSpacingPlaceTheCells) {
+  Parse("<table border=1 cellspacing=2 cellpadding=3><tr><td colspan=2>wide cell<td rowspan=2>tall"
+        "<tr><td>a<td>b</table>");
+  Layout();
+  Paint();
+  ThtmlTable& table = TableAt(0);
+  EXPECT_EQ(table.NumCols, 3);
+  EXPECT_EQ(table.CellSpacing, 4);
+  const TCellObj& wide = CellAt(0, 0, 0);
+  const TCellObj& tall = CellAt(0, 0, 2);
+  EXPECT_EQ(wide.SpanWidth, table.Widths[0] + table.Widths[1]);
+  EXPECT_EQ(tall.SpanHeight, table.Rows.Items(0)->RowHeight + table.Rows.Items(1)->RowHeight);
+  EXPECT_EQ(table.GridWidth, 4 + table.Widths[0] + table.Widths[1] + table.Widths[2]);
+  // The second row's first entries are its own cells; the third is the tall cell's placeholder.
+  EXPECT_EQ(TextOf(*CellAt(0, 1, 1).ContentCell), "b");
+  EXPECT_EQ(CellAt(0, 1, 2).RowSpan, 0);
+  // Text starts after the spacing and the padding, on the row's top plus both.
+  auto* b = dynamic_cast<TSection*>(CellAt(0, 1, 1).ContentCell->Items(0));
+  ASSERT_NE(b, nullptr);
+  ASSERT_FALSE(b->Lines.empty());
+  EXPECT_EQ(b->Lines[0].PaintX, table.PaintLeft + table.Widths[0] + 4 + 3);
+  EXPECT_EQ(b->YValue, table.StartY + table.Rows.Items(0)->RowHeight + 4 + 3);
+  EXPECT_EQ(table.SectionHeight, table.GridHeight);
+  EXPECT_EQ(table.GridHeight, table.Rows.Items(0)->RowHeight + table.Rows.Items(1)->RowHeight + 4);
+}
+
 TEST_F(TableDocTest, CellsPaintSideBySideWithBackgroundsAndBorders) {
   Parse("<table cellspacing=4 cellpadding=5 bordercolor=lime>"
         "<tr><td bgcolor=red width=60>aa<td bgcolor=blue width=60>bb<td></td>"
@@ -569,6 +595,51 @@ TEST_F(TableDocTest, CellsPaintSideBySideWithBackgroundsAndBorders) {
   EXPECT_EQ(ch, 'b');
   EXPECT_EQ(Root.CaretAt(Bitmap.Canvas(), emptyLeft + 5, middle, caretX, lineTop, lineHeight, onText), -1);
   (void)yellow;
+}
+
+TEST_F(TableDocTest, LinksInCellsAndThePositionList) {
+  Parse("<table><tr><td>plain<td><a href=\"target.htm\">link</a></table>");
+  Layout();
+  Paint();
+  ThtmlTable& table = TableAt(0);
+  // The table itself stands in the position list, not its block.
+  EXPECT_GE(Root.PositionList.IndexOf(&table), 0);
+  EXPECT_LT(Root.PositionList.IndexOf(Tables[0]), 0);
+  const int x = table.PaintLeft + table.Widths[0] + 6;
+  const int y = table.StartY + table.Rows.Items(0)->RowHeight / 2;
+  TUrlTarget* link = nullptr;
+  TImageFormControlObj* control = nullptr;
+  ASSERT_TRUE(Root.LinkAt(Bitmap.Canvas(), x, y, link, control));
+  ASSERT_NE(link, nullptr);
+  EXPECT_EQ(link->Url, "target.htm");
+  delete link;
+  link = nullptr;
+  EXPECT_FALSE(Root.LinkAt(Bitmap.Canvas(), table.PaintLeft + 6, y, link, control));
+  delete link;
+}
+
+TEST_F(TableDocTest, PrintCopyKeepsTheGridAndDropsBackgrounds) {
+  Parse("<table bgcolor=yellow bordercolor=red><tr><td bgcolor=blue rowspan=2>a<td>b<tr><td>c</table>");
+  const int height = Layout();
+  for (bool backgrounds : {false, true}) {
+    SCOPED_TRACE(backgrounds);
+    Root.PrintTableBackground = backgrounds;
+    std::unique_ptr<TSectionList> copy = TSectionList::Clone(Root);
+    copy->Printing = true;
+    int maxWidth = 0;
+    int curs = 0;
+    EXPECT_EQ(copy->LayOutAll(Bitmap.Canvas(), 0, 400, 300, maxWidth, curs), height);
+    auto* body = dynamic_cast<TBlock*>(copy->Items(0));
+    ASSERT_NE(body, nullptr);
+    auto* block = dynamic_cast<TTableBlock*>(body->ContentCell->Items(0));
+    ASSERT_NE(block, nullptr);
+    ASSERT_NE(block->Table, nullptr);
+    EXPECT_EQ(block->Table->Rows.Count(), 2);
+    EXPECT_EQ(block->Table->Rows.Items(0)->Items(0)->ContentCell->BkGnd, backgrounds);
+    EXPECT_EQ(block->Table->BorderColorGiven, backgrounds);
+    copy->PageBottom = 300;
+    copy->PaintAll(Bitmap.Canvas(), Rect(0, 0, 400, 300), 6000, 0, 0, 0, 0);
+  }
 }
 
 TEST_F(TableDocTest, BorderAttributeDrawsBevels) {
