@@ -19,7 +19,7 @@ TImageFormControlObj* ImageFormControlOf(TImageObj&) { return nullptr; }
 void KeepClickPoint(TImageFormControlObj&, int /*x*/, int /*y*/) {}
 // The link of the first area of the map that holds the point (relative to the image): a new copy
 // the caller takes over; false when that area has no link or no area holds the point.
-bool AreaAtPoint(TMapItem&, int /*x*/, int /*y*/, TUrlTarget*& /*link*/) { return false; }
+bool AreaAtPoint(TMapItem& map, int x, int y, TUrlTarget*& link) { return map.AreaAtPoint(x, y, link); }
 // The native control of a form control shown with its top-left corner at X, Y of the paint panel;
 // a radio button's host panel takes the control's background colour or the document's.
 void ShowNativeControlAt(TFormControlObj&, int /*x*/, int /*y*/, TColor /*documentBackground*/) {}
