@@ -374,6 +374,12 @@ class TDocViewer : public TWinControl, public TDocumentHost {
   const TPanelCreateEvent& OnPanelCreate() const { return FOnPanelCreate; }
   const TPanelDestroyEvent& OnPanelDestroy() const { return FOnPanelDestroy; }
 
+  // ---- drag and drop, forwarded from the paint panel with the viewer as sender
+  void SetOnDragDrop(TDragDropEvent handler);
+  void SetOnDragOver(TDragOverEvent handler);
+  const TDragDropEvent& OnDragDropKept() const { return FOnDragDropKept; }
+  const TDragOverEvent& OnDragOverKept() const { return FOnDragOverKept; }
+
   // ---- events read when they are raised
   THotSpotEvent OnHotSpotCovered;
   THotSpotClickEvent OnHotSpotClick;
@@ -560,6 +566,8 @@ class TDocViewer : public TWinControl, public TDocumentHost {
   };
   std::deque<TPendingSubmit> FPendingSubmits;
 
+  TDragDropEvent FOnDragDropKept;
+  TDragOverEvent FOnDragOverKept;
   TGetBitmapEvent FOnBitmapRequest;
   TGetImageEvent FOnImageRequest;
   TScriptEvent FOnScript;

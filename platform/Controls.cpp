@@ -696,6 +696,19 @@ void TWinControl::KeyPress(char& key) {
   if (OnKeyPress) OnKeyPress(this, key);
 }
 
+bool TWinControl::DragOver(TObject* source, int x, int y, TDragState state) {
+  bool accept = false;
+  if (OnDragOver) {
+    accept = true;
+    OnDragOver(this, source, x, y, state, accept);
+  }
+  return accept;
+}
+
+void TWinControl::DragDrop(TObject* source, int x, int y) {
+  if (OnDragDrop) OnDragDrop(this, source, x, y);
+}
+
 TPoint TWinControl::ClientToScreen(TPoint p) const {
   if (!FImpl->Widget) return p;
   QPoint q = FImpl->Widget->mapToGlobal(QPoint(p.X, p.Y));

@@ -46,6 +46,14 @@ using TMouseWheelEvent =
 using TKeyEvent = std::function<void(TObject* sender, int& key, TShiftState shift)>;
 using TKeyPressEvent = std::function<void(TObject* sender, char& key)>;
 
+// Drag and drop between controls: a dragged object was dropped on the control at (x, y), or is
+// moved over it (the handler sets accept to take it). Nothing in the program starts a drag; the
+// events are there for the handlers that are given them.
+enum TDragState { dsDragEnter, dsDragLeave, dsDragMove };
+using TDragDropEvent = std::function<void(TObject* sender, TObject* source, int x, int y)>;
+using TDragOverEvent =
+    std::function<void(TObject* sender, TObject* source, int x, int y, TDragState state, bool& accept)>;
+
 // Virtual-key codes.
 constexpr int VK_BACK = 0x08;
 constexpr int VK_TAB = 0x09;
@@ -233,6 +241,13 @@ class TWinControl : public TObject {
   TKeyPressEvent OnKeyPress;
   TNotifyEvent OnEnter;
   TNotifyEvent OnExit;
+  TDragDropEvent OnDragDrop;
+  TDragOverEvent OnDragOver;
+
+  // A dragged object arrives over the control or is dropped on it: raise OnDragOver (answering
+  // whether it is accepted; not without a handler) and OnDragDrop.
+  bool DragOver(TObject* source, int x, int y, TDragState state);
+  void DragDrop(TObject* source, int x, int y);
 
   // Converts between this control's coordinates and the screen's.
   TPoint ClientToScreen(TPoint p) const;
