@@ -24,7 +24,8 @@ void TVandrelF::Guard(F&& f) {
   }
 }
 
-TVandrelF::TVandrelF(std::vector<std::string> args) : FArgs(std::move(args)) {
+TVandrelF::TVandrelF(std::vector<std::string> args, std::string appDir)
+    : FArgs(std::move(args)), FAppDirGiven(std::move(appDir)) {
   SetCaption("Brams Vandrel 4");
   SetWindowBounds(192, 121, 696, 480);
   FillImageList(ImageList1);
@@ -152,7 +153,7 @@ void TVandrelF::ShowStatus(const std::string& text) {
 // Start-up
 
 void TVandrelF::FormCreate(TObject*) {
-  AppDir = FindAppDir(ProgramFileName());
+  AppDir = FAppDirGiven.empty() ? FindAppDir(ProgramFileName()) : FAppDirGiven;
   TVandrelSettings s = ReadSettings(TSettingsFile::Load(AppDir + "settings.txt"), AppDir);
   ApplySettings(s);
   Guard([&] {

@@ -22,8 +22,8 @@
 class TVandrelF : public TForm {
  public:
   // Builds the window from its layout and runs FormCreate; args are the command-line arguments
-  // after the program's name.
-  explicit TVandrelF(std::vector<std::string> args);
+  // after the program's name. The data folder is the program's own unless appDir names one.
+  explicit TVandrelF(std::vector<std::string> args, std::string appDir = "");
   ~TVandrelF() override;
 
   // ---- the components, in the order the layout makes them
@@ -99,6 +99,7 @@ class TVandrelF : public TForm {
   void LaunchLink(const std::string& url, const std::string& documentFolder, TLinkLeave kind);
 
   std::vector<std::string> FArgs;
+  std::string FAppDirGiven;
   std::map<ThvPanel*, std::unique_ptr<TNavTree>> FNavTrees;
 };
 
