@@ -8,8 +8,7 @@
 
 // STAND-IN: TFrameSetViewer (controls/FrameSetViewer.h) takes the place of TMainViewer, a
 // single-document viewer with the frame viewer's commands, once frame sets are built; until then
-// frame-set pages are not shown as frames, there is no history and copy, select all and find do
-// nothing.
+// frame-set pages are not shown as frames and there is no history.
 using TFrameSetViewerOptions = unsigned;
 constexpr TFrameSetViewerOptions fvMetaRefresh = 1;
 constexpr TFrameSetViewerOptions fvNoBorder = 2;
@@ -39,9 +38,6 @@ class TMainViewer : public TDocViewer {
   bool BackButtonEnabled() { return false; }
   bool FwdButtonEnabled() { return false; }
   TDocViewer* ActiveViewer() { return this; }
-  void CopyText() {}
-  void SelectAllText() {}
-  bool FindInDocument(const std::string&, bool) { return false; }
   TFrameSetViewerOptions fvOptions() const { return FfvOptions; }
   void SetfvOptions(TFrameSetViewerOptions options) {
     FfvOptions = options;
