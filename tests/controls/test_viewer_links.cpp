@@ -425,3 +425,23 @@ TEST_F(Links, AFocusedFormControlOutOfViewGoesToTheMiddle) {
   host.ControlFocused(&other);
   EXPECT_EQ(viewer->VPosition(), 0);
 }
+
+TEST_F(Links, DragAndDropOnThePanelReachesTheViewersEvents) {
+  TObject dragged;
+  std::vector<std::string> log;
+  viewer->SetOnDragOver([&](TObject* sender, TObject* source, int x, int y, TDragState, bool& accept) {
+    log.push_back(std::string(sender == viewer.get() ? "viewer" : "other") + " over " + std::to_string(x));
+    accept = source == &dragged;
+  });
+  viewer->SetOnDragDrop([&](TObject* sender, TObject* source, int x, int y) {
+    log.push_back(std::string(sender == viewer.get() ? "viewer" : "other") + " drop " + std::to_string(y));
+  });
+  EXPECT_TRUE(Panel().DragOver(&dragged, 5, 6, dsDragMove));
+  Panel().DragDrop(&dragged, 7, 8);
+  EXPECT_EQ(log, (std::vector<std::string>{"viewer over 5", "viewer drop 8"}));
+  viewer->SetOnDragOver(nullptr);
+  viewer->SetOnDragDrop(nullptr);
+  EXPECT_FALSE(Panel().DragOver(&dragged, 5, 6, dsDragMove));
+  Panel().DragDrop(&dragged, 7, 8);
+  EXPECT_EQ(log.size(), 2u);
+}
