@@ -17,10 +17,11 @@ struct Window {
 
   void Make(const std::string& settings, std::vector<std::string> args = {}) {
     if (!settings.empty()) Dir.Write("settings.txt", settings);
-    Dir.Write("index.html", "<title>Start</title><p>start");
-    Dir.Write("side.html", "<p>side");
-    Dir.Write("other.HTML", "<p>other");
-    Dir.Write("tool.exe", "");
+    // The pages, unless the test wrote its own.
+    for (auto [name, text] : {std::pair<const char*, const char*>{"index.html", "<title>Start</title><p>start"},
+                              {"side.html", "<p>side"}, {"other.HTML", "<p>other<a name=end>end</a>"},
+                              {"tool.exe", ""}})
+      if (!FileExists(Dir.Path() + name)) Dir.Write(name, text);
     F = std::make_unique<TVandrelF>(std::move(args), Dir.Path());
     F->launcher.Opener = [this](const std::string& target, std::string& error, TLaunchFailure) {
       if (!Refusal.empty()) {
@@ -48,7 +49,7 @@ TEST(MainWindow, StartsFromItsSettings) {
   Window w;
   w.Make("showsidebar=yes\nsidebarwidth=150\nsidepage={app}side.html\nshowtoolbar=no\nshowstatusbar=yes\n"
          "maximized=no\nshowmenu=no\n");
-  EXPECT_EQ(w.F->viewer->DocumentFile(), ResolveFileName(w.Dir.Path() + "index.html"));
+  EXPECT_EQ(w.F->viewer->ActiveViewer()->DocumentFile(), ResolveFileName(w.Dir.Path() + "index.html"));
   EXPECT_EQ(w.F->sideviewer->DocumentFile(), ResolveFileName(w.Dir.Path() + "side.html"));
   EXPECT_TRUE(w.F->sidebar->Visible());
   EXPECT_EQ(w.F->sidebar->Width(), 150);
@@ -62,7 +63,7 @@ TEST(MainWindow, StartsFromItsSettings) {
 TEST(MainWindow, WithoutSettingsTheSidePageIsNotOpened) {
   Window w;
   w.Make("");
-  EXPECT_EQ(w.F->viewer->DocumentFile(), ResolveFileName(w.Dir.Path() + "index.html"));
+  EXPECT_EQ(w.F->viewer->ActiveViewer()->DocumentFile(), ResolveFileName(w.Dir.Path() + "index.html"));
   EXPECT_FALSE(w.F->sidebar->Visible());
   EXPECT_EQ(w.F->sideviewer->DocumentFile(), "");
   EXPECT_TRUE(w.F->ToolBar1->Visible());
@@ -83,7 +84,7 @@ TEST(MainWindow, CommandLinePage) {
     if (!c.Argument.empty()) args.push_back(w.Dir.Path() + c.Argument);
     w.Make("", args);
     w.F->FormShow(w.F.get());
-    EXPECT_EQ(ExtractFileName(w.F->viewer->DocumentFile()), c.Shown);
+    EXPECT_EQ(ExtractFileName(w.F->viewer->ActiveViewer()->DocumentFile()), c.Shown);
   }
 }
 
@@ -126,4 +127,37 @@ TEST(MainWindow, DateInclude) {
   EXPECT_EQ(text.substr(0, 4), std::to_string(Now().Year));
   w.F->viewerInclude(w.F->viewer.get(), "Time", nullptr, buffer, size);
   EXPECT_EQ(size, 0);
+}
+
+TEST(MainWindow, NavigationTreeOfTheSidebar) {
+  Window w;
+  w.Dir.Write("links.txt", "Start=index.html\n Other=other.HTML#end\n Tool=tool.exe\n   Jump=x.html\nLost=y.html\n");
+  w.Dir.Write("side.html", "<p>side<panel type=\"navigator\" src=\"links.txt\" width=150 height=200>"
+                           "<panel type=\"Navigator\" src=\"links.txt\" width=20 height=20>");
+  w.Make("showsidebar=yes\nsidepage={app}side.html\n");
+  // Only TYPE "navigator", written so, gets a tree; a level jump ends it, keeping what was read.
+  ASSERT_EQ(w.F->NavTreeCount(), 1);
+  TNavTree* tree = w.F->NavTree(0);
+  ASSERT_EQ(tree->Items().Count(), 3);
+  EXPECT_NE(w.F->StatusBar1->SimpleText().find("Jump"), std::string::npos);
+  EXPECT_EQ(tree->Width(), 150);
+  // Node pictures: 8 without children, 0 expanded, 7 collapsed.
+  TTreeNode* start = tree->Items().Item(0);
+  w.F->NavTreeGetImageIndex(tree, start);
+  EXPECT_EQ(start->ImageIndex, start->Expanded() ? 0 : 7);
+  w.F->NavTreeGetImageIndex(tree, tree->Items().Item(1));
+  EXPECT_EQ(tree->Items().Item(1)->ImageIndex, 8);
+  // A click opens the node's file in the viewer; a launched type goes to the opener.
+  tree->SetSelected(tree->Items().Item(1));
+  w.F->NavTreeClick(tree);
+  EXPECT_EQ(ExtractFileName(w.F->viewer->ActiveViewer()->DocumentFile()), "other.HTML");
+  tree->SetSelected(tree->Items().Item(2));
+  w.F->NavTreeClick(tree);
+  ASSERT_EQ(w.Opened.size(), 1u);
+  EXPECT_EQ(ExtractFileName(w.Opened[0]), "tool.exe");
+  // Reloading the side page makes a new tree and frees the old one.
+  w.F->sideviewer->OpenFile(w.Dir.Path() + "side.html");
+  EXPECT_EQ(w.F->NavTreeCount(), 1);
+  w.F->sideviewer->OpenFile(w.Dir.Path() + "index.html");
+  EXPECT_EQ(w.F->NavTreeCount(), 0);
 }
