@@ -700,7 +700,7 @@ void CloseFontStyle(HtmlSymbol endSymbol) {
 // IMG and PANEL in the open section, each made with the entry of its element on the stack.
 void AddImageElement() {
   PushTag("img");
-  CurrentSection->AddImage(CurrentAttributes.get(), CurrentCell, TagStartPos);
+  CurrentSection->AddImage(CurrentAttributes.get(), CurrentCell, TagStartPos)->ApplyStyle(*ElementStack.TopProps());
   PopPropsTo("img");
 }
 
