@@ -10,6 +10,7 @@
 #include "ViewerTestSupport.h"
 #include "controls/DocViewer.h"
 #include "engine/DisplayGlobals.h"
+#include "platform/Clipboard.h"
 #include "platform/Controls.h"
 #include "platform/Timer.h"
 
@@ -68,6 +69,8 @@ TEST_F(Screen, DraggingSelectsTheTextBetweenPressAndRelease) {
   EXPECT_EQ(Doc().SelB, beta);
   EXPECT_EQ(Doc().SelE, gamma + 5);
   EXPECT_EQ(viewer->CaretPos(), gamma + 5);
+  viewer->CopyText();
+  EXPECT_EQ(ClipboardGetText(), "beta gamma");
 
   // From right to left the selection is the same, the caret at its start.
   SimulateMouseDown(Panel(), mbLeft, b.X, b.Y);

@@ -229,6 +229,16 @@ TEST(Lists, NestedListsIndentAndShowTheirMarkers) {
     const int x = item->ContentLeft;
     EXPECT_GT(page.InkIn(Rect(x - 35, base - 12, x - 1, base + 3)), 0) << x << "," << base;
   }
+  // DIR and MENU indent as UL; a definition list does not, and draws no marker.
+  Page other("<dir><li>d</dir><menu><li>m</menu><dl><dt>term<dd>definition</dl>");
+  auto more = Items(other.D);
+  ASSERT_EQ(more.size(), 4u);
+  EXPECT_EQ(more[0]->ContentLeft, 10 + ListIndentPixels);
+  EXPECT_EQ(more[1]->ContentLeft, 10 + ListIndentPixels);
+  EXPECT_EQ(more[2]->ContentLeft, 10);
+  EXPECT_GT(more[3]->ContentLeft, 10);  // the definition keeps its own margin
+  EXPECT_EQ(other.InkIn(Rect(0, more[2]->YValue, 10, more[2]->YValue + 15)), 0);
+  EXPECT_GT(more[3]->YValue, more[2]->YValue);
   // A disc is filled, a circle is not.
   const int discX = items[0]->ContentLeft - 13, discY = items[0]->FirstLineBaseline - 4;
   EXPECT_NE(page.PixelAt(discX, discY), clWhite);

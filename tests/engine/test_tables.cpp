@@ -172,6 +172,10 @@ TEST_F(GridTest, PercentageColumnsWithoutTableWidth) {
       {"the same, wider", {{500, 100}, {0, 100}}, 900, {100, 100}},
       // More than 100% is not honoured: the columns get their maxima.
       {"over 100%", {{600, 50}, {600, 70}}, 400, {50, 70}},
+      // 100% leaves a plain column no room: the percentage is cut until both fit.
+      {"100% and a plain column", {{1000, 50}, {0, 50}}, 400, {390, 10}},
+      // However narrow the line, the columns get 20 pixels to share.
+      {"a line narrower than 20 pixels", {{0, 50}, {0, 50}}, 5, {10, 10}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -676,6 +680,24 @@ TEST_F(TableDocTest, NestedTablesCostLinearTime) {
   EXPECT_EQ(one, 2);
   EXPECT_LE(layoutsAtDepth(4), 4 * 2 + 2);
   EXPECT_LE(layoutsAtDepth(8), 8 * 2 + 2);
+}
+
+TEST_F(TableDocTest, ListMarkerStandsAtTheBottomOfATableThatStartsTheItem) {
+  Parse("<ul><li><table><tr><td>x<tr><td>y</table>after</ul>");
+  Layout();
+  TBlockLI* item = nullptr;
+  std::vector<const TCellBasic*> cells{&Root};
+  while (!cells.empty() && item == nullptr) {
+    const TCellBasic* cell = cells.back();
+    cells.pop_back();
+    for (TSectionBase* s : *cell) {
+      if ((item = dynamic_cast<TBlockLI*>(s)) != nullptr) break;
+      if (auto* block = dynamic_cast<TBlock*>(s)) cells.push_back(block->ContentCell.get());
+    }
+  }
+  ASSERT_NE(item, nullptr);
+  ASSERT_EQ(Tables.size(), 1u);
+  EXPECT_EQ(item->FirstLineBaseline, TableAt(0).SectionBottom);
 }
 
 TEST_F(TableDocTest, PrintedTableMovesToTheNextPage) {
