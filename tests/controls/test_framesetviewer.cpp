@@ -326,6 +326,37 @@ TEST_F(LinkTargets, OwnerMayClaimALink) {
   EXPECT_EQ(Shown("main"), "a.html");
 }
 
+// The mouse through the platform: a click on a link whose document is a frame-set document frees
+// the clicked viewer (after its click has returned), and a press on a frame's bevel drags the line.
+TEST_F(LinkTargets, RealClicksAndDragsThroughThePlatform) {
+  Viewer.Show();
+  Write("go.html", "<body><p><a href=inner.html>go there now</a></p></body>");
+  Click("self", "go.html");
+  TDocViewer* v = Frame("self")->Viewer.get();
+  ProcessMessages();
+  int pos = v->SectionList()->SearchText(0, "there", true);
+  ASSERT_GE(pos, 0);
+  int x = 0, y = 0;
+  ASSERT_TRUE(v->SectionList()->CaretToPoint(&v->PaintPanel()->Canvas(), pos, x, y));
+  y += 6 - v->SectionList()->YOff;
+  SimulateMouseDown(*v->PaintPanel(), mbLeft, x, y);
+  SimulateMouseUp(*v->PaintPanel(), mbLeft, x, y, ssLeft);
+  ProcessMessagesFor(50);
+  EXPECT_NE(Frame("self")->NestedSet, nullptr);
+  EXPECT_EQ(Frame("self")->Viewer, nullptr);
+  EXPECT_NE(Frame("il"), nullptr);
+
+  // The lowered bevel of the frame "main" lies over the line between the first two rows.
+  TfvFrame* main = Frame("main");
+  int line = main->Height();
+  SimulateMouseMove(*main, 50, line - 1);
+  EXPECT_EQ(main->Cursor(), crVSplit);
+  SimulateMouseDown(*main, mbLeft, 50, line - 1);
+  SimulateMouseMove(*main, 50, line + 40, ssLeft);
+  SimulateMouseUp(*main, mbLeft, 50, line + 40, ssLeft);
+  EXPECT_EQ(main->Height(), line + 40);
+}
+
 // ---- histories
 
 TEST_F(FrameViewerTest, FrameStepsAreUndoneNewestFirstThenTheMainHistory) {
@@ -400,6 +431,13 @@ TEST_F(FrameViewerTest, MainHistoryKeepsAtMostItsCapAndErasingDisablesTheButtons
   EXPECT_FALSE(Viewer.FwdButtonEnabled());
   Viewer.EraseHistory();
   EXPECT_EQ(changes, 1);
+
+  // Raising the cap erases every history too.
+  Viewer.OpenFile(files[2]);
+  Viewer.OpenFile(files[3]);
+  ASSERT_TRUE(Viewer.BackButtonEnabled());
+  Viewer.SetHistoryMaxCount(5);
+  EXPECT_FALSE(Viewer.BackButtonEnabled());
 }
 
 TEST_F(FrameViewerTest, ReloadKeepsEveryFramePosition) {
@@ -415,6 +453,48 @@ TEST_F(FrameViewerTest, ReloadKeepsEveryFramePosition) {
   Viewer.ReloadAll();
   EXPECT_EQ(Frame("a")->Viewer->VPosition(), before);
   EXPECT_EQ(Frame("b")->Viewer->VPosition(), 0);
+}
+
+TEST_F(FrameViewerTest, FollowedLinksAreMarkedVisitedInEveryFrame) {
+  std::string b = Write("b.html", Page("B"));
+  Write("links.html", "<body><p><a href=b.html>to b</a> <a href=c.html>to c</a></p></body>");
+  Viewer.OpenFile(Write("pair.html", "<frameset cols=*,*><frame name=x src=links.html><frame name=y src=links.html>"
+                                     "</frameset>"));
+  Click("x", "b.html");
+  EXPECT_EQ(Viewer.Visited().Strings(0), b);
+  std::vector<bool> marks;
+  for (TFontObj* run : Frame("y")->Viewer->SectionList()->LinkFonts) marks.push_back(run->Visited);
+  EXPECT_EQ(marks, (std::vector<bool>{true, false}));
+}
+
+TEST_F(FrameViewerTest, RequestModeAsksTheOwnerForEveryDocument) {
+  TStringList set, page;
+  set.SetText("<frameset rows=*,*><frame name=a src=page.html><frame name=b src=picture.gif></frameset>");
+  page.SetText("<p>from the owner</p>");
+  std::vector<std::string> asked;
+  Viewer.OnStringsRequest = [&](TObject*, const std::string& src, const TStringList*& strings) {
+    asked.push_back(ExtractFileName(src));
+    if (ExtractFileName(src) == "top.html") strings = &set;
+    if (src == "page.html") strings = &page;
+  };
+  Viewer.OpenFile(Write("top.html", "not read"));
+  ASSERT_NE(Frame("a"), nullptr);
+  EXPECT_NE(DocumentText(*Frame("a")->Viewer).find("from the owner"), std::string::npos);
+  // Names stay as written, and pictures too are asked for.
+  EXPECT_EQ(asked, (std::vector<std::string>{"top.html", "page.html", "picture.gif"}));
+}
+
+TEST_F(FrameViewerTest, CopyRefusesSelectionsTooLongForTheClipboard) {
+  Write("short.html", Page("Short"));
+  Write("long.html", "<p>" + std::string(40000, 'x') + "</p>");
+  Viewer.OpenFile(Write("pair.html", "<frameset cols=*,*><frame name=s src=short.html><frame name=l src=long.html>"
+                                     "</frameset>"));
+  Top().ViewerEntered(Frame("l")->Viewer.get());
+  Viewer.SelectAllText();
+  EXPECT_THROW(Viewer.CopyText(), EBufferTooSmall);
+  Top().ViewerEntered(Frame("s")->Viewer.get());
+  Viewer.SelectAllText();
+  EXPECT_NO_THROW(Viewer.CopyText());
 }
 
 // ---- refresh
