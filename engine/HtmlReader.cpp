@@ -216,6 +216,7 @@ void ParseMeta() {
     TFontCharset charset = CharsetFromContentType(top.Charset, content);
     if (charset != top.Charset) {
       top.Charset = charset;
+      top.OwnCharset = true;
       // The entry's font was made with the old character set: text from here on takes the new one.
       top.CachedFont.reset();
       Restyle();

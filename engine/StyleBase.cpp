@@ -110,7 +110,10 @@ void TProperties::CopyInheritedProps(TProperties& parent) {
     if (!LinkStateFonts) LinkStateFonts = std::make_unique<TFontInfoArray>();
     LinkStateFonts->CopyFontInfos(*parent.LinkStateFonts);
   }
-  // The em size is measured on the parent's font, on the screen.
+  MeasureEmSize(parent);
+}
+
+void TProperties::MeasureEmSize(TProperties& parent) {
   std::unique_ptr<TMyFont> font = parent.MakeFont();
   ScreenFontSelection selection(font->Handle());
   TEXTMETRIC tm;
@@ -128,6 +131,10 @@ void TProperties::ReinheritProps(TProperties& parent, TStyleList& styles, int st
     if (SetHere[i]) continue;
     Props[i] = IsInherited(i) ? parent.Props[i] : NewSetValue(i);
   }
+  // The text looks that came from the old parent go with it.
+  if (!OwnTextBackground) TextBackground = parent.TextBackground;
+  if (!OwnCharset) Charset = parent.Charset;
+  MeasureEmSize(parent);
   CachedFont.reset();
   if (LinkStateFonts) {
     if (parent.IsLink && parent.LinkStateFonts) {
@@ -300,7 +307,10 @@ void TProperties::CopyLinkFonts(TFontInfoArray& fonts) const {
 
 void TProperties::TakeTextBackground() {
   const PropValue& v = Props[PropertyIndex::BackgroundColor];
-  if (v.IsInteger() && SetHere[PropertyIndex::BackgroundColor]) TextBackground = v.AsInteger();
+  if (v.IsInteger() && SetHere[PropertyIndex::BackgroundColor]) {
+    TextBackground = v.AsInteger();
+    OwnTextBackground = true;
+  }
 }
 
 TColor TProperties::OwnBackgroundColor() const {

@@ -94,6 +94,21 @@ TEST(ParserStructure, EndTagReinheritsTheEntriesAboveIt) {
   }
 }
 
+// After an out-of-order close the entries above take their text background and character set
+// from their new parent, not from the element that was closed.
+TEST(ParserStructure, ReinheritingTakesTheNewParentsTextLooks) {
+  Doc d;
+  d.Parse("<span style=\"background-color:yellow\"><b>x</span>y</b>");
+  EXPECT_EQ(DrawColor(FontAt(d, "x").TextBackground), 0x00FFFF);
+  EXPECT_EQ(FontAt(d, "y").TextBackground, clNone);
+
+  Doc c;
+  c.Parse("<span><meta http-equiv=content-type content=\"text/html; charset=windows-1251\"><b>x</span>y</b>");
+  EXPECT_EQ(FontAt(c, "x").Charset(), 204);
+  EXPECT_EQ(FontAt(c, "y").Charset(), 1);
+
+}
+
 TEST(ParserStructure, DeepNestingIsCapped) {
   for (const char* tag : {"div", "center", "blockquote", "ul"}) {
     std::string html;
