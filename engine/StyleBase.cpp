@@ -123,20 +123,35 @@ void TProperties::MeasureEmSize(TProperties& parent) {
   }
 }
 
-void TProperties::ReinheritProps(TProperties& parent, TStyleList& styles, int stackIndex) {
+bool TProperties::ReinheritProps(TProperties& parent, TStyleList& styles, int stackIndex) {
   // Values not set on the element itself are taken again by the rules of a new child: inherited
   // properties from the parent, box properties back to not set, the others back to empty, so that
   // margins, borders, sizes and backgrounds are never doubled.
+  bool changed = false;
   for (int i = 0; i < PropertyCount; ++i) {
     if (SetHere[i]) continue;
-    Props[i] = IsInherited(i) ? parent.Props[i] : NewSetValue(i);
+    if (IsInherited(i)) {
+      if (Props[i] == parent.Props[i]) continue;
+      Props[i] = parent.Props[i];
+    } else {
+      PropValue fresh = NewSetValue(i);
+      if (Props[i] == fresh) continue;
+      Props[i] = std::move(fresh);
+    }
+    changed = true;
   }
   // The text looks that came from the old parent go with it.
-  if (!OwnTextBackground) TextBackground = parent.TextBackground;
-  if (!OwnCharset) Charset = parent.Charset;
+  const TColor textBackground = OwnTextBackground ? TextBackground : parent.TextBackground;
+  const TFontCharset charset = OwnCharset ? Charset : parent.Charset;
+  const int emSize = EmSize;
   MeasureEmSize(parent);
-  CachedFont.reset();
+  changed = changed || textBackground != TextBackground || charset != Charset || emSize != EmSize;
+  TextBackground = textBackground;
+  Charset = charset;
+  if (changed) CachedFont.reset();
   if (LinkStateFonts) {
+    changed = true;
+    CachedFont.reset();
     if (parent.IsLink && parent.LinkStateFonts) {
       LinkStateFonts->CopyFontInfos(*parent.LinkStateFonts);
     } else if (Pseudo == "link") {
@@ -146,6 +161,7 @@ void TProperties::ReinheritProps(TProperties& parent, TStyleList& styles, int st
       IsLink = false;
     }
   }
+  return changed;
 }
 
 void TProperties::SetPropFromAttribute(const PropValue& value, PropertyIndex index) {

@@ -81,8 +81,9 @@ class TProperties : public TObject {
   // Fills a new child from its parent and measures the em size on the parent's font.
   void CopyInheritedProps(TProperties& parent);
   // Takes again from a new parent every value not set on the element itself, with the parent's
-  // text background and character set (unless the element has its own) and em size.
-  void ReinheritProps(TProperties& parent, TStyleList& styles, int stackIndex);
+  // text background and character set (unless the element has its own) and em size. Answers
+  // whether anything of the set changed (a set with link fonts always counts as changed).
+  bool ReinheritProps(TProperties& parent, TStyleList& styles, int stackIndex);
   // An HTML attribute's value, unless a style rule or style attribute already set it.
   void SetPropFromAttribute(const PropValue& value, PropertyIndex index);
   // Stores a value given as CSS text.
