@@ -445,6 +445,27 @@ TEST_F(TableDocTest, TableAttributes) {
   EXPECT_EQ(Tables[3]->HeightAttr, 0);
 }
 
+TEST_F(TableDocTest, PlacementBesideFloatsAndByAlignment) {
+  Parse("<table width=100 align=center><tr><td>c</table>"
+        "<div align=right><table width=100><tr><td>r</table></div>"
+        "<center><table width=100><tr><td>m</table></center>"
+        "<table width=100 align=left><tr><td>floating</table><p>beside the float"
+        "<table width=50><tr><td>next to it</table>");
+  ASSERT_EQ(Tables.size(), 5u);
+  Layout(400);
+  Paint();
+  EXPECT_EQ(Tables[0]->Justify, 2);
+  EXPECT_EQ(Tables[1]->Justify, 3);
+  EXPECT_EQ(Tables[2]->Justify, 2);
+  EXPECT_EQ(TableAt(0).PaintLeft, 150);
+  EXPECT_EQ(TableAt(1).PaintLeft, 300);
+  EXPECT_EQ(TableAt(2).PaintLeft, 150);
+  // A floating table leaves its side margins of 3 pixels; what follows keeps to its right.
+  EXPECT_EQ(Tables[3]->FloatKind, AlignLeft);
+  EXPECT_EQ(TableAt(3).PaintLeft, 3);
+  EXPECT_GE(TableAt(4).PaintLeft, 3 + 100 + 3);
+}
+
 TEST_F(TableDocTest, CellAttributesAndStyles) {
   Parse("<table><tr bgcolor=yellow><td width=50%>a<td width=150%>b<td style=\"width:50%\">c"
         "<td style=\"width:100%\">d<td width=80 style=\"width:120px\">e<td bgcolor=red>f"
