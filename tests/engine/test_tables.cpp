@@ -553,6 +553,9 @@ TEST_F(TableDocTest, TooManyColumnsDropsOnlyThatTable) {
       delete link;
     }
     for (TFontObj* run : Root.LinkFonts) EXPECT_FALSE(run->UrlTarget.Url.empty());
+    // The dropped table holds no place in the position list.
+    for (TSectionBase* section : Root.PositionList)
+      if (auto* table = dynamic_cast<ThtmlTable*>(section)) EXPECT_FALSE(table->Dropped());
   }
   // An outer table keeps its other cell.
   EXPECT_GE(Root.SearchText(0, "kept", false), 0);
@@ -641,6 +644,15 @@ TEST_F(TableDocTest, LinksInCellsAndThePositionList) {
   link = nullptr;
   EXPECT_FALSE(Root.LinkAt(Bitmap.Canvas(), table.PaintLeft + 6, y, link, control));
   delete link;
+
+  // A selection over the table copies the cells' text in order.
+  Root.SelB = 0;
+  Root.SelE = Root.StartCurs + Root.Len;
+  Root.ClipboardCopy();
+  ASSERT_EQ(Root.Recorder.Copied.size(), 1u);
+  const std::string& copied = Root.Recorder.Copied[0];
+  EXPECT_LT(copied.find("plain"), copied.find("link"));
+  EXPECT_NE(copied.find("link"), std::string::npos);
 }
 
 TEST_F(TableDocTest, PrintCopyKeepsTheGridAndDropsBackgrounds) {
