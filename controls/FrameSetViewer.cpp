@@ -190,6 +190,7 @@ TFrameSetViewer* TFrameBase::OwnerViewer() const { return MasterSet ? MasterSet-
 TfvFrame::TfvFrame(TSubFrameSet* owner, const TAttributeList* attributes, TFrameSet* master, const std::string& path)
     : TFrameBase(owner, master) {
   ParentSet = owner;
+  ++master->FrameCount;
   TFrameSetViewer* fv = OwnerViewer();
   FrameMarginWidth = fv->MarginWidth();
   FrameMarginHeight = fv->MarginHeight();
@@ -244,6 +245,7 @@ TfvFrame::TfvFrame(TSubFrameSet* owner, const TAttributeList* attributes, TFrame
 TfvFrame::~TfvFrame() {
   RefreshTimer.reset();
   if (MasterSet) {
+    --MasterSet->FrameCount;
     if (!FrameName.empty()) {
       int i = MasterSet->FrameNames.IndexOf(AnsiUpperCase(FrameName));
       if (i >= 0 && MasterSet->FrameNames.Objects(i) == this) MasterSet->FrameNames.Delete(i);
@@ -327,7 +329,8 @@ TSubFrameSet* TfvFrame::MakeNestedSet() {
 
 void TfvFrame::FreeNestedSet(TSubFrameSet* set) {
   if (!set) return;
-  if (NestedSet == set) NestedSet = nullptr;
+  bool shown = NestedSet == set;
+  if (shown) NestedSet = nullptr;
   for (int i = 0; i < History.Count(); ++i)
     if (History.Objects(i) == set) History.PutObject(i, nullptr);
   auto it = std::find_if(FOwnedSets.begin(), FOwnedSets.end(), [set](const auto& p) { return p.get() == set; });
@@ -337,6 +340,8 @@ void TfvFrame::FreeNestedSet(TSubFrameSet* set) {
   MasterSet->UnregisterFrameNames(owned.get());
   owned->StopTimers();
   OwnerViewer()->Dispose(std::move(owned));
+  // Its frames leave the list that the history steps look through.
+  if (shown) MasterSet->CollectFrames();
 }
 
 void TfvFrame::DropViewer() {
@@ -439,7 +444,7 @@ void TfvFrame::ShowLoadError(const std::string& name, size_t maxChars) {
 
 void TfvFrame::LoadFrame(const EventRec* rec0) {
   TFrameSetViewer* fv = OwnerViewer();
-  if (Source.empty() || MasterSet->NestLevel >= MaxFrameLoadDepth) {
+  if (Source.empty() || MasterSet->NestLevel >= MaxFrameLoadDepth || MasterSet->FrameCount > TFrameSet::MaxFrames) {
     // An empty frame takes no part in dragging: its mouse goes to the frame viewer's handlers.
     OnMouseDown = fv->OnMouseDown;
     OnMouseMove = fv->OnMouseMove;

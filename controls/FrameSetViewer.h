@@ -239,6 +239,10 @@ class TFrameSet : public TSubFrameSet {
   TSubFrameSet* DragSet = nullptr;
   int OldWidth = 0, OldHeight = 0;
   int NestLevel = 0;
+  // Frames that exist in this top set's tree. A frame loads nothing once there are MaxFrames, so
+  // that documents that show themselves in several frames cannot multiply without bound.
+  int FrameCount = 0;
+  static constexpr int MaxFrames = 256;
   TDocViewer* FocusedViewer = nullptr;
   TFrameSetViewer* FrameViewer;
 

@@ -16,7 +16,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <cstring>
 #include <map>
 #include <sstream>
 #include <string>
@@ -139,11 +138,6 @@ TEST(WindowOnXvfb, SidebarTreeAndViewerShowTheSampleSet) {
   ASSERT_FALSE(image.isNull()) << artifact;
   for (const char* part : {"sidebar", "viewer", "tree"}) {
     SCOPED_TRACE(part);
-    if (std::strcmp(part, "tree") == 0 && !rects.count(part)) {
-      // Panels in documents are not built yet: the sidebar page shows no tree.
-      std::printf("no navigation tree in the sidebar yet\n");
-      continue;
-    }
     ASSERT_TRUE(rects.count(part)) << output;
     const auto& rc = rects[part];
     EXPECT_GT(rc[2] - rc[0], 20);

@@ -245,6 +245,14 @@ TEST_F(FrameViewerTest, FramesLoadFourLevelsDeep) {
   EXPECT_EQ(fifth->Viewer, nullptr);
 }
 
+TEST_F(FrameViewerTest, ADocumentShowingItselfInManyFramesStaysBounded) {
+  std::string frames;
+  for (int i = 0; i < 20; ++i) frames += "<frame src=self.html>";
+  Viewer.OpenFile(Write("self.html", "<frameset cols='" + std::string(20, '*') + "'>" + frames + "</frameset>"));
+  EXPECT_LE(Top().FrameCount, TFrameSet::MaxFrames + 20);
+  EXPECT_GT(Top().FrameCount, 20);
+}
+
 TEST(FrameNames, PicturesAndTextByExtension) {
   struct Case {
     const char* Name;
