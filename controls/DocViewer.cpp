@@ -1,5 +1,6 @@
 // TDocViewer: creation with its child controls and defaults, the property writers, the load road of
-// every kind of source, layout at the control's width, the scroll bars and the paint path.
+// every kind of source, layout at the control's width, the scroll bars and the document's host.
+// Painting and scrolling, the mouse, links and history, and find and forms have files of their own.
 #include "controls/DocViewer.h"
 
 #include <algorithm>
@@ -621,14 +622,23 @@ void TDocViewer::Relayout() {
 void TDocViewer::Meta(const std::string& httpEq, const std::string& name, const std::string& content) {
   if (OnMeta) OnMeta(this, httpEq, name, content);
   if (!OnMetaRefresh || !AnsiSameText(httpEq, "refresh")) return;
-  size_t semi = content.find(';');
   int delay;
-  if (!TryStrToInt(semi == std::string::npos ? content : content.substr(0, semi), delay)) delay = -1;
-  if (delay < 0) return;
-  if (delay == 0) delay = 1;
-  size_t url = AnsiUpperCase(content).find("URL=");
-  FRefreshURL = url == std::string::npos ? std::string() : content.substr(url + 4);
+  std::optional<std::string> url;
+  if (!ReadRefreshContent(content, delay, url)) return;
+  FRefreshURL = url.value_or(std::string());
   FRefreshDelay = delay;
+}
+
+bool ReadRefreshContent(const std::string& content, int& delay, std::optional<std::string>& url) {
+  size_t semi = content.find(';');
+  if (!TryStrToInt(semi == std::string::npos ? content : content.substr(0, semi), delay) || delay < 0) return false;
+  if (delay == 0) delay = 1;
+  size_t at = AnsiUpperCase(content).find("URL=");
+  if (at == std::string::npos)
+    url.reset();
+  else
+    url = content.substr(at + 4);
+  return true;
 }
 
 void TDocViewer::MoveCaret(int pos) {

@@ -1,11 +1,13 @@
 // TDocViewer, the windowed control that shows one document: its properties, events and loading of
-// HTML files, text files, pictures, strings, buffers and streams, laid out at its width and scrolled.
+// HTML files, text files, pictures, strings, buffers and streams, laid out at its width, painted and
+// scrolled, answering the mouse and keys, following links with its history, finding and copying.
 #pragma once
 
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/DocumentHost.h"
@@ -54,6 +56,11 @@ using TImageClickEvent =
     std::function<void(TObject* sender, TObject* obj, TMouseButton button, TShiftState shift, int x, int y)>;
 using TImageOverEvent = std::function<void(TObject* sender, TObject* obj, TShiftState shift, int x, int y)>;
 using TRightClickEvent = std::function<void(TObject* sender, TRightClickParameters* parameters)>;
+
+// Reads a refresh META's content: the delay in seconds before the first ";" (0 counts as 1) and the
+// address after the first "url=" in any letter case, as written (none without "url="). False when
+// the delay does not read as a number of 0 or more.
+bool ReadRefreshContent(const std::string& content, int& delay, std::optional<std::string>& url);
 
 // The viewer's private messages.
 constexpr unsigned WM_FormSubmit = WM_USER + 100;  // raises OnFormSubmit after the click has returned
@@ -367,6 +374,12 @@ class TDocViewer : public TWinControl, public TDocumentHost {
   const TPanelCreateEvent& OnPanelCreate() const { return FOnPanelCreate; }
   const TPanelDestroyEvent& OnPanelDestroy() const { return FOnPanelDestroy; }
 
+  // ---- drag and drop, forwarded from the paint panel with the viewer as sender
+  void SetOnDragDrop(TDragDropEvent handler);
+  void SetOnDragOver(TDragOverEvent handler);
+  const TDragDropEvent& OnDragDropKept() const { return FOnDragDropKept; }
+  const TDragOverEvent& OnDragOverKept() const { return FOnDragOverKept; }
+
   // ---- events read when they are raised
   THotSpotEvent OnHotSpotCovered;
   THotSpotClickEvent OnHotSpotClick;
@@ -553,6 +566,8 @@ class TDocViewer : public TWinControl, public TDocumentHost {
   };
   std::deque<TPendingSubmit> FPendingSubmits;
 
+  TDragDropEvent FOnDragDropKept;
+  TDragOverEvent FOnDragOverKept;
   TGetBitmapEvent FOnBitmapRequest;
   TGetImageEvent FOnImageRequest;
   TScriptEvent FOnScript;

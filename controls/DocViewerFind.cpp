@@ -1,6 +1,6 @@
 // TDocViewer's remaining services: find, select all, the selection's length and its copy, the
 // NoSelect switch, form submissions delivered through a posted message, a focused form control
-// scrolled into view, form values saved and restored, and clearing the view.
+// scrolled into view, form values saved and restored, clearing the view, and drag and drop.
 #include <algorithm>
 #include <cstdlib>
 
@@ -122,4 +122,27 @@ void TDocViewer::ClearView() {
   FSelectionAnchor = -1;
   if (OnSoundRequest) OnSoundRequest(this, std::string(), 0, true);
   InvalidateView();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Drag and drop
+
+void TDocViewer::SetOnDragDrop(TDragDropEvent handler) {
+  FOnDragDropKept = std::move(handler);
+  if (FOnDragDropKept)
+    FPaintPanel->OnDragDrop = [this](TObject*, TObject* source, int x, int y) {
+      if (FOnDragDropKept) FOnDragDropKept(this, source, x, y);
+    };
+  else
+    FPaintPanel->OnDragDrop = nullptr;
+}
+
+void TDocViewer::SetOnDragOver(TDragOverEvent handler) {
+  FOnDragOverKept = std::move(handler);
+  if (FOnDragOverKept)
+    FPaintPanel->OnDragOver = [this](TObject*, TObject* source, int x, int y, TDragState state, bool& accept) {
+      if (FOnDragOverKept) FOnDragOverKept(this, source, x, y, state, accept);
+    };
+  else
+    FPaintPanel->OnDragOver = nullptr;
 }

@@ -247,7 +247,7 @@ void TDocViewer::PanelDblClick(TShiftState shift, int x, int y) {
       FPaintPanel->Invalidate();
     }
   }
-  if (OnMouseDouble) OnMouseDouble(this, mbLeft, shift | ssLeft | ssDouble, x, y);
+  if (OnMouseDouble) OnMouseDouble(this, mbLeft, shift, x, y);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <exception>
+#include <memory>
 
 #include "controls/DocViewer.h"
 #include "platform/Bitmaps.h"
@@ -29,6 +30,21 @@ void DrawTile(HDC dc, TBitmap& picture, TBitmap* mask, int x, int y) {
   BitBlt(dc, x, y, w, h, &picture.DC(), 0, 0, SRCPAINT);
   SetTextColor(dc, text);
   SetBkColor(dc, back);
+}
+
+constexpr int MinTileSide = 64;
+
+// The picture repeated across a block at least MinTileSide wide and high, whole copies only, so
+// that tiling the block puts every pixel where tiling the picture would.
+std::unique_ptr<TBitmap> RepeatedTile(TBitmap& picture) {
+  const int w = picture.Width(), h = picture.Height();
+  const int bw = w * ((MinTileSide + w - 1) / w), bh = h * ((MinTileSide + h - 1) / h);
+  auto block = std::make_unique<TBitmap>(bw, bh);
+  if (picture.Monochrome()) block->SetMonochrome(true);
+  HDC dc = &block->DC();
+  for (int y = 0; y < bh; y += h)
+    for (int x = 0; x < bw; x += w) BitBlt(dc, x, y, w, h, &picture.DC(), 0, 0, SRCCOPY);
+  return block;
 }
 
 }  // namespace
@@ -67,8 +83,17 @@ void TPaintPanel::PaintBackground(TCanvas& canvas, const TRect& clip) {
     canvas.FillRect(r);
   } else {
     try {
+      if (mask && (mask->Width() < picture->Width() || mask->Height() < picture->Height())) mask = nullptr;
+      // A small picture is tiled as a block of whole copies of itself: the same pixels, with far
+      // fewer transfers for a 1 by 1 picture over the whole panel.
+      std::unique_ptr<TBitmap> block, blockMask;
+      if (picture->Width() < MinTileSide || picture->Height() < MinTileSide) {
+        block = RepeatedTile(*picture);
+        if (mask) blockMask = RepeatedTile(*mask);
+        picture = block.get();
+        if (mask) mask = blockMask.get();
+      }
       const int w = picture->Width(), h = picture->Height();
-      if (mask && (mask->Width() < w || mask->Height() < h)) mask = nullptr;
       const TileStart t = TileOrigin(Viewer->HPosition(), Viewer->VPosition(), w, h, r);
       if (mask) canvas.FillRect(r);
       if (t.Whole) DrawTile(dc, *picture, mask, t.X0, t.Y0);

@@ -741,7 +741,7 @@ void CloseFontStyle(HtmlSymbol endSymbol) {
 // IMG and PANEL in the open section, each made with the entry of its element on the stack.
 void AddImageElement() {
   PushTag("img");
-  CurrentSection->AddImage(CurrentAttributes.get(), CurrentCell, TagStartPos);
+  CurrentSection->AddImage(CurrentAttributes.get(), CurrentCell, TagStartPos)->ApplyStyle(*ElementStack.TopProps());
   PopPropsTo("img");
 }
 
@@ -1063,13 +1063,14 @@ namespace {
 // The MAP element up to the token that ended it, which is left current.
 void ReadMap() {
   // The map's areas are collected until /MAP; a map interrupted by three tokens that belong to no
-  // map is dropped. The areas themselves come with client-side image maps.
+  // map is dropped.
   auto map = std::make_unique<TMapItem>();
   map->MapKey = AnsiUpperCase(AttributeText(NameSy));
   NextToken();
   int foreign = 0;
   while (CurrentSymbol != MapEndSy && CurrentSymbol != EofSy && foreign < 3) {
-    if (CurrentSymbol != AreaSy && CurrentSymbol != TextSy) ++foreign;
+    if (CurrentSymbol == AreaSy) map->AddMapArea(*CurrentAttributes);
+    else if (CurrentSymbol != TextSy) ++foreign;
     NextToken();
   }
   if (CurrentSymbol == MapEndSy) DocumentRoot->MapList.Add(map.release());

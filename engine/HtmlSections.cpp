@@ -371,7 +371,3 @@ void TSectionBase::Dump(std::string& out, int depth) const {
 void TCellBasic::Dump(std::string& out, int depth) const {
   for (const TSectionBase* section : *this) section->Dump(out, depth);
 }
-
-// ---- Later classes, least form --------------------------------------------------------------
-
-void TImageObj::PaintImage(TCanvas&, int, int, int, TFontObj*) {}

@@ -66,7 +66,6 @@ class TCellObj : public TObject {
   std::unique_ptr<TImageObj> BackgroundImage;
   std::unique_ptr<TBitmap> TiledPicture;
   std::unique_ptr<TBitmap> TileMask;
-  std::unique_ptr<TBitmap> WorkBitmap;
   ::BoxEdges BoxEdges{};
   ::BoxProps BoxProps;
   bool TileOpaque = false;
@@ -117,6 +116,14 @@ class ThtmlTable : public TSectionBase {
   bool CaretToPoint(TCanvas* canvas, int pos, int& x, int& y) override;
   bool CharAt(int pos, char& ch, TSectionBase*& section) override;
   void WidthRange(TCanvas& canvas, int& minWidth, int& maxWidth) override;
+  const char* KindName() const override { return "ThtmlTable"; }
+  // The table's line, then its caption and rows, each row with its cells and their sections:
+  //   TCaption top=T height=H[ text="..."]
+  //   TCellList row=R top=T height=H
+  //   TCellObj col=C top=T height=H[ text="its first text"]
+  // A cell's top is its row's and its height that of the rows it spans; placeholders of spans are
+  // left out, and so is everything of a dropped table.
+  void Dump(std::string& out, int depth) const override;
 
   // Turns row and column spans into placeholder entries once, so that position i of every row is
   // column i. A table of more than MaxTableColumns columns shows the error once and is dropped:
@@ -153,6 +160,8 @@ class ThtmlTable : public TSectionBase {
   TColor BorderColor = clNone;
 
  private:
+  // A cell's width range with its padding, borders and the spacing to its left.
+  void CellWidthRange(TCanvas& canvas, TCellObj& cell, int& cMin, int& cMax);
   // Column widths: minimum and maximum per column from the cells (pixel cell widths lower the
   // maximum), and the spreading of a width over them.
   void ColumnWidthRange(TCanvas& canvas, int& minSum, int& maxSum, TColumnArray& minWidths, TColumnArray& maxWidths);
@@ -212,6 +221,7 @@ class TTableBlock : public TBlock {
   void WidthRange(TCanvas& canvas, int& minWidth, int& maxWidth) override;
   void RegisterPosition() override;
   int ResolveWidth(TCanvas& canvas, int availWidth, int availHeight, int autoCount) override;
+  const char* KindName() const override { return "TTableBlock"; }
 
   ThtmlTable* Table = nullptr;  // owned through the content cell
   int WidthAttr = 0;            // pixels, or per mille when WidthIsPercent

@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "engine/BitmapDrawing.h"
+#include "images/ColorReduce.h"
 #include "images/GifImages.h"
 #include "platform/Bitmaps.h"
 #include "platform/Palette.h"
@@ -61,11 +62,10 @@ std::unique_ptr<TBitmap> ReadGifStill(const std::string& fileName, bool& animate
   return copy;
 }
 
-// A bitmap held as device-independent bits, brought onto the display palette of an 8-bit screen.
-// STAND-IN: colour reduction fills this (dithered onto the display palette); until then the
-// bitmap is rebuilt for the display, each pixel taking its nearest palette entry.
+// A bitmap held as device-independent bits, dithered onto the display palette of a screen of 256
+// colours or fewer; the given bitmap is freed.
 std::unique_ptr<TBitmap> ReduceToDisplayPalette(std::unique_ptr<TBitmap> bitmap) {
-  return RebuildForDisplay(std::move(bitmap));
+  return DitherToDisplayPalette(bitmap.get());
 }
 
 }  // namespace

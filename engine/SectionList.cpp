@@ -12,16 +12,12 @@
 
 namespace {
 
-// ---- What the root asks of code that comes with the parser, images, panels and form controls.
-// Until that code exists these answer as a document without such objects would: nothing to
-// hover, show or hide.
+// ---- What the root asks of code that comes with the parser, panels and form controls. Until the
+// form controls exist these answer as a document without them would: nothing to show or hide.
 
 // The parser's FONT size tables for the default point size.
 void SetParserFontSizes(int pointSize) { SetFontSizeTables(pointSize); }
 
-// The hover animation of an image (an animated picture that plays while the mouse is over it).
-void StartHoverAnimation(TImageObj* /*image*/) {}
-void StopHoverAnimation(TImageObj* /*image*/) {}
 
 // Native form controls and panels: whether one exists, whether the latest paint placed it, whether
 // one of the document's controls has the focus, and showing it out of sight or hiding it.
@@ -31,8 +27,11 @@ void MarkNotPlaced(TFormControlObj* /*control*/) {}
 bool HasFocus(TFormControlObj* /*control*/) { return false; }
 void ShowControlAtX(TFormControlObj* /*control*/, int /*x*/) {}
 void HideControl(TFormControlObj* /*control*/) {}
-void MarkNotPlaced(TPanelObj* /*panel*/) {}
-void HidePanelUnlessDrawn(TPanelObj* /*panel*/) {}
+// A panel is placed again by the paint that draws it; one that the latest paint left out hides.
+void MarkNotPlaced(TPanelObj* panel) { panel->ShowIt = false; }
+void HidePanelUnlessDrawn(TPanelObj* panel) {
+  if (!panel->ShowIt && panel->Panel) panel->Panel->Hide();
+}
 
 // On screens of 256 colours or fewer the paint runs with the display palette selected into the
 // canvas as a background palette, and the previous palette is selected back however the paint
@@ -401,8 +400,8 @@ bool TSectionList::LinkAt(TCanvas& canvas, int x, int y, TUrlTarget*& link, TIma
     Host().InvalidatePaintPanel();
   }
   if (HoverImage != oldImage) {
-    if (oldImage != nullptr) StopHoverAnimation(oldImage);
-    if (HoverImage != nullptr) StartHoverAnimation(HoverImage);
+    if (oldImage != nullptr) oldImage->SetHoverAnimation(false);
+    if (HoverImage != nullptr) HoverImage->SetHoverAnimation(true);
     Host().InvalidatePaintPanel();
   }
   return result;
@@ -416,7 +415,7 @@ void TSectionList::CancelHover() {
     HoverFont = nullptr;
   }
   if (HoverImage != nullptr) {
-    StopHoverAnimation(HoverImage);
+    HoverImage->SetHoverAnimation(false);
     HoverImage = nullptr;
   }
 }

@@ -11,6 +11,7 @@
 #include "engine/HtmlBase.h"
 #include "engine/HtmlSections.h"
 #include "engine/HtmlUtils.h"
+#include "engine/ImageMaps.h"
 #include "engine/SelText.h"
 #include "engine/StyleSheet.h"
 #include "images/GifImages.h"
@@ -41,11 +42,6 @@ class ThtmlForm : public TObject {
   TSectionList* FormDocument;
 };
 
-// A client-side image map, known by its upper-cased NAME.
-class TMapItem : public TObject {
- public:
-  std::string MapKey;
-};
 
 // ---------------------------------------------------------------------------------------------
 

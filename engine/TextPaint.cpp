@@ -11,7 +11,7 @@
 namespace {
 
 // ---- What painting and the hit tests ask of image inputs, image maps and the native controls of
-// form controls and panels. Until those exist they answer as a document without them would.
+// form controls. Until those exist they answer as a document without them would.
 
 // The INPUT of type image that an image shows, and keeping the latest point inside the image as
 // its click point.
@@ -19,13 +19,10 @@ TImageFormControlObj* ImageFormControlOf(TImageObj&) { return nullptr; }
 void KeepClickPoint(TImageFormControlObj&, int /*x*/, int /*y*/) {}
 // The link of the first area of the map that holds the point (relative to the image): a new copy
 // the caller takes over; false when that area has no link or no area holds the point.
-bool AreaAtPoint(TMapItem&, int /*x*/, int /*y*/, TUrlTarget*& /*link*/) { return false; }
+bool AreaAtPoint(TMapItem& map, int x, int y, TUrlTarget*& link) { return map.AreaAtPoint(x, y, link); }
 // The native control of a form control shown with its top-left corner at X, Y of the paint panel;
 // a radio button's host panel takes the control's background colour or the document's.
 void ShowNativeControlAt(TFormControlObj&, int /*x*/, int /*y*/, TColor /*documentBackground*/) {}
-// The native panel moved to X, Y of the paint panel, shown while its show flag is set and hidden
-// while it is not.
-void PlacePanelControl(TPanelObj&, int /*x*/, int /*y*/) {}
 
 // ----
 
@@ -143,7 +140,7 @@ void TSection::PaintLine(TCanvas& canvas, IndentManager& imgr, LineRec& line, in
         if (printing)
           panel->PaintPlaceholder(canvas, px, py);
         else
-          PlacePanelControl(*panel, px, py);
+          panel->PlaceControl(px, py);
       }
       ++pos;
       continue;

@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "images/GifImages.h"
+#include "images/ColorReduce.h"
+#include "platform/Palette.h"
 #include "platform/Bitmaps.h"
 #include "platform/Graphics.h"
 #include "platform/SysUtils.h"
@@ -17,11 +19,6 @@ uint32_t GifSystemClock() {
 }
 
 namespace {
-
-// STAND-IN: colour reduction fills this: on screens of 256 colours, the frame's colours moved onto
-// the display palette (each table colour to its nearest entry), or, for a picture with its own
-// palette, the frame dithered onto the display palette.
-void BringFrameOntoDisplayPalette(TgfFrame& /*frame*/) {}
 
 // A bitmap of 0x00RRGGBB pixels, rows top first.
 std::unique_ptr<TBitmap> BitmapFromPixels(int width, int height, const uint32_t* pixels) {
@@ -42,6 +39,34 @@ std::unique_ptr<TBitmap> MakeBitmap(int width, int height, F colorAt) {
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) pixels[static_cast<size_t>(y) * width + x] = colorAt(x, y);
   return BitmapFromPixels(width, height, pixels.data());
+}
+
+// On a screen of 256 colours the frame is shown in the display palette: each colour of its table
+// is moved to its nearest palette entry, or, for a still picture with its own palette, the frame
+// (black where it is transparent) is dithered onto the palette and its indexes become the
+// palette's.
+void BringFrameOntoDisplayPalette(TgfFrame& frame) {
+  HPALETTE display = DefaultPalette();
+  if (display == nullptr || frame.FWidth <= 0 || frame.FHeight <= 0) return;
+  auto toColor = [](uint32_t rgb) { return RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF); };
+  auto toRgb = [](const TPaletteEntry& e) {
+    return (uint32_t{e.peRed} << 16) | (uint32_t{e.peGreen} << 8) | e.peBlue;
+  };
+  if (!frame.FOwnPalette) {
+    for (uint32_t& c : frame.FColors) c = toRgb((*display)[GetNearestPaletteIndex(display, toColor(c))]);
+    return;
+  }
+  auto picture = MakeBitmap(frame.FWidth, frame.FHeight, [&](int x, int y) { return frame.ColorAt(x, y); });
+  picture->SetPixelFormat(pf24bit);
+  picture->SetHandleType(bmDIB);
+  std::unique_ptr<TBitmap> dithered = DitherToDisplayPalette(picture.get());
+  if (!dithered) return;
+  TRasterDC& dc = dithered->DC();
+  for (int y = 0; y < frame.FHeight; ++y)
+    for (int x = 0; x < frame.FWidth; ++x)
+      frame.FPixels[static_cast<size_t>(y) * frame.FWidth + x] =
+          static_cast<uint8_t>(GetNearestPaletteIndex(display, dc.ReadPixel(x, y)));
+  for (int i = 0; i < 256; ++i) frame.FColors[static_cast<size_t>(i)] = i < display->Count() ? toRgb((*display)[i]) : 0;
 }
 
 }  // namespace

@@ -51,6 +51,10 @@ Qt::CursorShape CursorShape(TCursor cursor) {
       return Qt::IBeamCursor;
     case crCross:
       return Qt::CrossCursor;
+    case crHSplit:
+      return Qt::SplitHCursor;
+    case crVSplit:
+      return Qt::SplitVCursor;
     case crSizeNS:
     case 3:
     case 5:
@@ -692,6 +696,19 @@ void TWinControl::KeyPress(char& key) {
   if (OnKeyPress) OnKeyPress(this, key);
 }
 
+bool TWinControl::DragOver(TObject* source, int x, int y, TDragState state) {
+  bool accept = false;
+  if (OnDragOver) {
+    accept = true;
+    OnDragOver(this, source, x, y, state, accept);
+  }
+  return accept;
+}
+
+void TWinControl::DragDrop(TObject* source, int x, int y) {
+  if (OnDragDrop) OnDragDrop(this, source, x, y);
+}
+
 TPoint TWinControl::ClientToScreen(TPoint p) const {
   if (!FImpl->Widget) return p;
   QPoint q = FImpl->Widget->mapToGlobal(QPoint(p.X, p.Y));
@@ -750,6 +767,13 @@ void TCustomPanel::SetBevelOuter(TPanelBevel bevel) {
   Invalidate();
 }
 
+void TCustomPanel::SetBevelWidth(int width) {
+  width = std::max(1, width);
+  if (width == FBevelWidth) return;
+  FBevelWidth = width;
+  Invalidate();
+}
+
 void TCustomPanel::PaintClip(TCanvas& canvas, const TRect& clip) {
   TWinControl::PaintClip(canvas, clip);
   TRect r = ClientRect();
@@ -770,10 +794,12 @@ void TCustomPanel::PaintClip(TCanvas& canvas, const TRect& clip) {
     if (bevel == bvNone || r.IsEmpty()) continue;
     TColor light = FCtl3D ? clBtnHighlight : clWindowFrame;
     TColor dark = FCtl3D ? clBtnShadow : clWindowFrame;
-    if (bevel == bvRaised)
-      frame(light, dark);
-    else
-      frame(dark, light);
+    for (int n = 0; n < FBevelWidth && !r.IsEmpty(); ++n) {
+      if (bevel == bvRaised)
+        frame(light, dark);
+      else
+        frame(dark, light);
+    }
   }
 }
 

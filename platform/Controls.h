@@ -46,6 +46,14 @@ using TMouseWheelEvent =
 using TKeyEvent = std::function<void(TObject* sender, int& key, TShiftState shift)>;
 using TKeyPressEvent = std::function<void(TObject* sender, char& key)>;
 
+// Drag and drop between controls: a dragged object was dropped on the control at (x, y), or is
+// moved over it (the handler sets accept to take it). Nothing in the program starts a drag; the
+// events are there for the handlers that are given them.
+enum TDragState { dsDragEnter, dsDragLeave, dsDragMove };
+using TDragDropEvent = std::function<void(TObject* sender, TObject* source, int x, int y)>;
+using TDragOverEvent =
+    std::function<void(TObject* sender, TObject* source, int x, int y, TDragState state, bool& accept)>;
+
 // Virtual-key codes.
 constexpr int VK_BACK = 0x08;
 constexpr int VK_TAB = 0x09;
@@ -95,6 +103,8 @@ constexpr TCursor crArrow = -2;
 constexpr TCursor crCross = -3;
 constexpr TCursor crIBeam = -4;
 constexpr TCursor crSizeNS = -7;
+constexpr TCursor crHSplit = -14;  // over a line between columns
+constexpr TCursor crVSplit = -15;  // over a line between rows
 constexpr TCursor crUpArrow = -10;
 constexpr TCursor crHourGlass = -11;
 constexpr TCursor crNo = -18;
@@ -231,6 +241,13 @@ class TWinControl : public TObject {
   TKeyPressEvent OnKeyPress;
   TNotifyEvent OnEnter;
   TNotifyEvent OnExit;
+  TDragDropEvent OnDragDrop;
+  TDragOverEvent OnDragOver;
+
+  // A dragged object arrives over the control or is dropped on it: raise OnDragOver (answering
+  // whether it is accepted; not without a handler) and OnDragDrop.
+  bool DragOver(TObject* source, int x, int y, TDragState state);
+  void DragDrop(TObject* source, int x, int y);
 
   // Converts between this control's coordinates and the screen's.
   TPoint ClientToScreen(TPoint p) const;
@@ -311,6 +328,9 @@ class TCustomPanel : public TWinControl {
   TPanelBevel BevelOuter() const { return FBevelOuter; }
   void SetBevelOuter(TPanelBevel bevel);
   // Flat: no 3-D look (bevels drawn as plain lines).
+  // Width in pixels of each bevel (at least 1).
+  int BevelWidth() const { return FBevelWidth; }
+  void SetBevelWidth(int width);
   bool Ctl3D() const { return FCtl3D; }
   void SetCtl3D(bool ctl3D) { FCtl3D = ctl3D; }
 
@@ -323,6 +343,7 @@ class TCustomPanel : public TWinControl {
   TPanelBevel FBevelInner = bvNone;
   TPanelBevel FBevelOuter = bvRaised;
   bool FCtl3D = true;
+  int FBevelWidth = 1;
 };
 
 class TPanel : public TCustomPanel {

@@ -1,13 +1,18 @@
-// What the viewer tests share: the widget application made before any font, and the fixture folder.
+// What the viewer tests share: the widget application made before any font, the fixture folder, a
+// temporary folder for files a test writes, and the text of a viewer's document.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "controls/DocViewer.h"
+#include "engine/HtmlBlocks.h"
+#include "engine/TextSection.h"
 #include "platform/Controls.h"
 
 namespace viewertest {
@@ -39,13 +44,28 @@ class TempFolder {
   }
   TempFolder(const TempFolder&) = delete;
   TempFolder& operator=(const TempFolder&) = delete;
-  // Writes the file and answers its full name.
+  // Writes the file (making its folders) and answers its full name.
   std::string Write(const std::string& name, const std::string& bytes) const {
     std::filesystem::path file = Path / name;
+    std::filesystem::create_directories(file.parent_path());
     std::ofstream(file, std::ios::binary) << bytes;
     return file.string();
   }
   std::filesystem::path Path;
 };
+
+// Every text of the document's text sections, in document order.
+inline void CollectText(const TCellBasic& cell, std::string& out) {
+  for (TSectionBase* section : cell) {
+    if (auto* text = dynamic_cast<TSection*>(section)) out += text->Text + "\n";
+    if (auto* block = dynamic_cast<TBlock*>(section)) CollectText(*block->ContentCell, out);
+  }
+}
+
+inline std::string DocumentText(const TDocViewer& viewer) {
+  std::string out;
+  CollectText(*viewer.SectionList(), out);
+  return out;
+}
 
 }  // namespace viewertest

@@ -21,21 +21,8 @@
 namespace {
 
 using viewertest::DataFile;
+using viewertest::DocumentText;
 using viewertest::TempFolder;
-
-// Every text of the document's text sections, in document order.
-void CollectText(const TCellBasic& cell, std::string& out) {
-  for (TSectionBase* section : cell) {
-    if (auto* text = dynamic_cast<TSection*>(section)) out += text->Text + "\n";
-    if (auto* block = dynamic_cast<TBlock*>(section)) CollectText(*block->ContentCell, out);
-  }
-}
-
-std::string DocumentText(const TDocViewer& viewer) {
-  std::string out;
-  CollectText(*viewer.SectionList(), out);
-  return out;
-}
 
 TStringList Lines(const std::string& text) {
   TStringList list;

@@ -11,6 +11,7 @@
 #include "controls/DocViewer.h"
 #include "engine/FontRuns.h"
 #include "engine/SelText.h"
+#include "engine/TextSection.h"
 #include "platform/Clipboard.h"
 #include "platform/Controls.h"
 #include "platform/SysUtils.h"
@@ -399,4 +400,72 @@ TEST_F(Links, FormSubmissionsArriveThroughThePostedMessageEachWithItsList) {
   viewer.reset();
   ProcessMessages();
   EXPECT_EQ(got.size(), 2u);
+}
+
+TEST_F(Links, AFocusedFormControlOutOfViewGoesToTheMiddle) {
+  viewer->OpenFile(a);
+  TDocumentHost& host = *viewer;
+  const int h = viewer->ClientHeight();
+  TFormControlObj control;
+  struct Case {
+    int y;         // the control's document Y
+    int start;     // the view's top before
+    int expected;  // the view's top after
+  } cases[] = {{1000, 0, 1000 - h / 2}, {100, 0, 0}, {h - 20, 0, 0}, {h - 19, 0, h - 19 - h / 2},
+               {300, 800, 300 - h / 2}};
+  for (const Case& c : cases) {
+    viewer->SetVPosition(c.start);
+    control.DrawY = c.y;
+    host.ControlFocused(&control);
+    EXPECT_EQ(viewer->VPosition(), c.expected) << c.y;
+  }
+  // Only form controls count.
+  viewer->SetVPosition(0);
+  TObject other;
+  host.ControlFocused(&other);
+  EXPECT_EQ(viewer->VPosition(), 0);
+}
+
+TEST_F(Links, DragAndDropOnThePanelReachesTheViewersEvents) {
+  TObject dragged;
+  std::vector<std::string> log;
+  viewer->SetOnDragOver([&](TObject* sender, TObject* source, int x, int y, TDragState, bool& accept) {
+    log.push_back(std::string(sender == viewer.get() ? "viewer" : "other") + " over " + std::to_string(x));
+    accept = source == &dragged;
+  });
+  viewer->SetOnDragDrop([&](TObject* sender, TObject* source, int x, int y) {
+    log.push_back(std::string(sender == viewer.get() ? "viewer" : "other") + " drop " + std::to_string(y));
+  });
+  EXPECT_TRUE(Panel().DragOver(&dragged, 5, 6, dsDragMove));
+  Panel().DragDrop(&dragged, 7, 8);
+  EXPECT_EQ(log, (std::vector<std::string>{"viewer over 5", "viewer drop 8"}));
+  viewer->SetOnDragOver(nullptr);
+  viewer->SetOnDragDrop(nullptr);
+  EXPECT_FALSE(Panel().DragOver(&dragged, 5, 6, dsDragMove));
+  Panel().DragDrop(&dragged, 7, 8);
+  EXPECT_EQ(log.size(), 2u);
+}
+
+TEST_F(Links, LinkAddressesBecomeFullFileNames) {
+  viewer->OpenFile(a);
+  const std::string dir = Full("");
+  viewer->SetServerRoot((folder.Path / "site").string());
+  struct Case {
+    std::string base;  // the document's base, as set from outside
+    std::string url;
+    std::string expected;
+  } cases[] = {
+      {"", "b.htm", dir + "b.htm"},
+      {"", "  sub/../b.htm ", dir + "b.htm"},
+      {"", "file://" + dir + "c.htm", dir + "c.htm"},
+      {"", "/img/p.gif", dir + "site/img/p.gif"},  // a single leading separator: the server root
+      {"", "\\img\\p.gif", dir + "site/img/p.gif"},
+      {"", "C:\\doc\\a.htm", "C:\\doc\\a.htm"},  // a drive stays as written
+      {"DosPath", "b.htm", "b.htm"},              // the document asked for names as written
+      {"file://" + dir + "sub/", "b.htm", dir + "sub/b.htm"},
+  };
+  for (const Case& c : cases) {
+    viewer->SetDocumentBase(c.base);
+    EXPECT_EQ(viewer->ExpandDocumentPath(c.url), c.expected) << c.base << " " << c.url;
+  }
 }

@@ -101,10 +101,15 @@ void CollectOf(const TCellBasic& cell, std::vector<T*>& out) {
 }
 
 template <class T>
-std::vector<T*> SectionsOf(const Doc& d) {
+std::vector<T*> SectionsOf(const TSectionList& root) {
   std::vector<T*> out;
-  CollectOf(*d.Root, out);
+  CollectOf(root, out);
   return out;
+}
+
+template <class T>
+std::vector<T*> SectionsOf(const Doc& d) {
+  return SectionsOf<T>(*d.Root);
 }
 
 // How many blocks deep the body's last child goes.

@@ -229,6 +229,16 @@ TEST(Lists, NestedListsIndentAndShowTheirMarkers) {
     const int x = item->ContentLeft;
     EXPECT_GT(page.InkIn(Rect(x - 35, base - 12, x - 1, base + 3)), 0) << x << "," << base;
   }
+  // DIR and MENU indent as UL; a definition list does not, and draws no marker.
+  Page other("<dir><li>d</dir><menu><li>m</menu><dl><dt>term<dd>definition</dl>");
+  auto more = Items(other.D);
+  ASSERT_EQ(more.size(), 4u);
+  EXPECT_EQ(more[0]->ContentLeft, 10 + ListIndentPixels);
+  EXPECT_EQ(more[1]->ContentLeft, 10 + ListIndentPixels);
+  EXPECT_EQ(more[2]->ContentLeft, 10);
+  EXPECT_GT(more[3]->ContentLeft, 10);  // the definition keeps its own margin
+  EXPECT_EQ(other.InkIn(Rect(0, more[2]->YValue, 10, more[2]->YValue + 15)), 0);
+  EXPECT_GT(more[3]->YValue, more[2]->YValue);
   // A disc is filled, a circle is not.
   const int discX = items[0]->ContentLeft - 13, discY = items[0]->FirstLineBaseline - 4;
   EXPECT_NE(page.PixelAt(discX, discY), clWhite);
@@ -350,6 +360,27 @@ TEST(Rules, ShadedSolidAndOutlinedLooks) {
     EXPECT_EQ(page.PixelAt(149, y + 3), clWhite);
     EXPECT_EQ(page.PixelAt(200, y + 6), clWhite);
   }
+}
+
+TEST(Rules, PrintedOnlyOnTheirPage) {
+  // On paper the engraved rule is light, and a rule below a page break waits for the next page.
+  Doc d;
+  d.Parse("<hr size=4>text<page><hr size=4>");
+  std::unique_ptr<TSectionList> copy = TSectionList::Clone(*d.Root);
+  copy->Printing = true;
+  TBitmap bitmap(400, 300);
+  TCanvas& canvas = bitmap.Canvas();
+  int maxWidth = 0, curs = 0;
+  copy->LayOutAll(canvas, 0, 400, 300, maxWidth, curs);
+  std::vector<THorzLine*> rules = SectionsOf<THorzLine>(*copy);
+  ASSERT_EQ(rules.size(), 2u);
+  canvas.Brush().SetColor(clWhite);
+  canvas.FillRect(Rect(0, 0, 400, 300));
+  copy->PaintAll(canvas, Rect(0, 0, 400, 300), 400, 0, 0, 0, 0);
+  EXPECT_EQ(canvas.Pixels(100, rules[0]->YValue + 3), clSilver);
+  EXPECT_EQ(canvas.Pixels(100, rules[1]->YValue), clWhite);
+  EXPECT_EQ(canvas.Pixels(100, rules[1]->YValue + 3), clWhite);
+  EXPECT_LE(copy->PageBottom, rules[1]->YValue);
 }
 
 TEST(Rules, ARuleInACopiedSelectionIsAnEmptyLine) {

@@ -226,6 +226,11 @@ TEST(PictureReading, FittingToTheScreen) {
   };
   auto onPalette = PrepareForScreen(SamplePicture(pf24bit));
   EXPECT_TRUE(inPalette(*onPalette));
+  auto dib = SamplePicture(pf24bit);
+  dib->SetHandleType(bmDIB);
+  auto dithered = PrepareForScreen(std::move(dib));
+  EXPECT_TRUE(inPalette(*dithered));
+  EXPECT_EQ(dithered->PixelFormat(), pf8bit);  // device-independent bits are dithered to 8 bits
   TransparencyKind transp = NotTransp;
   std::unique_ptr<TBitmap> mask;
   auto jpeg = ReadImageStream(WriteJpeg(16, 8, false), transp, mask);

@@ -172,6 +172,10 @@ TEST_F(GridTest, PercentageColumnsWithoutTableWidth) {
       {"the same, wider", {{500, 100}, {0, 100}}, 900, {100, 100}},
       // More than 100% is not honoured: the columns get their maxima.
       {"over 100%", {{600, 50}, {600, 70}}, 400, {50, 70}},
+      // 100% leaves a plain column no room: the percentage is cut until both fit.
+      {"100% and a plain column", {{1000, 50}, {0, 50}}, 400, {390, 10}},
+      // However narrow the line, the columns get 20 pixels to share.
+      {"a line narrower than 20 pixels", {{0, 50}, {0, 50}}, 5, {10, 10}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -441,6 +445,27 @@ TEST_F(TableDocTest, TableAttributes) {
   EXPECT_EQ(Tables[3]->HeightAttr, 0);
 }
 
+TEST_F(TableDocTest, PlacementBesideFloatsAndByAlignment) {
+  Parse("<table width=100 align=center><tr><td>c</table>"
+        "<div align=right><table width=100><tr><td>r</table></div>"
+        "<center><table width=100><tr><td>m</table></center>"
+        "<table width=100 align=left><tr><td>floating</table><p>beside the float"
+        "<table width=50><tr><td>next to it</table>");
+  ASSERT_EQ(Tables.size(), 5u);
+  Layout(400);
+  Paint();
+  EXPECT_EQ(Tables[0]->Justify, 2);
+  EXPECT_EQ(Tables[1]->Justify, 3);
+  EXPECT_EQ(Tables[2]->Justify, 2);
+  EXPECT_EQ(TableAt(0).PaintLeft, 150);
+  EXPECT_EQ(TableAt(1).PaintLeft, 300);
+  EXPECT_EQ(TableAt(2).PaintLeft, 150);
+  // A floating table leaves its side margins of 3 pixels; what follows keeps to its right.
+  EXPECT_EQ(Tables[3]->FloatKind, AlignLeft);
+  EXPECT_EQ(TableAt(3).PaintLeft, 3);
+  EXPECT_GE(TableAt(4).PaintLeft, 3 + 100 + 3);
+}
+
 TEST_F(TableDocTest, CellAttributesAndStyles) {
   Parse("<table><tr bgcolor=yellow><td width=50%>a<td width=150%>b<td style=\"width:50%\">c"
         "<td style=\"width:100%\">d<td width=80 style=\"width:120px\">e<td bgcolor=red>f"
@@ -528,9 +553,38 @@ TEST_F(TableDocTest, TooManyColumnsDropsOnlyThatTable) {
       delete link;
     }
     for (TFontObj* run : Root.LinkFonts) EXPECT_FALSE(run->UrlTarget.Url.empty());
+    // The dropped table holds no place in the position list.
+    for (TSectionBase* section : Root.PositionList)
+      if (auto* table = dynamic_cast<ThtmlTable*>(section)) EXPECT_FALSE(table->Dropped());
   }
   // An outer table keeps its other cell.
   EXPECT_GE(Root.SearchText(0, "kept", false), 0);
+}
+
+TEST_F(TableDocTest, SpansPaddingAndSpacingPlaceTheCells) {
+  Parse("<table border=1 cellspacing=2 cellpadding=3><tr><td colspan=2>wide cell<td rowspan=2>tall"
+        "<tr><td>a<td>b</table>");
+  Layout();
+  Paint();
+  ThtmlTable& table = TableAt(0);
+  EXPECT_EQ(table.NumCols, 3);
+  EXPECT_EQ(table.CellSpacing, 4);
+  const TCellObj& wide = CellAt(0, 0, 0);
+  const TCellObj& tall = CellAt(0, 0, 2);
+  EXPECT_EQ(wide.SpanWidth, table.Widths[0] + table.Widths[1]);
+  EXPECT_EQ(tall.SpanHeight, table.Rows.Items(0)->RowHeight + table.Rows.Items(1)->RowHeight);
+  EXPECT_EQ(table.GridWidth, 4 + table.Widths[0] + table.Widths[1] + table.Widths[2]);
+  // The second row's first entries are its own cells; the third is the tall cell's placeholder.
+  EXPECT_EQ(TextOf(*CellAt(0, 1, 1).ContentCell), "b");
+  EXPECT_EQ(CellAt(0, 1, 2).RowSpan, 0);
+  // Text starts after the spacing and the padding, on the row's top plus both.
+  auto* b = dynamic_cast<TSection*>(CellAt(0, 1, 1).ContentCell->Items(0));
+  ASSERT_NE(b, nullptr);
+  ASSERT_FALSE(b->Lines.empty());
+  EXPECT_EQ(b->Lines[0].PaintX, table.PaintLeft + table.Widths[0] + 4 + 3);
+  EXPECT_EQ(b->YValue, table.StartY + table.Rows.Items(0)->RowHeight + 4 + 3);
+  EXPECT_EQ(table.SectionHeight, table.GridHeight);
+  EXPECT_EQ(table.GridHeight, table.Rows.Items(0)->RowHeight + table.Rows.Items(1)->RowHeight + 4);
 }
 
 TEST_F(TableDocTest, CellsPaintSideBySideWithBackgroundsAndBorders) {
@@ -571,6 +625,60 @@ TEST_F(TableDocTest, CellsPaintSideBySideWithBackgroundsAndBorders) {
   (void)yellow;
 }
 
+TEST_F(TableDocTest, LinksInCellsAndThePositionList) {
+  Parse("<table><tr><td>plain<td><a href=\"target.htm\">link</a></table>");
+  Layout();
+  Paint();
+  ThtmlTable& table = TableAt(0);
+  // The table itself stands in the position list, not its block.
+  EXPECT_GE(Root.PositionList.IndexOf(&table), 0);
+  EXPECT_LT(Root.PositionList.IndexOf(Tables[0]), 0);
+  const int x = table.PaintLeft + table.Widths[0] + 6;
+  const int y = table.StartY + table.Rows.Items(0)->RowHeight / 2;
+  TUrlTarget* link = nullptr;
+  TImageFormControlObj* control = nullptr;
+  ASSERT_TRUE(Root.LinkAt(Bitmap.Canvas(), x, y, link, control));
+  ASSERT_NE(link, nullptr);
+  EXPECT_EQ(link->Url, "target.htm");
+  delete link;
+  link = nullptr;
+  EXPECT_FALSE(Root.LinkAt(Bitmap.Canvas(), table.PaintLeft + 6, y, link, control));
+  delete link;
+
+  // A selection over the table copies the cells' text in order.
+  Root.SelB = 0;
+  Root.SelE = Root.StartCurs + Root.Len;
+  Root.ClipboardCopy();
+  ASSERT_EQ(Root.Recorder.Copied.size(), 1u);
+  const std::string& copied = Root.Recorder.Copied[0];
+  EXPECT_LT(copied.find("plain"), copied.find("link"));
+  EXPECT_NE(copied.find("link"), std::string::npos);
+}
+
+TEST_F(TableDocTest, PrintCopyKeepsTheGridAndDropsBackgrounds) {
+  Parse("<table bgcolor=yellow bordercolor=red><tr><td bgcolor=blue rowspan=2>a<td>b<tr><td>c</table>");
+  const int height = Layout();
+  for (bool backgrounds : {false, true}) {
+    SCOPED_TRACE(backgrounds);
+    Root.PrintTableBackground = backgrounds;
+    std::unique_ptr<TSectionList> copy = TSectionList::Clone(Root);
+    copy->Printing = true;
+    int maxWidth = 0;
+    int curs = 0;
+    EXPECT_EQ(copy->LayOutAll(Bitmap.Canvas(), 0, 400, 300, maxWidth, curs), height);
+    auto* body = dynamic_cast<TBlock*>(copy->Items(0));
+    ASSERT_NE(body, nullptr);
+    auto* block = dynamic_cast<TTableBlock*>(body->ContentCell->Items(0));
+    ASSERT_NE(block, nullptr);
+    ASSERT_NE(block->Table, nullptr);
+    EXPECT_EQ(block->Table->Rows.Count(), 2);
+    EXPECT_EQ(block->Table->Rows.Items(0)->Items(0)->ContentCell->BkGnd, backgrounds);
+    EXPECT_EQ(block->Table->BorderColorGiven, backgrounds);
+    copy->PageBottom = 300;
+    copy->PaintAll(Bitmap.Canvas(), Rect(0, 0, 400, 300), 6000, 0, 0, 0, 0);
+  }
+}
+
 TEST_F(TableDocTest, BorderAttributeDrawsBevels) {
   Parse("<table border=1 cellspacing=0 bordercolorlight=red bordercolordark=blue><tr><td>a<td>b</table>");
   Layout();
@@ -605,6 +713,24 @@ TEST_F(TableDocTest, NestedTablesCostLinearTime) {
   EXPECT_EQ(one, 2);
   EXPECT_LE(layoutsAtDepth(4), 4 * 2 + 2);
   EXPECT_LE(layoutsAtDepth(8), 8 * 2 + 2);
+}
+
+TEST_F(TableDocTest, ListMarkerStandsAtTheBottomOfATableThatStartsTheItem) {
+  Parse("<ul><li><table><tr><td>x<tr><td>y</table>after</ul>");
+  Layout();
+  TBlockLI* item = nullptr;
+  std::vector<const TCellBasic*> cells{&Root};
+  while (!cells.empty() && item == nullptr) {
+    const TCellBasic* cell = cells.back();
+    cells.pop_back();
+    for (TSectionBase* s : *cell) {
+      if ((item = dynamic_cast<TBlockLI*>(s)) != nullptr) break;
+      if (auto* block = dynamic_cast<TBlock*>(s)) cells.push_back(block->ContentCell.get());
+    }
+  }
+  ASSERT_NE(item, nullptr);
+  ASSERT_EQ(Tables.size(), 1u);
+  EXPECT_EQ(item->FirstLineBaseline, TableAt(0).SectionBottom);
 }
 
 TEST_F(TableDocTest, PrintedTableMovesToTheNextPage) {
