@@ -1308,10 +1308,13 @@ std::unique_ptr<TSectionBase> TTableBlock::Clone(TSectionList* owner) const {
 
 bool TTableBlock::LayOutDropped(int y, int& maxWidth, int& curs) {
   if (Table != nullptr && Table->ExpandSpans()) return false;
-  StartY = YValue = DrawTop = y;
-  StartCurs = curs;
-  Len = SectionHeight = DrawHeight = 0;
-  SectionBottom = DrawBot = y;
+  for (TSectionBase* section : {static_cast<TSectionBase*>(this), static_cast<TSectionBase*>(Table)}) {
+    if (section == nullptr) continue;
+    section->StartY = section->YValue = section->DrawTop = y;
+    section->StartCurs = curs;
+    section->Len = section->SectionHeight = section->DrawHeight = 0;
+    section->SectionBottom = section->DrawBot = y;
+  }
   maxWidth = 0;
   return true;
 }
@@ -1347,7 +1350,8 @@ void TTableBlock::WidthRange(TCanvas& canvas, int& minWidth, int& maxWidth) {
 }
 
 void TTableBlock::RegisterPosition() {
-  if (Table != nullptr) Table->RegisterPosition();
+  // A dropped table holds no position of the document.
+  if (Table != nullptr && !Table->Dropped()) Table->RegisterPosition();
 }
 
 int TTableBlock::ResolveWidth(TCanvas& canvas, int availWidth, int availHeight, int) {

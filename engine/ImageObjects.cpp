@@ -65,6 +65,18 @@ bool IsValidName(const std::string& name) {
 
 }  // namespace
 
+void TFloatingObj::CopyPlacement(const TFloatingObj& source) {
+  Pos = source.Pos;
+  DisplayHeight = source.DisplayHeight;
+  DisplayWidth = source.DisplayWidth;
+  Align = source.Align;
+  FloatX = source.FloatX;
+  HSpaceLeft = source.HSpaceLeft;
+  HSpaceRight = source.HSpaceRight;
+  VSpaceTop = source.VSpaceTop;
+  VSpaceBottom = source.VSpaceBottom;
+}
+
 // ---- TImageObj: attributes and style ----------------------------------------------------------
 
 TImageObj::TImageObj(TSectionList* root, int pos, TAttributeList* attributes) : DocumentRoot(root) {
@@ -125,15 +137,7 @@ std::unique_ptr<TImageObj> TImageObj::CreateFromUrl(TSectionList* root, const st
 }
 
 TImageObj::TImageObj(TSectionList* root, const TImageObj& source) : DocumentRoot(root) {
-  Pos = source.Pos;
-  DisplayHeight = source.DisplayHeight;
-  DisplayWidth = source.DisplayWidth;
-  Align = source.Align;
-  FloatX = source.FloatX;
-  HSpaceLeft = source.HSpaceLeft;
-  HSpaceRight = source.HSpaceRight;
-  VSpaceTop = source.VSpaceTop;
-  VSpaceBottom = source.VSpaceBottom;
+  CopyPlacement(source);
   SizeFixed = source.SizeFixed;
   PictureHeight = source.PictureHeight;
   PictureWidth = source.PictureWidth;
@@ -511,15 +515,7 @@ TPanelObj::TPanelObj(TSectionList* root, int pos, TAttributeList* attributes) : 
 }
 
 TPanelObj::TPanelObj(TSectionList* root, const TPanelObj& source) : DocumentRoot(root) {
-  Pos = source.Pos;
-  DisplayHeight = source.DisplayHeight;
-  DisplayWidth = source.DisplayWidth;
-  Align = source.Align;
-  FloatX = source.FloatX;
-  HSpaceLeft = source.HSpaceLeft;
-  HSpaceRight = source.HSpaceRight;
-  VSpaceTop = source.VSpaceTop;
-  VSpaceBottom = source.VSpaceBottom;
+  CopyPlacement(source);
   AltText = source.AltText;
   // The copy keeps what its printed placeholder shows; it makes no window of its own.
   FShowPanel = source.Panel ? source.Panel->ShowPanel : source.FShowPanel;

@@ -38,6 +38,10 @@ class TFloatingObj : public TIDObject {
   int VSpaceTop = 0;
   int VSpaceBottom = 0;
   int DrawY = 0;  // document Y of the top: the line's Y after layout, the drawn top after painting
+
+ protected:
+  // Copies the position, size, alignment, float X and spacing (for printing copies).
+  void CopyPlacement(const TFloatingObj& source);
 };
 
 // An image of a document: an IMG (or INPUT of type image) placed in text, or the picture of a

@@ -3,6 +3,7 @@
 // picture, transparent pictures over the page, link borders and panels.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -12,6 +13,7 @@
 #include "engine/DisplayGlobals.h"
 #include "engine/ImageObjects.h"
 #include "engine/TextSection.h"
+#include "images/GifImages.h"
 #include "platform/Graphics.h"
 
 namespace {
@@ -265,20 +267,98 @@ TEST(ImageDrawing, LinkBorder) {
 // A panel without a window to live in is only a 30 by 20 box; printed, it is a framed placeholder.
 TEST(Panels, SizeWithoutAWindowAndPlaceholder) {
   ImageDoc d;
-  d.Parse("<panel name=nav alt=\"Tree\">x<panel width=80 height=40 hspace=99>");
+  d.Parse("<panel name=nav alt=\"Tree\">x<panel width=80 height=40 hspace=99><panel width=99999999>");
   std::vector<TPanelObj*> panels;
   for (TFloatingObj* obj : Sections(d)[0]->Images)
     if (auto* p = dynamic_cast<TPanelObj*>(obj)) panels.push_back(p);
-  ASSERT_EQ(panels.size(), 2u);
+  ASSERT_EQ(panels.size(), 3u);
+  EXPECT_EQ(panels[2]->DisplayWidth, 32767);  // document numbers are kept to what a window can be
   EXPECT_EQ(panels[0]->DisplayWidth, 30);
   EXPECT_EQ(panels[0]->DisplayHeight, 20);
   EXPECT_EQ(panels[0]->HSpaceLeft, 3);
   EXPECT_EQ(panels[1]->DisplayWidth, 80);
   EXPECT_EQ(panels[1]->HSpaceLeft, 40);
-  EXPECT_EQ(d.Root->PanelList.Count(), 2);
+  EXPECT_EQ(d.Root->PanelList.Count(), 3);
   TBitmap page(100, 60);
   panels[1]->PaintPlaceholder(page.Canvas(), 5, 5);
   EXPECT_EQ(page.Canvas().Pixels(5, 5), clBlack);
   EXPECT_EQ(page.Canvas().Pixels(84, 44), clBlack);
   EXPECT_EQ(page.Canvas().Pixels(10, 10), clWhite);
+}
+
+namespace {
+
+std::string PictureData(const std::string& name) {
+  const char* root = std::getenv("VANDREL_TEST_DATA");
+  return std::string(root ? root : "tests/data") + "/pictures/" + name;
+}
+
+}  // namespace
+
+// An animated GIF animates in the document; an ACTIVE one only while the mouse is over it, and one
+// of two frames then shows its second frame. A second image of the same picture animates a copy.
+TEST(ImageAnimation, AnimatedAndActivePictures) {
+  PictureFolder folder;
+  std::filesystem::copy_file(PictureData("animated.gif"), folder.Dir() + "anim.gif");
+  ImageDoc d(folder);
+  TStringBitmapList cache;
+  d.Root->BitmapList = &cache;
+  d.Parse("<img src=anim.gif><img src=anim.gif><img src=anim.gif active>");
+  d.Show(300);
+  TImageObj& first = d.Image(0);
+  TImageObj& second = d.Image(1);
+  TImageObj& active = d.Image(2);
+  auto* gif = dynamic_cast<TGIFImage*>(first.Image);
+  ASSERT_NE(gif, nullptr);
+  EXPECT_EQ(gif->FrameCount(), 2);
+  EXPECT_EQ(first.DisplayWidth, gif->Width());
+  auto* copy = dynamic_cast<TGIFImage*>(second.Image);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_NE(copy, gif);
+  EXPECT_TRUE(copy->IsCopy());
+  EXPECT_GE(d.Root->AnimatedGifs.IndexOf(gif), 0);
+  EXPECT_GE(d.Root->AnimatedGifs.IndexOf(copy), 0);
+  auto* activeGif = dynamic_cast<TGIFImage*>(active.Image);
+  ASSERT_NE(activeGif, nullptr);
+  EXPECT_LT(d.Root->AnimatedGifs.IndexOf(activeGif), 0);
+  EXPECT_TRUE(gif->Drawn());
+  active.SetHoverAnimation(true);
+  EXPECT_EQ(activeGif->CurrentFrame(), 2);
+  active.SetHoverAnimation(false);
+  EXPECT_EQ(activeGif->CurrentFrame(), 1);
+  EXPECT_FALSE(activeGif->Animating());
+  // Each image holds a use of the cached picture while it lives.
+  d.Root->ClearDocument();
+  ASSERT_EQ(cache.Count(), 1);
+  EXPECT_EQ(cache.BitmapItem(0)->UsageCount, 0);
+  d.Root->BitmapList = nullptr;
+}
+
+// The copy for printing draws the same picture through the device-independent road.
+TEST(ImageDrawing, PrintingCopy) {
+  PictureFolder folder;
+  folder.Add("dot.bmp", 12, 8, clLime);
+  ImageDoc d(folder);
+  TStringBitmapList cache;
+  d.Root->BitmapList = &cache;
+  d.Parse("<img src=dot.bmp width=24 height=16><img src=missing.bmp>");
+  d.Show(200);
+  ASSERT_EQ(cache.Count(), 1);
+  EXPECT_EQ(cache.BitmapItem(0)->UsageCount, 1);
+  {
+    std::unique_ptr<TSectionList> copy = TSectionList::Clone(*d.Root);
+    copy->Printing = true;
+    EXPECT_EQ(cache.BitmapItem(0)->UsageCount, 2);
+    TBitmap page(200, 100);
+    int maxWidth = 0, curs = 0;
+    copy->LayOutAll(page.Canvas(), 0, 200, 100, maxWidth, curs);
+    copy->PaintAll(page.Canvas(), TRect{0, 0, 200, 100}, 6000, 0, 0, 0, 0);
+    int lime = 0;
+    for (int y = 0; y < 100; ++y)
+      for (int x = 0; x < 200; ++x) lime += page.Canvas().Pixels(x, y) == clLime;
+    EXPECT_EQ(lime, 24 * 16);
+  }
+  EXPECT_EQ(cache.BitmapItem(0)->UsageCount, 1);
+  d.Root->ClearDocument();
+  d.Root->BitmapList = nullptr;
 }

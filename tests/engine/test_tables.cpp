@@ -445,6 +445,27 @@ TEST_F(TableDocTest, TableAttributes) {
   EXPECT_EQ(Tables[3]->HeightAttr, 0);
 }
 
+TEST_F(TableDocTest, PlacementBesideFloatsAndByAlignment) {
+  Parse("<table width=100 align=center><tr><td>c</table>"
+        "<div align=right><table width=100><tr><td>r</table></div>"
+        "<center><table width=100><tr><td>m</table></center>"
+        "<table width=100 align=left><tr><td>floating</table><p>beside the float"
+        "<table width=50><tr><td>next to it</table>");
+  ASSERT_EQ(Tables.size(), 5u);
+  Layout(400);
+  Paint();
+  EXPECT_EQ(Tables[0]->Justify, 2);
+  EXPECT_EQ(Tables[1]->Justify, 3);
+  EXPECT_EQ(Tables[2]->Justify, 2);
+  EXPECT_EQ(TableAt(0).PaintLeft, 150);
+  EXPECT_EQ(TableAt(1).PaintLeft, 300);
+  EXPECT_EQ(TableAt(2).PaintLeft, 150);
+  // A floating table leaves its side margins of 3 pixels; what follows keeps to its right.
+  EXPECT_EQ(Tables[3]->FloatKind, AlignLeft);
+  EXPECT_EQ(TableAt(3).PaintLeft, 3);
+  EXPECT_GE(TableAt(4).PaintLeft, 3 + 100 + 3);
+}
+
 TEST_F(TableDocTest, CellAttributesAndStyles) {
   Parse("<table><tr bgcolor=yellow><td width=50%>a<td width=150%>b<td style=\"width:50%\">c"
         "<td style=\"width:100%\">d<td width=80 style=\"width:120px\">e<td bgcolor=red>f"
@@ -532,6 +553,9 @@ TEST_F(TableDocTest, TooManyColumnsDropsOnlyThatTable) {
       delete link;
     }
     for (TFontObj* run : Root.LinkFonts) EXPECT_FALSE(run->UrlTarget.Url.empty());
+    // The dropped table holds no place in the position list.
+    for (TSectionBase* section : Root.PositionList)
+      if (auto* table = dynamic_cast<ThtmlTable*>(section)) EXPECT_FALSE(table->Dropped());
   }
   // An outer table keeps its other cell.
   EXPECT_GE(Root.SearchText(0, "kept", false), 0);
@@ -620,6 +644,15 @@ TEST_F(TableDocTest, LinksInCellsAndThePositionList) {
   link = nullptr;
   EXPECT_FALSE(Root.LinkAt(Bitmap.Canvas(), table.PaintLeft + 6, y, link, control));
   delete link;
+
+  // A selection over the table copies the cells' text in order.
+  Root.SelB = 0;
+  Root.SelE = Root.StartCurs + Root.Len;
+  Root.ClipboardCopy();
+  ASSERT_EQ(Root.Recorder.Copied.size(), 1u);
+  const std::string& copied = Root.Recorder.Copied[0];
+  EXPECT_LT(copied.find("plain"), copied.find("link"));
+  EXPECT_NE(copied.find("link"), std::string::npos);
 }
 
 TEST_F(TableDocTest, PrintCopyKeepsTheGridAndDropsBackgrounds) {
