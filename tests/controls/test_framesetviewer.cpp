@@ -604,6 +604,13 @@ TEST_F(FrameViewerTest, SettingsReachEveryFrameAndCommandsTheActiveOne) {
     EXPECT_TRUE(Viewer.ViewerAt(i)->NoSelect());
     EXPECT_EQ(Viewer.ViewerAt(i)->Cursor(), crArrow);
   }
+  // Drags over a frame reach the frame viewer's own drag events, with the frame viewer as sender.
+  std::vector<TObject*> drops;
+  Viewer.SetOnDragDrop([&](TObject* sender, TObject*, int, int) { drops.push_back(sender); });
+  Frame("a")->Viewer->PaintPanel()->DragDrop(nullptr, 5, 5);
+  Top().DragDrop(nullptr, 1, 1);
+  EXPECT_EQ(drops, (std::vector<TObject*>{&Viewer, &Viewer}));
+
   // With two frames and none focused there is no active viewer.
   EXPECT_EQ(Viewer.ActiveViewer(), nullptr);
   EXPECT_FALSE(Viewer.FindInDocument("A", false));
