@@ -32,7 +32,8 @@ class FlagScope {
   bool& FFlag;
 };
 
-// Text made safe inside a double-quoted attribute value.
+}  // namespace
+
 std::string EscapeAttribute(const std::string& text) {
   std::string out;
   out.reserve(text.size() + 16);
@@ -56,8 +57,6 @@ std::string EscapeAttribute(const std::string& text) {
   }
   return out;
 }
-
-}  // namespace
 
 // ---------------------------------------------------------------------------------------------
 // Creation and destruction
