@@ -34,7 +34,8 @@ class FlagScope {
   bool FWas;
 };
 
-// Text made safe inside a double-quoted attribute value.
+}  // namespace
+
 std::string EscapeAttribute(const std::string& text) {
   std::string out;
   out.reserve(text.size() + 16);
@@ -58,8 +59,6 @@ std::string EscapeAttribute(const std::string& text) {
   }
   return out;
 }
-
-}  // namespace
 
 // ---------------------------------------------------------------------------------------------
 // Creation and destruction

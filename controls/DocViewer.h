@@ -57,6 +57,10 @@ using TImageClickEvent =
 using TImageOverEvent = std::function<void(TObject* sender, TObject* obj, TShiftState shift, int x, int y)>;
 using TRightClickEvent = std::function<void(TObject* sender, TRightClickParameters* parameters)>;
 
+// Text made safe as page text or inside a double-quoted attribute value: markup characters and
+// quotes written as entities.
+std::string EscapeAttribute(const std::string& text);
+
 // Reads a refresh META's content: the delay in seconds before the first ";" (0 counts as 1) and the
 // address after the first "url=" in any letter case, as written (none without "url="). False when
 // the delay does not read as a number of 0 or more.
