@@ -109,6 +109,21 @@ TEST(ParserStructure, ReinheritingTakesTheNewParentsTextLooks) {
 
 }
 
+// A copy converts each run through its own font's character set: the windows-1251 text after a
+// META comes out as Cyrillic, the text before it as cp1252.
+TEST(ParserStructure, CopiedTextKeepsEachRunsCharacterSet) {
+  Doc d;
+  d.Parse("Caf\xE9 <meta http-equiv=content-type content=\"text/html; charset=windows-1251\">\xCF\xF0\xE8");
+  TBitmap surface(600, 100);
+  int maxWidth = 0, curs = 0;
+  d.Root->LayOutAll(surface.Canvas(), 0, 600, 100, maxWidth, curs);
+  d.Root->SelB = 0;
+  d.Root->SelE = curs;
+  d.Root->ClipboardCopy();
+  ASSERT_EQ(d.Viewer.Copied.size(), 1u);
+  EXPECT_EQ(d.Viewer.Copied[0], "Caf\xC3\xA9 \xD0\x9F\xD1\x80\xD0\xB8\r\n");  // "Café При"
+}
+
 TEST(ParserStructure, DeepNestingIsCapped) {
   for (const char* tag : {"div", "center", "blockquote", "ul"}) {
     std::string html;
