@@ -405,6 +405,12 @@ void TfvFrame::CreateFrameSetViewer() {
     };
   v->MarginWidth = FrameMarginWidth;
   v->MarginHeight = FrameMarginHeight;
+  if (fv->OnDragDrop)
+    v->SetOnDragDrop([fv](TObject* s, TObject* source, int x, int y) { fv->ChildDragDrop(s, source, x, y); });
+  if (fv->OnDragOver)
+    v->SetOnDragOver([fv](TObject* s, TObject* source, int x, int y, TDragState state, bool& accept) {
+      fv->ChildDragOver(s, source, x, y, state, accept);
+    });
   TFrameSet* master = MasterSet;
   v->OnEnter = [master](TObject* sender) { master->ViewerEntered(sender); };
   Viewer = std::move(v);
@@ -1031,6 +1037,23 @@ TFrameSet::~TFrameSet() {
 
 void TFrameSet::Resize() { FrameSetResized(); }
 
+void TFrameSet::WireDragHandlers() {
+  TFrameSetViewer* fv = FrameViewer;
+  TDragDropEvent drop;
+  TDragOverEvent over;
+  if (fv->OnDragDrop) drop = [fv](TObject* s, TObject* source, int x, int y) { fv->ChildDragDrop(s, source, x, y); };
+  if (fv->OnDragOver)
+    over = [fv](TObject* s, TObject* source, int x, int y, TDragState state, bool& accept) {
+      fv->ChildDragOver(s, source, x, y, state, accept);
+    };
+  OnDragDrop = drop;
+  OnDragOver = over;
+  for (TDocViewer* viewer : Viewers) {
+    viewer->SetOnDragDrop(drop);
+    viewer->SetOnDragOver(over);
+  }
+}
+
 void TFrameSet::FrameSetResized() {
   TRect r = ClientRect();
   r = Rect(r.Left + OuterBorder, r.Top + OuterBorder, r.Right - OuterBorder, r.Bottom - OuterBorder);
@@ -1282,6 +1305,14 @@ void TFVBase::SelectAllText() {
   if (TDocViewer* viewer = ActiveViewer()) viewer->SelectAllText();
 }
 
+void TFVBase::ChildDragDrop(TObject*, TObject* source, int x, int y) {
+  if (OnDragDrop) OnDragDrop(this, source, x, y);
+}
+
+void TFVBase::ChildDragOver(TObject*, TObject* source, int x, int y, TDragState state, bool& accept) {
+  if (OnDragOver) OnDragOver(this, source, x, y, state, accept);
+}
+
 bool TFVBase::FindInDocument(const std::string& s, bool matchCase) {
   TDocViewer* viewer = ActiveViewer();
   return viewer ? viewer->FindInDocument(s, matchCase) : false;
@@ -1491,6 +1522,7 @@ TFrameSet* TFrameSetViewer::NewTopSet() {
   TFrameSet* raw = set.get();
   FFrameSets.push_back(std::move(set));
   raw->SetAlign(alClient);
+  raw->WireDragHandlers();
   return raw;
 }
 
@@ -1896,6 +1928,16 @@ void TFrameSetViewer::SetfvOptions(TFrameSetViewerOptions options) {
     apply(v, fvShowVScroll, htShowVScroll);
   });
   FOptions = options;
+}
+
+void TFrameSetViewer::SetOnDragDrop(TDragDropEvent handler) {
+  OnDragDrop = std::move(handler);
+  FCurFrameSet->WireDragHandlers();
+}
+
+void TFrameSetViewer::SetOnDragOver(TDragOverEvent handler) {
+  OnDragOver = std::move(handler);
+  FCurFrameSet->WireDragHandlers();
 }
 
 void TFrameSetViewer::Repaint() {

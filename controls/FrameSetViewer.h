@@ -247,6 +247,8 @@ class TFrameSet : public TSubFrameSet {
   TDocViewer* FocusedViewer = nullptr;
   TFrameSetViewer* FrameViewer;
 
+  // The frame viewer's drag handlers for this set and its viewers (cleared without them).
+  void WireDragHandlers();
   void CollectFrames() override;
   void BorderMouseMove(TObject* sender, TShiftState shift, int x, int y) override;
   void RefreshTimerTick(TObject* sender) override;
@@ -307,6 +309,10 @@ class TFVBase : public TFrameSetViewerBase {
   void SetBusyParts(bool own, bool children);
   void ChildBusyChanged(TObject* sender, bool processingOn);
   void SetFocus();
+  // The drag handlers of the top set and of every viewer: each raises the frame viewer's own
+  // OnDragDrop or OnDragOver with the frame viewer as sender.
+  void ChildDragDrop(TObject* sender, TObject* source, int x, int y);
+  void ChildDragOver(TObject* sender, TObject* source, int x, int y, TDragState state, bool& accept);
   void CopyText();
   void SelectAllText();
   bool FindInDocument(const std::string& s, bool matchCase);
@@ -497,6 +503,10 @@ class TFrameSetViewer : public TFVBase {
   TDocViewer* ActiveViewer() override;
   TFrameSetViewerOptions fvOptions() const { return FOptions; }
   void SetfvOptions(TFrameSetViewerOptions options);
+  // Stored as the frame viewer's OnDragDrop and OnDragOver; while one is assigned, the current top
+  // set and every viewer pass their drags on to it.
+  void SetOnDragDrop(TDragDropEvent handler);
+  void SetOnDragOver(TDragOverEvent handler);
   TFrameSet* CurFrameSet() const { return FCurFrameSet; }
   void Repaint() override;
 

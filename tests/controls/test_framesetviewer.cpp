@@ -455,6 +455,37 @@ TEST_F(FrameViewerTest, MainHistoryKeepsAtMostItsCapAndErasingDisablesTheButtons
   EXPECT_FALSE(Viewer.BackButtonEnabled());
 }
 
+TEST_F(FrameViewerTest, APlainDocumentIsATopSetOfOneFrame) {
+  Viewer.SetHistoryMaxCount(10);
+  std::string tall = "<title>tall</title><p><a href=b.html>to b</a></p>";
+  for (int i = 0; i < 200; ++i) tall += "<p>line " + std::to_string(i) + "</p>";
+  tall += "<p id=end>end</p>";
+  std::string a = Write("a.html", tall);
+  Write("b.html", Page("B"));
+  Viewer.OpenFile(a);
+  EXPECT_EQ(Top().Title, "tall");
+  ASSERT_EQ(Viewer.ViewerCount(), 1);
+  // The file already shown: another main entry holding the same set.
+  Viewer.OpenFile(a);
+  ASSERT_EQ(Viewer.HistoryCount(), 2);
+  EXPECT_EQ(Viewer.HistoryNames().Objects(0), Viewer.HistoryNames().Objects(1));
+
+  // A link to an anchor of the same file only scrolls; a link to another file replaces the view.
+  TDocViewer* v = Viewer.ActiveViewer();
+  bool handled = false;
+  Viewer.ChildLinkClicked(v, "#end", handled);
+  EXPECT_GT(v->VPosition(), 0);
+  EXPECT_EQ(Viewer.HistoryCount(), 2);
+  int scrolled = v->VPosition();
+  Viewer.ChildLinkClicked(v, "b.html", handled);
+  EXPECT_EQ(ExtractFileName(Top().CurrentFile), "b.html");
+  EXPECT_EQ(Viewer.HistoryCount(), 3);
+  // Back comes to the same place of the document.
+  Viewer.HistoryBack();
+  EXPECT_EQ(ExtractFileName(Top().CurrentFile), "a.html");
+  EXPECT_EQ(Viewer.ActiveViewer()->VPosition(), scrolled);
+}
+
 TEST_F(FrameViewerTest, ReloadKeepsEveryFramePosition) {
   std::string tall;
   for (int i = 0; i < 200; ++i) tall += "<p>line " + std::to_string(i) + "</p>";
@@ -573,6 +604,13 @@ TEST_F(FrameViewerTest, SettingsReachEveryFrameAndCommandsTheActiveOne) {
     EXPECT_TRUE(Viewer.ViewerAt(i)->NoSelect());
     EXPECT_EQ(Viewer.ViewerAt(i)->Cursor(), crArrow);
   }
+  // Drags over a frame reach the frame viewer's own drag events, with the frame viewer as sender.
+  std::vector<TObject*> drops;
+  Viewer.SetOnDragDrop([&](TObject* sender, TObject*, int, int) { drops.push_back(sender); });
+  Frame("a")->Viewer->PaintPanel()->DragDrop(nullptr, 5, 5);
+  Top().DragDrop(nullptr, 1, 1);
+  EXPECT_EQ(drops, (std::vector<TObject*>{&Viewer, &Viewer}));
+
   // With two frames and none focused there is no active viewer.
   EXPECT_EQ(Viewer.ActiveViewer(), nullptr);
   EXPECT_FALSE(Viewer.FindInDocument("A", false));
