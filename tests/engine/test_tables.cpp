@@ -373,6 +373,16 @@ TEST_F(TableDocTest, RowsCellsAndTextAroundThem) {
   }
   EXPECT_GE(betweenIndex, 0);
   EXPECT_LT(betweenIndex, tableIndex);
+
+  // A parse that fails inside a cell (a comment left open) keeps the cell, its row and its table.
+  Parse("<table><tr><td>a<td><a href=x>link</a> more<!-- open");
+  ASSERT_EQ(Tables.size(), 1u);
+  ASSERT_EQ(TableAt(0).Rows.Count(), 1);
+  ASSERT_EQ(TableAt(0).Rows.Items(0)->Count(), 2);
+  EXPECT_NE(TextOf(*CellAt(0, 0, 1).ContentCell).find("link"), std::string::npos);
+  EXPECT_EQ(TableNestingDepth, 0);
+  Layout();
+  for (TFontObj* run : Root.LinkFonts) EXPECT_EQ(run->UrlTarget.Url, "x");
 }
 
 TEST_F(TableDocTest, CaptionsAlignmentsAndWrapping) {
