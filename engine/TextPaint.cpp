@@ -2,6 +2,8 @@
 // the answers about points and positions (links, images, caret, find, copy) from the latest paint.
 #include "engine/TextSection.h"
 
+#include "engine/FormControls.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -15,14 +17,26 @@ namespace {
 
 // The INPUT of type image that an image shows, and keeping the latest point inside the image as
 // its click point.
-TImageFormControlObj* ImageFormControlOf(TImageObj&) { return nullptr; }
-void KeepClickPoint(TImageFormControlObj&, int /*x*/, int /*y*/) {}
+TImageFormControlObj* ImageFormControlOf(TSectionList* root, TImageObj& image) {
+  if (!root) return nullptr;
+  for (TFormControlObj* control : root->FormControlList)
+    if (auto* input = dynamic_cast<TImageFormControlObj*>(control); input && input->ImageObject == &image)
+      return input;
+  return nullptr;
+}
+void KeepClickPoint(TImageFormControlObj& control, int x, int y) {
+  control.LastX = x;
+  control.LastY = y;
+}
 // The link of the first area of the map that holds the point (relative to the image): a new copy
 // the caller takes over; false when that area has no link or no area holds the point.
 bool AreaAtPoint(TMapItem& map, int x, int y, TUrlTarget*& link) { return map.AreaAtPoint(x, y, link); }
 // The native control of a form control shown with its top-left corner at X, Y of the paint panel;
 // a radio button's host panel takes the control's background colour or the document's.
-void ShowNativeControlAt(TFormControlObj&, int /*x*/, int /*y*/, TColor /*documentBackground*/) {}
+void ShowNativeControlAt(TFormControlObj& control, int x, int y, TColor documentBackground) {
+  if (auto* radio = dynamic_cast<TRadioButtonFormControlObj*>(&control)) radio->SetPanelColor(documentBackground);
+  control.ShowAt(x, y);
+}
 // The native panel moved to X, Y of the paint panel, shown while its show flag is set and hidden
 // while it is not.
 void PlacePanelControl(TPanelObj&, int /*x*/, int /*y*/) {}
@@ -315,7 +329,7 @@ bool TSection::LinkAt(TCanvas& canvas, int x, int y, TUrlTarget*& link, TImageFo
     TImageObj* image = nullptr;
     if (Images.ImageLinkAt(x, y, xInside, yInside, pos, isMap, mapFound, map, image)) {
       if (root) root->HoverImage = image;
-      if (TImageFormControlObj* control = image ? ImageFormControlOf(*image) : nullptr) {
+      if (TImageFormControlObj* control = image ? ImageFormControlOf(root, *image) : nullptr) {
         KeepClickPoint(*control, xInside, yInside);
         formControl = control;
         return true;
