@@ -4,15 +4,9 @@
 #include "app/VandrelU.h"
 
 #include "app/Pictures.h"
+#include "engine/ImageObjects.h"
 #include "platform/Dialogs.h"
 #include "platform/SysUtils.h"
-
-TWinControl* PanelWindow(ThvPanel* panel) {
-  // STAND-IN: ThvPanel (panels in documents) is a platform panel; until panels are built no
-  // document offers one, and navigation trees are not made.
-  (void)panel;
-  return nullptr;
-}
 
 template <class F>
 void TVandrelF::Guard(F&& f) {
@@ -24,7 +18,8 @@ void TVandrelF::Guard(F&& f) {
   }
 }
 
-TVandrelF::TVandrelF(std::vector<std::string> args) : FArgs(std::move(args)) {
+TVandrelF::TVandrelF(std::vector<std::string> args, std::string appDir)
+    : FArgs(std::move(args)), FAppDirGiven(std::move(appDir)) {
   SetCaption("Brams Vandrel 4");
   SetWindowBounds(192, 121, 696, 480);
   FillImageList(ImageList1);
@@ -99,7 +94,7 @@ TVandrelF::TVandrelF(std::vector<std::string> args) : FArgs(std::move(args)) {
   });
   sideviewer->SetOnPanelDestroy([this](TObject* s, ThvPanel* panel) { sideviewerPanelDestroy(s, panel); });
 
-  viewer = std::make_unique<TMainViewer>(this);
+  viewer = std::make_unique<TFrameSetViewer>(this);
   viewer->SetAlign(alClient);
   viewer->SetCursor(2);
   viewer->SetDefBackground(clWhite);
@@ -152,7 +147,7 @@ void TVandrelF::ShowStatus(const std::string& text) {
 // Start-up
 
 void TVandrelF::FormCreate(TObject*) {
-  AppDir = FindAppDir(ProgramFileName());
+  AppDir = FAppDirGiven.empty() ? FindAppDir(ProgramFileName()) : FAppDirGiven;
   TVandrelSettings s = ReadSettings(TSettingsFile::Load(AppDir + "settings.txt"), AppDir);
   ApplySettings(s);
   Guard([&] {
@@ -277,7 +272,7 @@ void TVandrelF::Contents1Click(TObject*) {
 
 void TVandrelF::About1Click(TObject*) {
   ShowMessage(
-      "Vandrel 4, a reader for sets of local HTML documents\n"
+      "Vandrel 4, a reader for sets of local HTML documents, by the Vandrel developers\n"
       "Written in C++20 with Qt 6\n"
       "\n"
       "Email:\n"
@@ -301,18 +296,19 @@ void TVandrelF::sideviewerHotSpotCovered(TObject*, const std::string& SRC) { Sho
 // ---------------------------------------------------------------------------------------------
 // Links that leave the viewers
 
-void TVandrelF::LaunchLink(const std::string& url, const std::string& documentFolder, TLinkLeave kind) {
+void TVandrelF::LaunchLink(const std::string& url, const std::string& file, TLinkLeave kind) {
   if (kind == TLinkLeave::Address) {
     launcher.Execute(Trim(url));
     return;
   }
-  // A launched file lies beside the document that links to it, and must be there.
-  std::string file = ExpandFileName(ResolveFileName(ResolveInFolder(url, documentFolder)));
-  if (!FileExists(file)) {
+  // A launched file is named relative to the document that links to it, and must be there; a
+  // name that stays relative (a document read from memory) names nothing.
+  std::string name = ResolveInFolder(file, "");
+  if (name.empty() || name[0] != '/' || !FileExists(name)) {
     ShowStatus("Can't locate file: " + url);
     return;
   }
-  launcher.Execute(file);
+  launcher.Execute(ExpandFileName(ResolveFileName(name)));
 }
 
 void TVandrelF::viewerHotSpotTargetClick(TObject*, const std::string&, const std::string& URL, bool& Handled) {
@@ -320,16 +316,14 @@ void TVandrelF::viewerHotSpotTargetClick(TObject*, const std::string&, const std
   TLinkLeave kind = FrameViewerLinkLeaves(URL, RunExtensions);
   if (kind == TLinkLeave::Stay) return;
   Handled = true;
-  TDocViewer* active = viewer->ActiveViewer();
-  std::string folder = active ? ExtractFilePath(active->DocumentFile()) : AppDir;
-  LaunchLink(URL, folder, kind);
+  LaunchLink(URL, kind == TLinkLeave::Launch ? viewer->ExpandDocumentPath(URL) : URL, kind);
 }
 
 void TVandrelF::sideviewerHotSpotClick(TObject*, const std::string& SRC, bool& Handled) {
   Handled = false;
   if (SidebarLinkLeaves(SRC) == TLinkLeave::Stay) return;
   Handled = true;
-  LaunchLink(SRC, ExtractFilePath(sideviewer->DocumentFile()), TLinkLeave::Address);
+  LaunchLink(SRC, SRC, TLinkLeave::Address);
 }
 
 void TVandrelF::viewerInclude(TObject*, const std::string& Command, std::unique_ptr<TStringList>, const char*& Buffer,
@@ -357,10 +351,8 @@ void TVandrelF::viewerFormSubmit(TObject*, const std::string&, const std::string
 
 void TVandrelF::sideviewerPanelCreate(TObject*, const std::string&, const std::string& AType, const std::string& SRC,
                                       ThvPanel* Panel) {
-  if (AType != "navigator") return;
-  TWinControl* window = PanelWindow(Panel);
-  if (!window) return;
-  auto tree = std::make_unique<TNavTree>(window);
+  if (AType != "navigator" || !Panel) return;
+  auto tree = std::make_unique<TNavTree>(Panel);
   TNavTree* t = tree.get();
   FNavTrees[Panel] = std::move(tree);
   t->SetAlign(alClient);

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "app/FileLaunch.h"
-#include "app/MainViewer.h"
 #include "app/NavTree.h"
 #include "app/Settings.h"
 #include "app/VandrelRules.h"
 #include "controls/DocViewer.h"
+#include "controls/FrameSetViewer.h"
 #include "platform/ComCtrls.h"
 #include "platform/CommonDialogs.h"
 #include "platform/Forms.h"
@@ -22,8 +22,8 @@
 class TVandrelF : public TForm {
  public:
   // Builds the window from its layout and runs FormCreate; args are the command-line arguments
-  // after the program's name.
-  explicit TVandrelF(std::vector<std::string> args);
+  // after the program's name. The data folder is the program's own unless appDir names one.
+  explicit TVandrelF(std::vector<std::string> args, std::string appDir = "");
   ~TVandrelF() override;
 
   // ---- the components, in the order the layout makes them
@@ -37,7 +37,7 @@ class TVandrelF : public TForm {
   std::unique_ptr<TStatusBar> StatusBar1;
   std::unique_ptr<TPanel> sidebar;
   std::unique_ptr<TDocViewer> sideviewer;
-  std::unique_ptr<TMainViewer> viewer;
+  std::unique_ptr<TFrameSetViewer> viewer;
   TOpenDialog OpenDialog1, OpenDialog2;
   TSaveDialog SaveDialog1;
   TFindDialog FindDialog1;
@@ -96,11 +96,10 @@ class TVandrelF : public TForm {
   // Runs a handler as the message loop would: an exception is shown in the error box.
   template <class F>
   void Guard(F&& f);
-  void LaunchLink(const std::string& url, const std::string& documentFolder, TLinkLeave kind);
+  // Hands an address, or the file (its full name) of a launched type, to the opener.
+  void LaunchLink(const std::string& url, const std::string& file, TLinkLeave kind);
 
   std::vector<std::string> FArgs;
+  std::string FAppDirGiven;
   std::map<ThvPanel*, std::unique_ptr<TNavTree>> FNavTrees;
 };
-
-// The window a panel of the document offers for its contents; null until panels are built.
-TWinControl* PanelWindow(ThvPanel* panel);

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "engine/HtmlScanner.h"
+#include "engine/ImageObjects.h"
 #include "engine/SectionList.h"
 #include "engine/StyleBase.h"
 #include "engine/TextSection.h"
@@ -375,8 +376,10 @@ TImageFormControlObj::TImageFormControlObj(TSectionList* document, TAttributeLis
 
 void TImageFormControlObj::ApplyStyle(TProperties& props) {
   TFormControlObj::ApplyStyle(props);
-  // STAND-IN: the image object takes the style's height, width and the control's alignment here
-  // once images carry their specified size.
+  if (!ImageObject) return;
+  if (SpecHeight > 0) ImageObject->SpecHeight = SpecHeight;
+  if (SpecWidth > 0) ImageObject->SpecWidth = SpecWidth;
+  ImageObject->Align = VertAlign;
 }
 
 void TImageFormControlObj::ClickSubmitImage() {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/BitmapDrawing.h"
 #include "engine/HorzLine.h"
 #include "engine/SectionList.h"
 #include "platform/SysUtils.h"
@@ -36,36 +37,6 @@ constexpr int LeftE = BoxEntry(P::Left);
 bool Floats(uint8_t kind) { return kind == AlignLeft || kind == AlignRight; }
 
 int Sat(long long v) { return Saturate(v); }
-
-// ---- The image objects of backgrounds and list bullets ------------------------------------
-// What blocks ask of an image object: made from a source name, measured (and loaded on first use)
-// for a layout, its picture for tiling, drawn as a bullet, copied for printing. Until pictures
-// are read into image objects, every such picture counts as broken, so that a block drops it at
-// its first layout and paints its colour, bullet or number instead.
-
-std::unique_ptr<TImageObj> CreateFromUrl(TSectionList*, const std::string&) {
-  auto image = std::make_unique<TImageObj>();
-  image->Align = AlignBottom;
-  return image;
-}
-
-void GetImageSize(TImageObj&, TSectionList*, TCanvas&, int /*percentBase*/) {}
-
-bool IsBrokenImage(const TImageObj&) { return true; }
-
-bool IsPlaceholderImage(const TImageObj&) { return false; }
-
-// The picture as a bitmap for tiling, with its mask; nullptr when there is none.
-TBitmap* GetBitmap(TImageObj&, TBitmap*& mask) {
-  mask = nullptr;
-  return nullptr;
-}
-
-void BlitImage(TImageObj&, TCanvas&, int /*x*/, int /*y*/) {}
-
-std::unique_ptr<TImageObj> CloneImage(TSectionList*, const TImageObj& source) {
-  return std::make_unique<TImageObj>(source);
-}
 
 // Fills the part of r inside the clip rectangle with a plain colour.
 void FillClipped(TCanvas& canvas, const TRect& r, const TRect& clip, TColor color) {
@@ -125,7 +96,7 @@ TBlock::TBlock(TSectionList* owner, TProperties& props, TCellBasic* parentCell, 
   if (!(options & NoBackgroundImage)) {
     std::string address;
     if (props.BackgroundImageUrl(address) && !address.empty()) {
-      BackgroundImage = CreateFromUrl(owner, address);
+      BackgroundImage = TImageObj::CreateFromUrl(owner, address);
       props.BackgroundPlacement(EmSize, ExSize, BackgroundPlace);
     }
   }
@@ -162,7 +133,7 @@ TBlock::TBlock(TSectionList* owner, const TBlock& source)
       BoxProps(source.BoxProps) {
   // Background pictures go to the printer only when table backgrounds are printed.
   if (source.BackgroundImage && owner != nullptr && owner->PrintTableBackground)
-    BackgroundImage = CloneImage(owner, *source.BackgroundImage);
+    BackgroundImage = std::make_unique<TImageObj>(owner, *source.BackgroundImage);
 }
 
 TBlock::~TBlock() = default;
@@ -520,7 +491,7 @@ void TBlock::PaintBlock(TCanvas& canvas, const TRect& clip, IndentManager& imgr,
     if (background != clNone && (!printing || OwnerList->PrintTableBackground))
       FillClipped(canvas, padding, boxClip, background | PaletteRelative);
 
-    if (BackgroundImage && OwnerList != nullptr && OwnerList->ShowImages && !IsPlaceholderImage(*BackgroundImage)) {
+    if (BackgroundImage && OwnerList != nullptr && OwnerList->ShowImages && !BackgroundImage->IsPlaceholder()) {
       // The rows of the padding box that meet the clip (2 pixels above it included).
       TRect visible;
       const TRect band{MaxOfTwo(padding.Left, clip.Left), MaxOfTwo(padding.Top, Sat(0LL + clip.Top - 2)),
@@ -575,9 +546,9 @@ void TBlock::PaintBackgroundTiles(TCanvas& canvas, TImageObj& image, const Place
                                   const TRect& padding, const TRect& visible, int boxWidth, int boxHeight,
                                   std::unique_ptr<TBitmap>& tiled, std::unique_ptr<TBitmap>& mask, TRect& band,
                                   bool& opaque, bool& pending) {
-  TBitmap* tileMask = nullptr;
-  TBitmap* tile = GetBitmap(image, tileMask);
+  TBitmap* tile = image.GetBitmap();
   if (tile == nullptr) return;
+  TBitmap* tileMask = image.Transparency != NotTransp ? image.Mask : nullptr;
   TRect wanted = visible;
   OffsetRect(wanted, -padding.Left, -padding.Top);
   if (pending || !tiled || !(wanted == band)) {
@@ -588,31 +559,35 @@ void TBlock::PaintBackgroundTiles(TCanvas& canvas, TImageObj& image, const Place
   }
   HDC dc = canvas.Handle();
   if (dc == nullptr) return;
-  TRasterDC& pixels = tiled->DC();
   const int left = Sat(0LL + padding.Left + band.Left);
   const int top = Sat(0LL + padding.Top + band.Top);
-  for (int row = 0; row < tiled->Height(); ++row)
-    for (int col = 0; col < tiled->Width(); ++col) {
-      if (!opaque && mask && mask->DC().ReadPixel(col, row) != clBlack) continue;
-      SetPixel(dc, left + col, top + row, pixels.ReadPixel(col, row));
-    }
+  const int w = tiled->Width(), h = tiled->Height();
+  const bool masked = !opaque && mask;
+  if (image.DocumentRoot != nullptr && image.DocumentRoot->Printing) {
+    if (masked) StretchDrawMasked(canvas, left, top, w, h, tiled.get(), mask.get(), 0, h);
+    else StretchDrawDib(canvas, left, top, w, h, tiled.get());
+  } else if (masked) {
+    DrawMaskedBitmap(dc, *tiled, *mask, left, top, w, h);
+  } else {
+    BitBlt(dc, left, top, w, h, &tiled->DC(), 0, 0, SRCCOPY);
+  }
 }
 
 std::unique_ptr<TImageObj> TBlock::CreateBackgroundImage(TSectionList* owner, const std::string& source) {
-  return CreateFromUrl(owner, source);
+  return TImageObj::CreateFromUrl(owner, source);
 }
 
 std::unique_ptr<TImageObj> TBlock::CloneBackgroundImage(TSectionList* owner, const TImageObj& source) {
-  return CloneImage(owner, source);
+  return std::make_unique<TImageObj>(owner, source);
 }
 
 void TBlock::MeasureBackgroundImage(std::unique_ptr<TImageObj>& image, TSectionList* owner, TCanvas& canvas) {
   if (!image) return;
-  GetImageSize(*image, owner, canvas, 100);
-  if (IsBrokenImage(*image)) image.reset();
+  image->GetImageSize(canvas, nullptr, 100);
+  if (image->IsBroken()) image.reset();
 }
 
-bool TBlock::IsPlaceholderBackground(const TImageObj& image) { return IsPlaceholderImage(image); }
+bool TBlock::IsPlaceholderBackground(const TImageObj& image) { return image.IsPlaceholder(); }
 
 int TBlock::TileStart(const PlacementRec& placement, bool horizontal, int boxWidth, int boxHeight, int tileWidth,
                       int tileHeight) {
@@ -665,6 +640,7 @@ bool TBlock::BuildTiledBackground(TCanvas&, int boxWidth, int boxHeight, const T
     if (!mask) mask = std::make_unique<TBitmap>();
     mask->SetSize(part.Width(), part.Height());
     mask->DC().FillSolidRect(Rect(0, 0, part.Width(), part.Height()), clWhite);
+    mask->SetMonochrome(true);
   }
 
   // The tile positions along one axis that meet [from, to): the first one at or before from.
@@ -685,23 +661,21 @@ bool TBlock::BuildTiledBackground(TCanvas&, int boxWidth, int boxHeight, const T
   const std::vector<int> ys =
       positions(TileStart(vert, false, boxWidth, boxHeight, tw, th), th, vert.Tiled, part.Top, part.Bottom);
 
-  TRasterDC& source = tile->DC();
-  TRasterDC& target = tiled->DC();
+  // One copy per tile that meets the band.
   for (int ty : ys)
     for (int tx : xs) {
       TRect cover;
       if (!IntersectRect(cover, Rect(tx, ty, tx + tw, ty + th), part)) continue;
-      for (int py = cover.Top; py < cover.Bottom; ++py)
-        for (int px = cover.Left; px < cover.Right; ++px) {
-          target.WritePixel(px - part.Left, py - part.Top, source.ReadPixel(px - tx, py - ty));
-          if (opaque) continue;
-          TColor m = clBlack;
-          if (tileMask != nullptr) {
-            m = tileMask->DC().ReadPixel(px - tx, py - ty);
-            if (m == CLR_INVALID) m = clWhite;
-          }
-          mask->DC().WritePixel(px - part.Left, py - part.Top, m);
-        }
+      const TRect to{cover.Left - part.Left, cover.Top - part.Top, cover.Right - part.Left, cover.Bottom - part.Top};
+      const TRect from{cover.Left - tx, cover.Top - ty, cover.Right - tx, cover.Bottom - ty};
+      tiled->DC().StretchBits(to, *tile, from, SRCCOPY, clWhite);
+      if (opaque) continue;
+      if (tileMask != nullptr) {
+        // Beyond a mask smaller than its tile the background shows.
+        mask->DC().StretchBits(to, *tileMask, from, SRCCOPY, clWhite);
+      } else {
+        mask->DC().FillSolidRect(to, clBlack);
+      }
     }
   return true;
 }
@@ -781,7 +755,7 @@ TBlockLI::TBlockLI(TSectionList* owner, TProperties& props, TCellBasic* parentCe
   BulletFont->Assign(*props.MakeFont());
   std::string address;
   props.ListImageUrl(address);
-  if (!address.empty()) BulletImage = CreateFromUrl(owner, address);
+  if (!address.empty()) BulletImage = TImageObj::CreateFromUrl(owner, address);
 }
 
 TBlockLI::TBlockLI(TSectionList* owner, const TBlockLI& source)
@@ -791,7 +765,7 @@ TBlockLI::TBlockLI(TSectionList* owner, const TBlockLI& source)
       ListStyle(source.ListStyle),
       BulletFont(std::make_unique<TMyFont>()) {
   BulletFont->Assign(*source.BulletFont);
-  if (source.BulletImage) BulletImage = CloneImage(owner, *source.BulletImage);
+  if (source.BulletImage) BulletImage = std::make_unique<TImageObj>(owner, *source.BulletImage);
 }
 
 TBlockLI::~TBlockLI() = default;
@@ -808,8 +782,8 @@ void TBlockLI::ZeroAutoBottomMargin() {
 int TBlockLI::LayOut(TCanvas& canvas, int x, int y, int cbx, int cby, int width, int availHeight, IndentManager& imgr,
                      int& maxWidth, int& curs) {
   if (BulletImage) {
-    GetImageSize(*BulletImage, OwnerList, canvas, 100);
-    if (IsBrokenImage(*BulletImage)) BulletImage.reset();
+    BulletImage->GetImageSize(canvas, nullptr, 100);
+    if (BulletImage->IsBroken()) BulletImage.reset();
   }
   // The first line laid out inside the item leaves its baseline here for the marker.
   struct HookGuard {
@@ -856,8 +830,8 @@ std::string TBlockLI::MarkerText(uint8_t listStyle, int itemNumber) {
 
 void TBlockLI::PaintMarker(TCanvas& canvas, const TRect& clip, int x, int y) {
   const bool showImages = OwnerList != nullptr && OwnerList->ShowImages;
-  if (BulletImage && showImages && !IsPlaceholderImage(*BulletImage)) {
-    BlitImage(*BulletImage, canvas, Sat(0LL + x - 16), Sat(0LL + y - BulletImage->DisplayHeight));
+  if (BulletImage && showImages && !BulletImage->IsPlaceholder()) {
+    BulletImage->BlitImage(canvas, Sat(0LL + x - 16), Sat(0LL + y - BulletImage->DisplayHeight));
     return;
   }
   if (ListKind == DefinitionList) return;

@@ -142,7 +142,10 @@ int TCellBasic::LayOutAll(TCanvas& canvas, int y, int width, int availHeight, in
       TrimIndents(IMgr->RightIndents, rightCount);
       Delete(i);
       FDropped.emplace_back(section);
-      if (OwnerList != nullptr) OwnerList->Host().ShowErrorBox(error.Message());
+      if (OwnerList != nullptr) {
+        OwnerList->ForgetPositions(*section);
+        OwnerList->Host().ShowErrorBox(error.Message());
+      }
       continue;
     }
     maxWidth = MaxOfTwo(maxWidth, sectionMax);
@@ -371,7 +374,3 @@ void TSectionBase::Dump(std::string& out, int depth) const {
 void TCellBasic::Dump(std::string& out, int depth) const {
   for (const TSectionBase* section : *this) section->Dump(out, depth);
 }
-
-// ---- Later classes, least form --------------------------------------------------------------
-
-void TImageObj::PaintImage(TCanvas&, int, int, int, TFontObj*) {}

@@ -224,32 +224,8 @@ class TDrawList : public TFreeList<TImageRec> {
   void PaintQueuedImages();
 };
 
-// ---------------------------------------------------------------------------------------------
-// The least of the later classes that the section base and cells stand on. Each is filled, and
-// may move to its own header, when its own code is written.
-
-// Base of images and panels placed in text: position, size, alignment, spacing and float X.
-class TFloatingObj : public TIDObject {
- public:
-  int TopY() override { return DrawY; }
-
-  int Pos = 0;
-  int DisplayHeight = 0;
-  int DisplayWidth = 0;
-  int Align = 0;  // AlignmentKind: 5 float left, 6 float right
-  int FloatX = 0;
-  int HSpaceLeft = 0;
-  int HSpaceRight = 0;
-  int VSpaceTop = 0;
-  int VSpaceBottom = 0;
-  int DrawY = 0;
-};
-
-// An image in a document; here only the paint entry that the drawing queue calls.
-class TImageObj : public TFloatingObj {
- public:
-  virtual void PaintImage(TCanvas& canvas, int x, int topY, int yBaseLine, TFontObj* fontObj);
-};
+// Images and panels placed in text.
+#include "engine/ImageObjects.h"
 
 // The document root completes this header: whoever reaches the root through the sections gets it.
 #include "engine/SectionList.h"

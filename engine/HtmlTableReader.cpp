@@ -45,6 +45,8 @@ class TableReader {
   void StartCell(HtmlSymbol symbol);
   void StartRow();
   void EndRow();
+  // Closes the cell, adds the open row to the table and pops the row's entries.
+  void FinishRow();
   void ReadCaption();
   void ReadTextBetweenTags();
   // Hands the open section to the current cell and a finished cell to its row.
@@ -87,14 +89,17 @@ void TableReader::StartCell(HtmlSymbol symbol) {
   ParseBody(CellContent());
 }
 
+void TableReader::FinishRow() {
+  if (!FRow) return;
+  CloseCell();
+  FTable->Rows.Add(FRow.get());
+  FRow.release();
+  PopAbove(FRowBaseIndex);
+}
+
 void TableReader::StartRow() {
   if (InLink) EndLink();
-  if (FRow) {
-    CloseCell();
-    FTable->Rows.Add(FRow.get());
-    FRow.release();
-    PopAbove(FRowBaseIndex);
-  }
+  FinishRow();
   FRowBaseIndex = ElementStack.PropStackTopIndex();
   PushTag("tr");
   ApplyAlignAttribute();
@@ -105,12 +110,7 @@ void TableReader::StartRow() {
 
 void TableReader::EndRow() {
   if (InLink) EndLink();
-  if (FRow) {
-    CloseCell();
-    FTable->Rows.Add(FRow.get());
-    FRow.release();
-    PopAbove(FRowBaseIndex);
-  }
+  FinishRow();
   NextToken();
 }
 
@@ -199,6 +199,8 @@ void TableReader::Read() {
     int SavedListLevel;
     ~Finish() {
       try {
+        // After a failure the open section still belongs where it was being filled.
+        if (CurrentCell != nullptr) AddOpenSection();
         Reader.AttachPending();
         PopPropsTo("table");
       } catch (...) {
@@ -247,11 +249,7 @@ void TableReader::Read() {
   }
   if (InLink) EndLink();
   CloseCell();
-  if (FRow) {
-    FTable->Rows.Add(FRow.get());
-    FRow.release();
-    PopAbove(FRowBaseIndex);
-  }
+  FinishRow();
 }
 
 }  // namespace

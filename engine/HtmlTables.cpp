@@ -469,18 +469,25 @@ bool ThtmlTable::ExpandSpans() {
 
 // ---- ThtmlTable: column widths ---------------------------------------------------------------
 
+void ThtmlTable::CellWidthRange(TCanvas& canvas, TCellObj& cell, int& cMin, int& cMax) {
+  int contentMin = 0;
+  int contentMax = 0;
+  cell.ContentWidthRange(canvas, contentMin, contentMax);
+  const long long extra = 0LL + CellSpacing + cell.HorzExtra;
+  cMin = Sat(contentMin + extra);
+  cMax = Sat(contentMax + extra);
+}
+
 void ThtmlTable::ColumnWidthRange(TCanvas& canvas, int& minSum, int& maxSum, TColumnArray& minWidths,
                                   TColumnArray& maxWidths) {
   minWidths.fill(0);
   maxWidths.fill(0);
   for (const SpanEntry& e : CellsBySpan(Rows)) {
     TCellObj& cell = *e.Cell;
-    int cmin = 0;
-    int cmax = 0;
-    cell.ContentWidthRange(canvas, cmin, cmax);
     const long long extra = 0LL + CellSpacing + cell.HorzExtra;
-    int cMin = Sat(cmin + extra);
-    int cMax = Sat(cmax + extra);
+    int cMin = 0;
+    int cMax = 0;
+    CellWidthRange(canvas, cell, cMin, cMax);
     const bool pixels = cell.WidthAttr > 0 && !cell.WidthIsPercent;
     const auto c = static_cast<size_t>(e.Col);
     if (e.Span == 1) {
@@ -495,20 +502,19 @@ void ThtmlTable::ColumnWidthRange(TCanvas& canvas, int& minSum, int& maxSum, TCo
       cMin = std::max(cMin, Sat(cell.WidthAttr + extra));
       cMax = cMin;
     }
-    if (sMin < cMin) {
-      if (sMin > 0)
-        for (size_t k = c; k < c + static_cast<size_t>(e.Span); ++k)
-          minWidths[k] = Sat(0LL + minWidths[k] + MulDiv(minWidths[k], Sat(cMin - sMin), Sat(sMin)));
-      else
-        minWidths[c] = cMin;
-    }
-    if (sMax < cMax) {
-      if (sMax > 0)
-        for (size_t k = c; k < c + static_cast<size_t>(e.Span); ++k)
-          maxWidths[k] = Sat(0LL + maxWidths[k] + MulDiv(maxWidths[k], Sat(cMax - sMax), Sat(sMax)));
-      else
-        maxWidths[c] = cMax;
-    }
+    // The covered columns grow in proportion to what they have; columns that have nothing give
+    // it all to the first.
+    auto grow = [&](TColumnArray& widths, long long sum, int need) {
+      if (sum >= need) return;
+      if (sum <= 0) {
+        widths[c] = need;
+        return;
+      }
+      for (size_t k = c; k < c + static_cast<size_t>(e.Span); ++k)
+        widths[k] = Sat(0LL + widths[k] + MulDiv(widths[k], Sat(need - sum), Sat(sum)));
+    };
+    grow(minWidths, sMin, cMin);
+    grow(maxWidths, sMax, cMax);
   }
   KeepMaximaAboveMinima(minWidths, maxWidths, NumCols);
   minSum = Sat(SumOf(minWidths, 0, NumCols));
@@ -522,12 +528,9 @@ void ThtmlTable::PercentWidthRange(TCanvas& canvas, int& minSum, int& maxSum, TC
   Percents.fill(0);
   for (const SpanEntry& e : CellsBySpan(Rows)) {
     TCellObj& cell = *e.Cell;
-    int cmin = 0;
-    int cmax = 0;
-    cell.ContentWidthRange(canvas, cmin, cmax);
-    const long long extra = 0LL + CellSpacing + cell.HorzExtra;
-    const int cMin = Sat(cmin + extra);
-    const int cMax = Sat(cmax + extra);
+    int cMin = 0;
+    int cMax = 0;
+    CellWidthRange(canvas, cell, cMin, cMax);
     int pm = 0;
     if (cell.WidthIsPercent)
       pm = cell.WidthAttr;
@@ -1305,10 +1308,13 @@ std::unique_ptr<TSectionBase> TTableBlock::Clone(TSectionList* owner) const {
 
 bool TTableBlock::LayOutDropped(int y, int& maxWidth, int& curs) {
   if (Table != nullptr && Table->ExpandSpans()) return false;
-  StartY = YValue = DrawTop = y;
-  StartCurs = curs;
-  Len = SectionHeight = DrawHeight = 0;
-  SectionBottom = DrawBot = y;
+  for (TSectionBase* section : {static_cast<TSectionBase*>(this), static_cast<TSectionBase*>(Table)}) {
+    if (section == nullptr) continue;
+    section->StartY = section->YValue = section->DrawTop = y;
+    section->StartCurs = curs;
+    section->Len = section->SectionHeight = section->DrawHeight = 0;
+    section->SectionBottom = section->DrawBot = y;
+  }
   maxWidth = 0;
   return true;
 }
@@ -1344,7 +1350,8 @@ void TTableBlock::WidthRange(TCanvas& canvas, int& minWidth, int& maxWidth) {
 }
 
 void TTableBlock::RegisterPosition() {
-  if (Table != nullptr) Table->RegisterPosition();
+  // A dropped table holds no position of the document.
+  if (Table != nullptr && !Table->Dropped()) Table->RegisterPosition();
 }
 
 int TTableBlock::ResolveWidth(TCanvas& canvas, int availWidth, int availHeight, int) {

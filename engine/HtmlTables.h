@@ -160,6 +160,8 @@ class ThtmlTable : public TSectionBase {
   TColor BorderColor = clNone;
 
  private:
+  // A cell's width range with its padding, borders and the spacing to its left.
+  void CellWidthRange(TCanvas& canvas, TCellObj& cell, int& cMin, int& cMax);
   // Column widths: minimum and maximum per column from the cells (pixel cell widths lower the
   // maximum), and the spreading of a width over them.
   void ColumnWidthRange(TCanvas& canvas, int& minSum, int& maxSum, TColumnArray& minWidths, TColumnArray& maxWidths);

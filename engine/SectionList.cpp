@@ -5,6 +5,7 @@
 #include "engine/HtmlReader.h"
 #include "engine/Pictures.h"
 
+#include <algorithm>
 #include <exception>
 #include <utility>
 
@@ -12,16 +13,10 @@
 
 namespace {
 
-// ---- What the root asks of code that comes with the parser, images, panels and form controls.
-// Until that code exists these answer as a document without such objects would: nothing to
-// hover, show or hide.
+// ---- What the root asks of code that comes with the parser, panels and form controls.
 
 // The parser's FONT size tables for the default point size.
 void SetParserFontSizes(int pointSize) { SetFontSizeTables(pointSize); }
-
-// The hover animation of an image (an animated picture that plays while the mouse is over it).
-void StartHoverAnimation(TImageObj* /*image*/) {}
-void StopHoverAnimation(TImageObj* /*image*/) {}
 
 // Native form controls: whether one exists, whether the latest paint placed it, whether it has
 // the focus, and showing it out of sight or hiding it.
@@ -34,9 +29,11 @@ void ShowControlAtX(TFormControlObj* control, int x) {
   control->NativeControl->Show();
 }
 void HideControl(TFormControlObj* control) { control->NativeControl->Hide(); }
-// Native panels: marked as not placed, and hidden unless the latest paint drew them.
-void MarkNotPlaced(TPanelObj* /*panel*/) {}
-void HidePanelUnlessDrawn(TPanelObj* /*panel*/) {}
+// A panel is placed again by the paint that draws it; one that the latest paint left out hides.
+void MarkNotPlaced(TPanelObj* panel) { panel->ShowIt = false; }
+void HidePanelUnlessDrawn(TPanelObj* panel) {
+  if (!panel->ShowIt && panel->Panel) panel->Panel->Hide();
+}
 
 // On screens of 256 colours or fewer the paint runs with the display palette selected into the
 // canvas as a background palette, and the previous palette is selected back however the paint
@@ -397,8 +394,8 @@ bool TSectionList::LinkAt(TCanvas& canvas, int x, int y, TUrlTarget*& link, TIma
     Host().InvalidatePaintPanel();
   }
   if (HoverImage != oldImage) {
-    if (oldImage != nullptr) StopHoverAnimation(oldImage);
-    if (HoverImage != nullptr) StartHoverAnimation(HoverImage);
+    if (oldImage != nullptr) oldImage->SetHoverAnimation(false);
+    if (HoverImage != nullptr) HoverImage->SetHoverAnimation(true);
     Host().InvalidatePaintPanel();
   }
   return result;
@@ -412,7 +409,7 @@ void TSectionList::CancelHover() {
     HoverFont = nullptr;
   }
   if (HoverImage != nullptr) {
-    StopHoverAnimation(HoverImage);
+    HoverImage->SetHoverAnimation(false);
     HoverImage = nullptr;
   }
 }
@@ -430,6 +427,21 @@ void TSectionList::ClipboardCopy() {
   ClipCollector = &collector;
   CopySelection();
   collector.Finish();
+}
+
+void TSectionList::ForgetPositions(TSectionBase& section) {
+  if (PositionList.Empty()) return;
+  // What the section registers now is what it registered at the first layout.
+  const int count = PositionList.Count();
+  section.RegisterPosition();
+  std::vector<TSectionBase*> gone;
+  for (int i = count; i < PositionList.Count(); ++i) gone.push_back(PositionList[i]);
+  std::sort(gone.begin(), gone.end());
+  std::vector<TSectionBase*> remaining;
+  for (int i = 0; i < count; ++i)
+    if (!std::binary_search(gone.begin(), gone.end(), PositionList[i])) remaining.push_back(PositionList[i]);
+  PositionList.Clear();
+  for (TSectionBase* registered : remaining) PositionList.Add(registered);
 }
 
 TSectionBase* TSectionList::SectionAtY(int y, int& topY, int& index) {

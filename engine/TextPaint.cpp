@@ -13,17 +13,9 @@
 namespace {
 
 // ---- What painting and the hit tests ask of image inputs, image maps and the native controls of
-// form controls and panels. Until those exist they answer as a document without them would.
+// form controls.
 
-// The INPUT of type image that an image shows, and keeping the latest point inside the image as
-// its click point.
-TImageFormControlObj* ImageFormControlOf(TSectionList* root, TImageObj& image) {
-  if (!root) return nullptr;
-  for (TFormControlObj* control : root->FormControlList)
-    if (auto* input = dynamic_cast<TImageFormControlObj*>(control); input && input->ImageObject == &image)
-      return input;
-  return nullptr;
-}
+// Keeps the latest point inside an INPUT of type image as its click point.
 void KeepClickPoint(TImageFormControlObj& control, int x, int y) {
   control.LastX = x;
   control.LastY = y;
@@ -37,9 +29,6 @@ void ShowNativeControlAt(TFormControlObj& control, int x, int y, TColor document
   if (auto* radio = dynamic_cast<TRadioButtonFormControlObj*>(&control)) radio->SetPanelColor(documentBackground);
   control.ShowAt(x, y);
 }
-// The native panel moved to X, Y of the paint panel, shown while its show flag is set and hidden
-// while it is not.
-void PlacePanelControl(TPanelObj&, int /*x*/, int /*y*/) {}
 
 // ----
 
@@ -157,7 +146,7 @@ void TSection::PaintLine(TCanvas& canvas, IndentManager& imgr, LineRec& line, in
         if (printing)
           panel->PaintPlaceholder(canvas, px, py);
         else
-          PlacePanelControl(*panel, px, py);
+          panel->PlaceControl(px, py);
       }
       ++pos;
       continue;
@@ -329,7 +318,7 @@ bool TSection::LinkAt(TCanvas& canvas, int x, int y, TUrlTarget*& link, TImageFo
     TImageObj* image = nullptr;
     if (Images.ImageLinkAt(x, y, xInside, yInside, pos, isMap, mapFound, map, image)) {
       if (root) root->HoverImage = image;
-      if (TImageFormControlObj* control = image ? ImageFormControlOf(root, *image) : nullptr) {
+      if (TImageFormControlObj* control = image ? image->FormControl : nullptr) {
         KeepClickPoint(*control, xInside, yInside);
         formControl = control;
         return true;
@@ -472,7 +461,13 @@ void TSection::CopySelection() {
     }
     const int from = std::max(selStart, first);
     const int to = std::min(selEnd, end);
-    collector->AddSelChars(Text.data() + from, to - from);
+    // Each run's characters in its own font's character set.
+    for (int pos = from; pos < to;) {
+      const int piece = std::clamp(Fonts.RunLength(pos, to), 1, to - pos);
+      if (const TFontObj* run = Fonts.FontObjAt(pos); run && run->RunFont) collector->SetCharset(run->RunFont->Charset());
+      collector->AddSelChars(Text.data() + pos, piece);
+      pos += piece;
+    }
     if (selEnd >= end) collector->AddSelChars("\r\n", 2);
   }
 }

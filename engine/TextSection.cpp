@@ -21,10 +21,6 @@ TList<TFontObj>* LinkFontsOf(TSectionList* root) { return root ? &root->LinkFont
 TStringList* IDNameListOf(TSectionList* root) { return root ? root->IDNameList.get() : nullptr; }
 int* FirstLineHookOf(TSectionList* root) { return root ? root->FirstLineHook : nullptr; }
 
-// Sizing of an image for a layout (its picture loaded on first use, a percent width taken of
-// percentBase) or of a panel from its panel control; and whether an image's width is a percentage.
-void GetImageSize(TFloatingObj&, TSectionList*, TCanvas&, TFontObj*, int /*percentBase*/) {}
-bool PercentWidth(const TFloatingObj&) { return false; }
 
 bool IsFloat(int align) { return align == AlignLeft || align == AlignRight; }
 
@@ -38,51 +34,6 @@ auto FirstAtOrAfter(const TList<T>& list, int pos) {
 }
 
 }  // namespace
-
-// ---- objects placed in text -----------------------------------------------------------------
-
-TImageObjList::TImageObjList(TSectionList*, const TImageObjList& source) {
-  for (const TFloatingObj* obj : source) {
-    if (auto* image = dynamic_cast<const TImageObj*>(obj))
-      Add(new TImageObj(*image));
-    else if (auto* panel = dynamic_cast<const TPanelObj*>(obj))
-      Add(new TPanelObj(*panel));
-  }
-}
-
-TFloatingObj* TImageObjList::FindImage(int pos) const {
-  auto it = FirstAtOrAfter(*this, pos);
-  return it != end() && (*it)->Pos == pos ? *it : nullptr;
-}
-
-int TImageObjList::ImageHeight(int pos, int& align, TFloatingObj*& obj) const {
-  obj = FindImage(pos);
-  if (!obj) return -1;
-  align = obj->Align;
-  return obj->DisplayHeight + obj->VSpaceTop + obj->VSpaceBottom;
-}
-
-int TImageObjList::ImageWidth(int pos, int& align, TFloatingObj*& obj, int& hspaceLeft, int& hspaceRight) const {
-  obj = FindImage(pos);
-  if (!obj) return -1;
-  align = obj->Align;
-  hspaceLeft = obj->HSpaceLeft;
-  hspaceRight = obj->HSpaceRight;
-  return obj->DisplayWidth;
-}
-
-int TImageObjList::NextImagePos(int pos) const {
-  auto it = FirstAtOrAfter(*this, pos);
-  return it == end() ? NoNextObject : (*it)->Pos - pos;
-}
-
-// Images record where they were drawn when they paint themselves; until they do, no image is
-// found under a point.
-bool TImageObjList::ImageLinkAt(int, int, int&, int&, int&, bool&, bool&, TMapItem*&, TImageObj*&) const {
-  return false;
-}
-
-bool TImageObjList::ImageAt(int, int, TImageObj*&, int&, int&) const { return false; }
 
 // ---- creation and copies --------------------------------------------------------------------
 
@@ -277,17 +228,16 @@ void TSection::ChangeFontAndTarget(HtmlSymbol sy, TSectionList*, const TUrlTarge
   run->ScriptKind = static_cast<uint8_t>(SubSupState);
 }
 
-TImageObj* TSection::AddImage(TAttributeList*, TCellBasic*, int sourcePos) {
-  auto* image = new TImageObj();
-  image->Pos = Len;
+TImageObj* TSection::AddImage(TAttributeList* attributes, TCellBasic* cell, int sourcePos) {
+  auto* image = new TImageObj(OwnerList, Len, attributes);
+  image->Cell = cell;
   Images.Add(image);
   AddCodes(NoBreakActive && !IsFloat(image->Align) ? NobrImageChar : ImageChar, sourcePos);
   return image;
 }
 
-TPanelObj* TSection::AddPanel(TSectionList*, TAttributeList*, TCellBasic*, int sourcePos) {
-  auto* panel = new TPanelObj();
-  panel->Pos = Len;
+TPanelObj* TSection::AddPanel(TSectionList* root, TAttributeList* attributes, TCellBasic*, int sourcePos) {
+  auto* panel = new TPanelObj(root, Len, attributes);
   Images.Add(panel);
   AddCodes(NoBreakActive ? NobrImageChar : ImageChar, sourcePos);
   return panel;
@@ -331,7 +281,10 @@ TFormControlObj* TSection::AddFormControl(HtmlSymbol which, TSectionList* root, 
   if (kind == TFormControlClass::Image) {
     // The image shows the control; a click on it is the control's.
     TImageObj* image = AddImage(attributes, cell, sourcePos);
-    if (auto* input = dynamic_cast<TImageFormControlObj*>(control)) input->ImageObject = image;
+    if (auto* input = dynamic_cast<TImageFormControlObj*>(control); input && image) {
+      input->ImageObject = image;
+      image->FormControl = input;
+    }
     return control;
   }
   if (control) {
@@ -725,7 +678,7 @@ int TSection::LayOut(TCanvas& canvas, int x, int y, int, int, int width, int, In
   int w = std::min(imgr.RightEdgeAt(y) - imgr.LeftEdgeAt(y), width);
   maxWidth = w;
   for (TFloatingObj* obj : Images) {
-    GetImageSize(*obj, OwnerList, canvas, Fonts.FontObjAt(obj->Pos), w);
+    GetObjectSize(*obj, canvas, Fonts.FontObjAt(obj->Pos), w);
     maxWidth = std::max(maxWidth, obj->DisplayWidth);
   }
   for (const TFormControlObj* control : PlacedControls) {
@@ -828,8 +781,8 @@ void TSection::WidthRange(TCanvas& canvas, int& minWidth, int& maxWidth) {
 
   long long floatSum = 0;
   for (TFloatingObj* obj : Images) {
-    GetImageSize(*obj, OwnerList, canvas, Fonts.FontObjAt(obj->Pos), 0);
-    if (PercentWidth(*obj)) continue;
+    GetObjectSize(*obj, canvas, Fonts.FontObjAt(obj->Pos), 0);
+    if (HasPercentWidth(*obj)) continue;
     if (IsFloat(obj->Align))
       floatSum += 0LL + obj->DisplayWidth + obj->HSpaceLeft + obj->HSpaceRight;
     else

@@ -12,6 +12,7 @@
 #include "engine/HtmlScanner.h"
 #include "engine/HtmlSections.h"
 #include "engine/HtmlSymbols.h"
+#include "engine/ImageObjects.h"
 #include "engine/HtmlUtils.h"
 #include "engine/IndentManager.h"
 #include "engine/StyleBase.h"
@@ -35,42 +36,8 @@ constexpr int NoNextObject = 9999;
 extern int SubSupState;
 
 // ---------------------------------------------------------------------------------------------
-// The least of the objects that text sections place: panels and the section's list of images and
-// panels. Each is filled, and may move to its own header, when its own code is written.
-
-// A native panel placed in text.
-class TPanelObj : public TFloatingObj {
- public:
-  // The printed look of the panel at X, Y.
-  virtual void PaintPlaceholder(TCanvas& /*canvas*/, int /*x*/, int /*y*/) {}
-
-  bool ShowIt = false;  // the latest paint placed the panel in view
-};
-
-// The images and panels of one section, owned, in character order.
-class TImageObjList : public TFreeList<TFloatingObj> {
- public:
-  TImageObjList() = default;
-  // Copies of all images and panels, for a printing copy of a section.
-  TImageObjList(TSectionList* owner, const TImageObjList& source);
-
-  // The object at the position, or nullptr.
-  TFloatingObj* FindImage(int pos) const;
-  // Height plus top and bottom spacing of the object at the position, with its alignment; -1
-  // when there is none.
-  int ImageHeight(int pos, int& align, TFloatingObj*& obj) const;
-  // Width of the object at the position, with its alignment and horizontal spacing; -1 when none.
-  int ImageWidth(int pos, int& align, TFloatingObj*& obj, int& hspaceLeft, int& hspaceRight) const;
-  // Characters from the position to the next object at or after it (0 when one is there);
-  // NoNextObject when none follows.
-  int NextImagePos(int pos) const;
-  // The image (not a panel) under the point as the latest paint drew it: the point inside it,
-  // its position, whether it is an ISMAP image and, for USEMAP, the document's map of that name.
-  bool ImageLinkAt(int x, int y, int& xInside, int& yInside, int& pos, bool& isMap, bool& mapFound,
-                   TMapItem*& map, TImageObj*& image) const;
-  // The image under the point and the point relative to its top-left corner.
-  bool ImageAt(int x, int y, TImageObj*& image, int& xInside, int& yInside) const;
-};
+// The objects that text sections place: form controls (HtmlForms.h), images and panels
+// (ImageObjects.h).
 
 // The classes of form-control objects that INPUT, SELECT and TEXTAREA make.
 enum class TFormControlClass { Edit, Button, RadioButton, CheckBox, Hidden, Image, ListBox, Combo, TextArea };

@@ -6,6 +6,7 @@
 
 #include "app/NavTree.h"
 #include "platform/Controls.h"
+#include "platform/Forms.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
@@ -23,5 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   run.SetCommaText(".exe,.zip");
   for (int i = 0; i <= tree.Items().Count(); ++i) (void)ResolveNavLink(tree.GetLink(i), "/opt/vandrel/", tree.LinksFolder(), run);
   if (tree.Items().Count() > 0) tree.SetSelected(tree.Items().Item(tree.Items().Count() - 1));
+  // What the widgets posted is handled as the message loop would, so nothing piles up.
+  Application::ProcessMessages();
   return 0;
 }

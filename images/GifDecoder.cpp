@@ -226,6 +226,7 @@ class TRowOrder {
 };
 
 constexpr int TableSize = 4096;
+constexpr int ShortString = 8;
 
 struct TLzwTables {
   uint16_t Prefix[TableSize];
@@ -233,8 +234,25 @@ struct TLzwTables {
   // The length of each code's string, so that it can be written straight into the row from its
   // end; 0 where it is not known (a chain through a code that was not defined when it was linked).
   uint16_t Length[TableSize];
+  uint32_t Offset[TableSize];  // where in the decoded run a code's string was first decoded
   uint8_t Stack[TableSize + 2];  // a string is built from the end towards the front
 };
+
+}  // namespace
+
+namespace {
+
+// Puts the tables back to their state at the start of an image: only the single-pixel codes
+// below the clear code are defined.
+void ResetTables(TLzwTables& t, int clear) {
+  std::memset(t.Prefix, 0, sizeof t.Prefix);
+  std::memset(t.Suffix, 0, sizeof t.Suffix);
+  std::memset(t.Length, 0, sizeof t.Length);
+  for (int i = 0; i < clear; ++i) {
+    t.Suffix[i] = static_cast<uint8_t>(i);
+    t.Length[i] = 1;
+  }
+}
 
 }  // namespace
 
@@ -260,123 +278,96 @@ int64_t DecodeGifImage(const uint8_t* data, size_t size, const TGifFrameInfo& fr
     }
     bytes.resize(out + 8);
   }
-  const uint8_t* bits = bytes.data();
+  const uint8_t* const bits = bytes.data();
   const uint64_t totalBits = uint64_t{bytes.size() - 8} * 8;
   uint64_t bitPos = 0;
 
-  const int clear = 1 << minSize;
-  const int end = clear + 1;
-  int width = minSize + 1, limit = 2 * clear, next = clear + 2;
-  auto tables = std::make_unique<TLzwTables>();
-  uint16_t* prefix = tables->Prefix;
-  uint8_t* suffix = tables->Suffix;
-  uint16_t* length = tables->Length;
-  uint8_t* const stackEnd = tables->Stack + sizeof tables->Stack;
-  auto reset = [&] {
-    std::memset(prefix, 0, sizeof tables->Prefix);
-    std::memset(suffix, 0, sizeof tables->Suffix);
-    std::memset(length, 0, sizeof tables->Length);
-    for (int i = 0; i < clear; ++i) {
-      suffix[i] = static_cast<uint8_t>(i);
-      length[i] = 1;
-    }
-    width = minSize + 1;
-    limit = 2 * clear;
-    next = clear + 2;
-  };
-  reset();
+  // Pixels are decoded in the order the file stores them into one contiguous run: the rows
+  // themselves when they follow each other without a gap, else a scratch run whose rows are put
+  // in place afterwards. A string that was decoded once lies in the run, so a later code for it
+  // is copied from there instead of following its chain.
+  const size_t area = static_cast<size_t>(frame.Width) * static_cast<size_t>(frame.Height);
+  const bool inPlace = !frame.Interlaced && stride == frame.Width;
+  std::vector<uint8_t> scratch;
+  if (!inPlace) scratch.resize(area);
+  uint8_t* const base = inPlace ? pixels : scratch.data();
+  uint8_t* const end = base + area;
+  uint8_t* dst = base;
+  uint8_t* prevStart = base;  // where the string of the previous code begins
 
-  // Output: the current row and how much of it is left. Rows that follow each other without a
-  // gap are one run.
-  const bool oneRun = !frame.Interlaced && stride == frame.Width;
-  const int64_t runLength = oneRun ? int64_t{frame.Width} * frame.Height : frame.Width;
-  TRowOrder rows(oneRun ? 1 : frame.Height, frame.Interlaced);
-  uint8_t* dst = pixels;
-  int64_t rowLeft = runLength;
-  int64_t written = 0;
-  bool full = false;
-  auto emit = [&](const uint8_t* s, int len) {
-    while (len > 0) {
-      const int n = static_cast<int>(std::min<int64_t>(len, rowLeft));
-      std::memcpy(dst, s, static_cast<size_t>(n));
-      dst += n;
-      s += n;
-      len -= n;
-      rowLeft -= n;
-      written += n;
-      if (rowLeft == 0) {
-        if (!rows.Next()) {
-          full = true;
-          return;
-        }
-        dst = pixels + static_cast<ptrdiff_t>(rows.Row()) * stride;
-        rowLeft = runLength;
-      }
-    }
-  };
+  const int clear = 1 << minSize;
+  const int endCode = clear + 1;
+  auto tables = std::make_unique<TLzwTables>();
+  ResetTables(*tables, clear);
+  uint16_t* const prefix = tables->Prefix;
+  uint8_t* const suffix = tables->Suffix;
+  uint16_t* const length = tables->Length;
+  uint32_t* const offset = tables->Offset;
+  uint8_t* const stackEnd = tables->Stack + sizeof tables->Stack;
+  int width = minSize + 1, limit = 2 * clear, next = clear + 2;
+  uint32_t codeMask = (1u << width) - 1;
 
   int prev = 0;
   uint8_t first = 0;
   bool afterClear = true;  // the next code that is not a clear code is a pixel of its own
-  while (!full) {
+  while (dst < end) {
     if (bitPos + static_cast<uint64_t>(width) > totalBits) break;  // the data is exhausted
     uint32_t word;
     std::memcpy(&word, bits + (bitPos >> 3), 4);
-    int code = static_cast<int>((word >> (bitPos & 7)) & ((1u << width) - 1));
+    int code = static_cast<int>((word >> (bitPos & 7)) & codeMask);
     bitPos += static_cast<uint64_t>(width);
 
-    if (code == clear) {
-      reset();
+    if (code >= clear && code <= endCode) {
+      if (code == endCode) break;
+      ResetTables(*tables, clear);
+      width = minSize + 1;
+      limit = 2 * clear;
+      next = clear + 2;
+      codeMask = (1u << width) - 1;
       afterClear = true;
       continue;
     }
-    if (code == end) break;
     if (afterClear) {
       afterClear = false;
       first = static_cast<uint8_t>(code);
       prev = code;
-      if (rowLeft > 1) {  // never the last pixel of a row
-        *dst++ = first;
-        --rowLeft;
-        ++written;
-      } else {
-        emit(&first, 1);
-      }
+      prevStart = dst;
+      *dst++ = first;
       continue;
     }
 
     const int incoming = code;
-    if (code < next && length[code] != 0 && length[code] < rowLeft) {
-      // The usual case: the string is known and fits the row; write it from its end.
+    const ptrdiff_t room = end - dst;
+    uint8_t* const start = dst;
+    if (code < next && length[code] != 0 && length[code] <= room) {
+      // A known string: a single pixel, or a copy of where it was decoded before.
       const int len = length[code];
-      uint8_t* p = dst + len - 1;
-      while (code >= clear) {
-        *p-- = suffix[code];
-        code = prefix[code];
+      if (len <= ShortString) {  // following the short chain costs less than a copy
+        uint8_t* p = dst + len - 1;
+        while (code >= clear) {
+          *p-- = suffix[code];
+          code = prefix[code];
+        }
+        first = suffix[code];
+        *p = first;
+      } else {
+        const uint8_t* from = base + offset[code];
+        first = *from;
+        std::memcpy(dst, from, static_cast<size_t>(len));
       }
-      first = suffix[code];
-      *p = first;
       dst += len;
-      rowLeft -= len;
-      written += len;
-    } else if (code >= next && prev < next && length[prev] != 0 && length[prev] + 1 < rowLeft) {
-      // The previous string followed by its own first character.
-      const int len = length[prev] + 1;
-      code = prev;
-      uint8_t* p = dst + len - 2;
-      while (code >= clear) {
-        *p-- = suffix[code];
-        code = prefix[code];
-      }
-      first = suffix[code];
-      *p = first;
-      dst[len - 1] = first;
-      dst += len;
-      rowLeft -= len;
-      written += len;
+    } else if (code >= next && prev < next && length[prev] != 0 && length[prev] + 1 <= room) {
+      // The previous string, which ends here, followed by its own first character.
+      const int len = length[prev];
+      first = *prevStart;
+      std::memcpy(dst, prevStart, static_cast<size_t>(len));
+      dst[len] = first;
+      dst += len + 1;
     } else {
+      // Strings cut off by the end of the image, and chains through codes that were not defined
+      // when they were linked: built on the stack, whose depth bounds a corrupt chain.
       uint8_t* sp = stackEnd;
-      if (code >= next) {  // the previous string followed by its own first character
+      if (code >= next) {
         *--sp = first;
         code = prev;
       }
@@ -387,20 +378,43 @@ int64_t DecodeGifImage(const uint8_t* data, size_t size, const TGifFrameInfo& fr
       }
       first = suffix[code];
       *--sp = first;
-      emit(sp, static_cast<int>(stackEnd - sp));
+      const ptrdiff_t n = std::min<ptrdiff_t>(stackEnd - sp, room);
+      std::memcpy(dst, sp, static_cast<size_t>(n));
+      dst += n;
     }
 
     if (next < TableSize) {
+      // The new string is the previous one followed by this one's first character: it begins
+      // where the previous string does.
       suffix[next] = first;
       prefix[next] = static_cast<uint16_t>(prev);
-      length[next] = prev < next && length[prev] != 0 ? static_cast<uint16_t>(length[prev] + 1) : 0;
+      const bool known = prev < next && length[prev] != 0;
+      length[next] = known ? static_cast<uint16_t>(length[prev] + 1) : 0;
+      offset[next] = static_cast<uint32_t>(prevStart - base);
       ++next;
       if (next >= limit && limit < TableSize) {
         limit *= 2;
         ++width;
+        codeMask = (1u << width) - 1;
       }
     }
     prev = incoming;
+    prevStart = start;
+  }
+
+  const int64_t written = dst - base;
+  if (!inPlace) {
+    // Rows in the file's order put in place; the part of the image never reached is left alone.
+    TRowOrder rows(frame.Height, frame.Interlaced);
+    int64_t left = written;
+    const uint8_t* from = base;
+    while (left > 0) {
+      const int64_t n = std::min<int64_t>(left, frame.Width);
+      std::memcpy(pixels + static_cast<ptrdiff_t>(rows.Row()) * stride, from, static_cast<size_t>(n));
+      from += n;
+      left -= n;
+      if (!rows.Next()) break;
+    }
   }
   return written;
 }

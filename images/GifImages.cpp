@@ -2,26 +2,17 @@
 // and disposing frames on the composite surfaces, the animation's timing and loop count, copies
 // for further image objects, and frame 1 as plain bitmaps for the engine.
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 
 #include "images/GifImages.h"
+#include "images/ColorReduce.h"
+#include "platform/Palette.h"
 #include "platform/Bitmaps.h"
 #include "platform/Graphics.h"
 #include "platform/SysUtils.h"
-
-uint32_t GifSystemClock() {
-  using namespace std::chrono;
-  return static_cast<uint32_t>(
-      duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-}
+#include "platform/Timer.h"
 
 namespace {
-
-// STAND-IN: colour reduction fills this: on screens of 256 colours, the frame's colours moved onto
-// the display palette (each table colour to its nearest entry), or, for a picture with its own
-// palette, the frame dithered onto the display palette.
-void BringFrameOntoDisplayPalette(TgfFrame& /*frame*/) {}
 
 // A bitmap of 0x00RRGGBB pixels, rows top first.
 std::unique_ptr<TBitmap> BitmapFromPixels(int width, int height, const uint32_t* pixels) {
@@ -42,6 +33,34 @@ std::unique_ptr<TBitmap> MakeBitmap(int width, int height, F colorAt) {
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) pixels[static_cast<size_t>(y) * width + x] = colorAt(x, y);
   return BitmapFromPixels(width, height, pixels.data());
+}
+
+// On a screen of 256 colours the frame is shown in the display palette: each colour of its table
+// is moved to its nearest palette entry, or, for a still picture with its own palette, the frame
+// (black where it is transparent) is dithered onto the palette and its indexes become the
+// palette's.
+void BringFrameOntoDisplayPalette(TgfFrame& frame) {
+  HPALETTE display = DefaultPalette();
+  if (display == nullptr || frame.FWidth <= 0 || frame.FHeight <= 0) return;
+  auto toColor = [](uint32_t rgb) { return RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF); };
+  auto toRgb = [](const TPaletteEntry& e) {
+    return (uint32_t{e.peRed} << 16) | (uint32_t{e.peGreen} << 8) | e.peBlue;
+  };
+  if (!frame.FOwnPalette) {
+    for (uint32_t& c : frame.FColors) c = toRgb((*display)[GetNearestPaletteIndex(display, toColor(c))]);
+    return;
+  }
+  auto picture = MakeBitmap(frame.FWidth, frame.FHeight, [&](int x, int y) { return frame.ColorAt(x, y); });
+  picture->SetPixelFormat(pf24bit);
+  picture->SetHandleType(bmDIB);
+  std::unique_ptr<TBitmap> dithered = DitherToDisplayPalette(picture.get());
+  if (!dithered) return;
+  TRasterDC& dc = dithered->DC();
+  for (int y = 0; y < frame.FHeight; ++y)
+    for (int x = 0; x < frame.FWidth; ++x)
+      frame.FPixels[static_cast<size_t>(y) * frame.FWidth + x] =
+          static_cast<uint8_t>(GetNearestPaletteIndex(display, dc.ReadPixel(x, y)));
+  for (int i = 0; i < 256; ++i) frame.FColors[static_cast<size_t>(i)] = i < display->Count() ? toRgb((*display)[i]) : 0;
 }
 
 }  // namespace
@@ -290,7 +309,7 @@ void TGIFImage::DrawGif(TCanvas& canvas, int x, int y, int w, int h) {
 
 bool TGIFImage::StepAnimation() {
   if (!FAnimating || FEmpty || FScanOnly) return false;
-  const uint32_t now = Now();
+  const uint32_t now = GetTickCount();
   if (now - FLastTick < FInterval) return false;
   FLastTick = now;
   if (FLoopCount > 0 && FCurrentFrame == FrameCount()) {
@@ -319,7 +338,7 @@ void TGIFImage::SetAnimating(bool on) {
   FIteration = 1;
   if (on && FrameCount() > 1) {
     FInterval = static_cast<uint32_t>(std::max(Frames(FCurrentFrame).FDelay * 100 / FSpeed, 1));
-    FLastTick = Now();
+    FLastTick = GetTickCount();
   }
 }
 
@@ -346,7 +365,6 @@ std::unique_ptr<TGIFImage> TGIFImage::CloneGif(const TGIFImage& source) {
   g.FVisible = source.FVisible;
   g.FTableBits = source.FTableBits;
   g.FIsCopy = true;
-  g.FClock = source.FClock;
   g.FSkipFirstTick = false;  // a copy's first due step advances
   for (const auto& f : source.FFrames) {
     auto frame = std::make_unique<TgfFrame>(*f);

@@ -667,6 +667,32 @@ bool TRasterDC::StretchBits(const TRect& dest, const TBitmap& source, const TRec
     for (long long x = x0; x < x1; ++x)
       span(x - left, dw, sourceRect.Left, sw, colFirst[x - x0], colLast[x - x0]);
 
+  // Without combining, each destination pixel takes one source pixel: the common case (copies,
+  // tiles, pictures drawn at their size or enlarged) runs on whole rows.
+  if (withSource && !combine) {
+    const bool plainCopy = table == 0xCC && srcMono == dstMono;
+    for (long long y = y0; y < y1; ++y) {
+      long long sy = 0, unused = 0;
+      span(y - top, dh, sourceRect.Top, sh, sy, unused);
+      if (sy < 0 || sy >= src.height()) continue;
+      const auto* in = reinterpret_cast<const QRgb*>(src.constScanLine(static_cast<int>(sy)));
+      auto* out = reinterpret_cast<QRgb*>(target.scanLine(static_cast<int>(y)));
+      if (plainCopy && sw == dw) {
+        // Unstretched: the part of the row inside the source, in one piece.
+        long long from = std::max(x0, left - sourceRect.Left), to = std::min(x1, left - sourceRect.Left + src.width());
+        if (from < to)
+          std::memcpy(out + from, in + (from - left + sourceRect.Left), static_cast<size_t>(to - from) * sizeof(QRgb));
+        continue;
+      }
+      for (long long x = x0; x < x1; ++x) {
+        const long long sx = colFirst[x - x0];
+        if (sx < 0 || sx >= src.width()) continue;
+        out[x] = (plainCopy ? in[sx] : Ternary(table, pattern, convert(in[sx]), out[x])) | Opaque;
+      }
+    }
+    return true;
+  }
+
   for (long long y = y0; y < y1; ++y) {
     auto* out = reinterpret_cast<QRgb*>(target.scanLine(static_cast<int>(y)));
     long long rowFirst = 0, rowLast = 0;

@@ -446,3 +446,27 @@ TEST_F(Links, DragAndDropOnThePanelReachesTheViewersEvents) {
   Panel().DragDrop(&dragged, 7, 8);
   EXPECT_EQ(log.size(), 2u);
 }
+
+TEST_F(Links, LinkAddressesBecomeFullFileNames) {
+  viewer->OpenFile(a);
+  const std::string dir = Full("");
+  viewer->SetServerRoot((folder.Path / "site").string());
+  struct Case {
+    std::string base;  // the document's base, as set from outside
+    std::string url;
+    std::string expected;
+  } cases[] = {
+      {"", "b.htm", dir + "b.htm"},
+      {"", "  sub/../b.htm ", dir + "b.htm"},
+      {"", "file://" + dir + "c.htm", dir + "c.htm"},
+      {"", "/img/p.gif", dir + "site/img/p.gif"},  // a single leading separator: the server root
+      {"", "\\img\\p.gif", dir + "site/img/p.gif"},
+      {"", "C:\\doc\\a.htm", "C:\\doc\\a.htm"},  // a drive stays as written
+      {"DosPath", "b.htm", "b.htm"},              // the document asked for names as written
+      {"file://" + dir + "sub/", "b.htm", dir + "sub/b.htm"},
+  };
+  for (const Case& c : cases) {
+    viewer->SetDocumentBase(c.base);
+    EXPECT_EQ(viewer->ExpandDocumentPath(c.url), c.expected) << c.base << " " << c.url;
+  }
+}

@@ -539,3 +539,44 @@ TEST_F(Screen, TheBackgroundPictureTilesWithTheScrollPosition) {
   for (int y = 0; y < 200; y += 37) EXPECT_EQ(shot.Canvas().Pixels(370, y), rows[(y + 100) % 3]) << y;
   Doc().BgBitmap = nullptr;
 }
+
+// ---------------------------------------------------------------------------------------------
+// Images
+
+TEST_F(Screen, ImagesRaiseTheirOverAndClickEvents) {
+  viewertest::TempFolder folder;
+  // A 1 by 1 GIF picture, drawn 60 by 40.
+  folder.Write("p.gif", std::string("GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\xff\xff\x00\x00\x00!\xf9\x04\x01\x00"
+                                    "\x00\x00\x00,\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00;",
+                                    43));
+  const std::string page = folder.Write(
+      "i.htm", "<p><img src=\"p.gif\" width=60 height=40 border=0> <a href=\"x.htm\"><img src=\"p.gif\" "
+               "width=60 height=40 border=0></a> words</p>");
+  viewer->OpenFile(page);
+  ProcessMessages();
+  std::vector<std::string> log;
+  viewer->OnImageOver = [&](TObject*, TObject* obj, TShiftState, int x, int y) {
+    log.push_back("over " + std::to_string(x) + "," + std::to_string(y));
+  };
+  viewer->OnImageClick = [&](TObject*, TObject* obj, TMouseButton b, TShiftState, int x, int y) {
+    log.push_back("click " + std::to_string(b) + " " + std::to_string(x) + "," + std::to_string(y));
+  };
+  viewer->OnHotSpotClick = [](TObject*, const std::string&, bool& handled) { handled = true; };
+  // The first picture: its top-left corner is where its marker character is drawn.
+  TPoint plain = PointOf(0);
+  plain.Y -= 6;
+  SimulateMouseMove(Panel(), plain.X + 10, plain.Y + 5);
+  SimulateMouseMove(Panel(), plain.X + 12, plain.Y + 7);
+  EXPECT_EQ(Panel().Cursor(), crArrow);  // a plain image shows the arrow
+  SimulateMouseDown(Panel(), mbLeft, plain.X + 12, plain.Y + 7);
+  SimulateMouseUp(Panel(), mbLeft, plain.X + 12, plain.Y + 7, ssLeft);
+  // One event per move, with the point inside the picture; the click with its button.
+  EXPECT_EQ(log, (std::vector<std::string>{"over 10,5", "over 12,7", "click 0 12,7"}));
+  // The linked picture: the hand, and the hover timer runs.
+  TPoint linked = PointOf(2);
+  linked.Y -= 6;
+  SimulateMouseMove(Panel(), linked.X + 10, linked.Y + 5);
+  EXPECT_EQ(Panel().Cursor(), HandCursor);
+  EXPECT_TRUE(viewer->HoverTimer()->Enabled());
+  EXPECT_EQ(viewer->HoverURL(), "x.htm");
+}

@@ -605,6 +605,7 @@ TEST_F(BlocksTest, MarkersPaintLeftOfTheFirstLine) {
 }
 
 TEST_F(BlocksTest, BrokenBulletPictureFallsBackToTheBullet) {
+  Root.ShowImages = true;
   TBlock* list = AddBlock("ul", {{P::MarginLeft, 40}});
   TBlockLI* item = AddBlock<TBlockLI>(*list->ContentCell, "li", {{P::ListStyleImage, "url(missing.gif)"}}, UlSy,
                                       false, '\0', 1, 1);

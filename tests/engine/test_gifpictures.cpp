@@ -11,6 +11,7 @@
 #include "TestHost.h"
 #include "engine/PictureReading.h"
 #include "images/GifWriter.h"
+#include "platform/Timer.h"
 
 namespace {
 
@@ -121,7 +122,10 @@ TEST(GifPictures, AnimatedByTheDocumentTimer) {
   bool nonAnimated = true;
   ASSERT_EQ(gif.Load(TwoColourGif(3), nonAnimated), TGifError::None);
   uint32_t now = 0;
-  gif.SetClock([&] { return now; });
+  SetTickCountSource([&] { return now; });
+  struct RealClockAfter {
+    ~RealClockAfter() { SetTickCountSource({}); }
+  } realClockAfter;
   root.AnimatedGifs.Add(&gif);
   root.LayOutAll(surface.Canvas(), 0, 100, 100, maxWidth, curs);
   ASSERT_TRUE(gif.Animating());

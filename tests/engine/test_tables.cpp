@@ -172,6 +172,10 @@ TEST_F(GridTest, PercentageColumnsWithoutTableWidth) {
       {"the same, wider", {{500, 100}, {0, 100}}, 900, {100, 100}},
       // More than 100% is not honoured: the columns get their maxima.
       {"over 100%", {{600, 50}, {600, 70}}, 400, {50, 70}},
+      // 100% leaves a plain column no room: the percentage is cut until both fit.
+      {"100% and a plain column", {{1000, 50}, {0, 50}}, 400, {390, 10}},
+      // However narrow the line, the columns get 20 pixels to share.
+      {"a line narrower than 20 pixels", {{0, 50}, {0, 50}}, 5, {10, 10}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -369,6 +373,16 @@ TEST_F(TableDocTest, RowsCellsAndTextAroundThem) {
   }
   EXPECT_GE(betweenIndex, 0);
   EXPECT_LT(betweenIndex, tableIndex);
+
+  // A parse that fails inside a cell (a comment left open) keeps the cell, its row and its table.
+  Parse("<table><tr><td>a<td><a href=x>link</a> more<!-- open");
+  ASSERT_EQ(Tables.size(), 1u);
+  ASSERT_EQ(TableAt(0).Rows.Count(), 1);
+  ASSERT_EQ(TableAt(0).Rows.Items(0)->Count(), 2);
+  EXPECT_NE(TextOf(*CellAt(0, 0, 1).ContentCell).find("link"), std::string::npos);
+  EXPECT_EQ(TableNestingDepth, 0);
+  Layout();
+  for (TFontObj* run : Root.LinkFonts) EXPECT_EQ(run->UrlTarget.Url, "x");
 }
 
 TEST_F(TableDocTest, CaptionsAlignmentsAndWrapping) {
@@ -439,6 +453,27 @@ TEST_F(TableDocTest, TableAttributes) {
   EXPECT_EQ(Tables[2]->HeightAttr, 500);
   EXPECT_EQ(Tables[2]->Table->TableHeight, 150);
   EXPECT_EQ(Tables[3]->HeightAttr, 0);
+}
+
+TEST_F(TableDocTest, PlacementBesideFloatsAndByAlignment) {
+  Parse("<table width=100 align=center><tr><td>c</table>"
+        "<div align=right><table width=100><tr><td>r</table></div>"
+        "<center><table width=100><tr><td>m</table></center>"
+        "<table width=100 align=left><tr><td>floating</table><p>beside the float"
+        "<table width=50><tr><td>next to it</table>");
+  ASSERT_EQ(Tables.size(), 5u);
+  Layout(400);
+  Paint();
+  EXPECT_EQ(Tables[0]->Justify, 2);
+  EXPECT_EQ(Tables[1]->Justify, 3);
+  EXPECT_EQ(Tables[2]->Justify, 2);
+  EXPECT_EQ(TableAt(0).PaintLeft, 150);
+  EXPECT_EQ(TableAt(1).PaintLeft, 300);
+  EXPECT_EQ(TableAt(2).PaintLeft, 150);
+  // A floating table leaves its side margins of 3 pixels; what follows keeps to its right.
+  EXPECT_EQ(Tables[3]->FloatKind, AlignLeft);
+  EXPECT_EQ(TableAt(3).PaintLeft, 3);
+  EXPECT_GE(TableAt(4).PaintLeft, 3 + 100 + 3);
 }
 
 TEST_F(TableDocTest, CellAttributesAndStyles) {
@@ -528,6 +563,9 @@ TEST_F(TableDocTest, TooManyColumnsDropsOnlyThatTable) {
       delete link;
     }
     for (TFontObj* run : Root.LinkFonts) EXPECT_FALSE(run->UrlTarget.Url.empty());
+    // The dropped table holds no place in the position list.
+    for (TSectionBase* section : Root.PositionList)
+      if (auto* table = dynamic_cast<ThtmlTable*>(section)) EXPECT_FALSE(table->Dropped());
   }
   // An outer table keeps its other cell.
   EXPECT_GE(Root.SearchText(0, "kept", false), 0);
@@ -616,6 +654,15 @@ TEST_F(TableDocTest, LinksInCellsAndThePositionList) {
   link = nullptr;
   EXPECT_FALSE(Root.LinkAt(Bitmap.Canvas(), table.PaintLeft + 6, y, link, control));
   delete link;
+
+  // A selection over the table copies the cells' text in order.
+  Root.SelB = 0;
+  Root.SelE = Root.StartCurs + Root.Len;
+  Root.ClipboardCopy();
+  ASSERT_EQ(Root.Recorder.Copied.size(), 1u);
+  const std::string& copied = Root.Recorder.Copied[0];
+  EXPECT_LT(copied.find("plain"), copied.find("link"));
+  EXPECT_NE(copied.find("link"), std::string::npos);
 }
 
 TEST_F(TableDocTest, PrintCopyKeepsTheGridAndDropsBackgrounds) {
@@ -640,6 +687,27 @@ TEST_F(TableDocTest, PrintCopyKeepsTheGridAndDropsBackgrounds) {
     copy->PageBottom = 300;
     copy->PaintAll(Bitmap.Canvas(), Rect(0, 0, 400, 300), 6000, 0, 0, 0, 0);
   }
+}
+
+TEST_F(TableDocTest, CellAndRowPicturesAreTiledForTheVisibleBandOnly) {
+  Root.ShowImages = true;
+  Root.Recorder.OnBitmapRequest = [](const std::string& name, std::unique_ptr<TBitmap>& bitmap, TColor&) {
+    bitmap = std::make_unique<TBitmap>(4, 4);
+    bitmap->DC().FillSolidRect(Rect(0, 0, 4, 4), name == "row.bmp" ? clLime : clFuchsia);
+  };
+  Parse("<table cellspacing=0 cellpadding=0><tr background=\"row.bmp\"><td width=100 height=40>a"
+        "<td width=100 background=\"cell.bmp\">b<tr><td background=\"cell.bmp\" height=200000>tall</table>");
+  Layout();
+  Paint();
+  ThtmlTable& table = TableAt(0);
+  const int y = table.StartY + 30;
+  EXPECT_EQ(PixelAt(table.PaintLeft + 80, y), clLime);                      // the row's picture
+  EXPECT_EQ(PixelAt(table.PaintLeft + table.Widths[0] + 80, y), clFuchsia);  // the cell's own wins
+  // A cell 200,000 pixels high keeps tiles for the rows of the window only.
+  TCellObj& tall = CellAt(0, 1, 0);
+  ASSERT_TRUE(tall.TiledPicture);
+  EXPECT_LE(tall.TiledPicture->Height(), 300 + 2);
+  EXPECT_EQ(PixelAt(table.PaintLeft + 80, table.StartY + 100), clFuchsia);
 }
 
 TEST_F(TableDocTest, BorderAttributeDrawsBevels) {
@@ -676,6 +744,24 @@ TEST_F(TableDocTest, NestedTablesCostLinearTime) {
   EXPECT_EQ(one, 2);
   EXPECT_LE(layoutsAtDepth(4), 4 * 2 + 2);
   EXPECT_LE(layoutsAtDepth(8), 8 * 2 + 2);
+}
+
+TEST_F(TableDocTest, ListMarkerStandsAtTheBottomOfATableThatStartsTheItem) {
+  Parse("<ul><li><table><tr><td>x<tr><td>y</table>after</ul>");
+  Layout();
+  TBlockLI* item = nullptr;
+  std::vector<const TCellBasic*> cells{&Root};
+  while (!cells.empty() && item == nullptr) {
+    const TCellBasic* cell = cells.back();
+    cells.pop_back();
+    for (TSectionBase* s : *cell) {
+      if ((item = dynamic_cast<TBlockLI*>(s)) != nullptr) break;
+      if (auto* block = dynamic_cast<TBlock*>(s)) cells.push_back(block->ContentCell.get());
+    }
+  }
+  ASSERT_NE(item, nullptr);
+  ASSERT_EQ(Tables.size(), 1u);
+  EXPECT_EQ(item->FirstLineBaseline, TableAt(0).SectionBottom);
 }
 
 TEST_F(TableDocTest, PrintedTableMovesToTheNextPage) {

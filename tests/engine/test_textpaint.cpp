@@ -387,17 +387,18 @@ TEST_F(TextPaintTest, LinkAtAnswersForThePositionsOfTheLatestPaint) {
   EXPECT_EQ(link->Url, "page.html");
 }
 
-TEST_F(TextPaintTest, LinkAtSkipsAnImageInsideTheLink) {
+// An image inside a link answers for itself where the latest paint drew it, with its run's link.
+TEST_F(TextPaintTest, LinkAtAnswersForAnImageInsideTheLink) {
   Begin();
   AddLink("ab", "a.html");
   TUrlTarget link;
   link.Url = "a.html";
   link.ID = 77;
   Pending->ChangeFontAndTarget(HrefSy, &Root, link, *LinkProps);
-  auto* image = new TImageObj();
-  image->Pos = Pending->Len;
-  image->DisplayWidth = 20;
-  image->DisplayHeight = 10;
+  auto* image = new TImageObj(nullptr, Pending->Len, nullptr);
+  image->SizeFixed = true;
+  image->DisplayWidth = image->PictureWidth = 20;
+  image->DisplayHeight = image->PictureHeight = 10;
   image->Align = AlignBottom;
   Pending->Images.Add(image);
   Pending->AddCodes(ImageChar, 0);
@@ -407,7 +408,12 @@ TEST_F(TextPaintTest, LinkAtSkipsAnImageInsideTheLink) {
   const int y = MidY(s->Lines[0]);
   TUrlTarget* found = nullptr;
   TImageFormControlObj* control = nullptr;
-  EXPECT_FALSE(Root.LinkAt(Surface.Canvas(), Width(*s, "ab") + 10, y, found, control));
+  EXPECT_EQ(image->DrawX, Width(*s, "ab") + 1);  // inside its link border
+  ASSERT_TRUE(Root.LinkAt(Surface.Canvas(), image->DrawX + 5, image->DrawY + 5, found, control));
+  std::unique_ptr<TUrlTarget> owned(found);
+  EXPECT_EQ(found->Url, "a.html");
+  EXPECT_EQ(Root.HoverImage, image);
+  found = nullptr;
   ASSERT_TRUE(Root.LinkAt(Surface.Canvas(), 1, y, found, control));
   delete found;
 }
@@ -467,9 +473,9 @@ TEST_F(TextPaintTest, CaretToPointGivesTheLineTopAndTheXOfThePosition) {
 TEST_F(TextPaintTest, CharsBeforeXCountsWholeCharactersAndObjects) {
   Begin();
   Add("ab");
-  auto* image = new TImageObj();
-  image->Pos = Pending->Len;
-  image->DisplayWidth = 30;
+  auto* image = new TImageObj(nullptr, Pending->Len, nullptr);
+  image->SizeFixed = true;
+  image->DisplayWidth = image->PictureWidth = 30;
   image->HSpaceLeft = image->HSpaceRight = 2;
   image->Align = AlignBottom;
   Pending->Images.Add(image);

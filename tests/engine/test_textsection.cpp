@@ -60,11 +60,11 @@ class TextSectionTest : public ::testing::Test {
 
   // An image of the given size and alignment at the end of the section, as the parser places it.
   TImageObj* AddObject(TSection& s, int align, int width, int height, int hspace = 0) {
-    auto* image = new TImageObj();
-    image->Pos = s.Len;
+    auto* image = new TImageObj(nullptr, s.Len, nullptr);
     image->Align = align;
-    image->DisplayWidth = width;
-    image->DisplayHeight = height;
+    image->SizeFixed = true;
+    image->DisplayWidth = image->PictureWidth = width;
+    image->DisplayHeight = image->PictureHeight = height;
     image->HSpaceLeft = image->HSpaceRight = hspace;
     s.Images.Add(image);
     s.AddCodes(ImageChar, 0);

@@ -2,7 +2,9 @@
 // the row helpers' order and colour tables, the octree palette and the conversion to the display.
 #include <gtest/gtest.h>
 
+#include "GifWriter.h"
 #include "images/ColorReduce.h"
+#include "images/GifImages.h"
 #include "platform/Graphics.h"
 #include "platform/Palette.h"
 
@@ -308,6 +310,46 @@ TEST(Conversion, DisplayPaletteByScreenDepth) {
   EXPECT_EQ(DitherToDisplayPalette(&empty), nullptr);
   TObject other;
   EXPECT_EQ(DitherToDisplayPalette(&other), nullptr);
+}
+
+TEST(Conversion, GifFramesOnAnEightBitScreen) {
+  ScreenDepth depth(8);
+  HPALETTE display = DefaultPalette();
+  ASSERT_NE(display, nullptr);
+  auto inDisplay = [&](uint32_t rgb) {
+    for (const TPaletteEntry& e : display->Entries())
+      if (((uint32_t{e.peRed} << 16) | (uint32_t{e.peGreen} << 8) | e.peBlue) == rgb) return true;
+    return false;
+  };
+  gifwriter::Picture p;
+  p.Width = 4;
+  p.Height = 2;
+  p.GlobalBits = 2;
+  p.GlobalColors = {0x808080, 0xF00000, 0x101010, 0x3366CC};
+  gifwriter::Frame f;
+  f.Width = 4;
+  f.Height = 2;
+  f.Pixels = {0, 0, 1, 1, 0, 0, 3, 2};
+  p.Frames = {f};
+
+  // A still picture with its own palette is dithered onto the display palette.
+  TGIFImage still;
+  bool nonAnimated = false;
+  ASSERT_EQ(still.Load(gifwriter::Write(p), nonAnimated), TGifError::None);
+  EXPECT_TRUE(still.OwnPalette());
+  for (uint32_t c : still.Composite()) EXPECT_TRUE(inDisplay(c)) << std::hex << c;
+
+  // An animation keeps its indexes; each table colour moves to its nearest palette entry: red 240
+  // to the static red 255 (squared distance 225).
+  f.Control = true;
+  f.Delay = 10;
+  p.Frames = {f, f};
+  TGIFImage animated;
+  ASSERT_EQ(animated.Load(gifwriter::Write(p), nonAnimated), TGifError::None);
+  EXPECT_FALSE(animated.OwnPalette());
+  EXPECT_EQ(animated.Frames(1).FColors[1], 0xFF0000u);
+  EXPECT_EQ(animated.Frames(1).FColors[0], 0x808080u);  // a static colour already
+  for (uint32_t c : animated.Composite()) EXPECT_TRUE(inDisplay(c)) << std::hex << c;
 }
 
 }  // namespace
