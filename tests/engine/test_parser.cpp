@@ -2,6 +2,8 @@
 // sound), BODY, fonts and links, headings and blocks, the plain-text parse and bad input.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -122,6 +124,34 @@ TEST(ParserStructure, CopiedTextKeepsEachRunsCharacterSet) {
   d.Root->ClipboardCopy();
   ASSERT_EQ(d.Viewer.Copied.size(), 1u);
   EXPECT_EQ(d.Viewer.Copied[0], "Caf\xC3\xA9 \xD0\x9F\xD1\x80\xD0\xB8\r\n");  // "Café При"
+}
+
+// An empty text section is dropped, and its link runs leave the document's link-run list first: a
+// later walk over the list (visited links) touches only live runs. An empty section that holds a
+// named anchor is kept, so that the anchor list never names a freed section.
+TEST(ParserStructure, DroppedEmptySectionsLeaveNothingBehind) {
+  Doc d;
+  d.Parse("<a href=\"gone.htm\"></a><div><a href=\"kept.htm\">kept</a></div><a name=spot></a>"
+          "<div id=mark>after</div>");
+  TBitmap surface(400, 100);
+  int maxWidth = 0, curs = 0;
+  d.Root->LayOutAll(surface.Canvas(), 0, 400, 100, maxWidth, curs);
+  ASSERT_GE(d.Root->LinkFonts.Count(), 1);
+  for (TFontObj* run : d.Root->LinkFonts) {
+    run->SetVisited(true);  // the address sanitizer sees a freed run here
+    EXPECT_NE(run->UrlTarget.Url, "gone.htm");
+  }
+  for (const char* name : {"MARK", "SPOT"}) {
+    int index = d.Root->IDNameList->IndexOf(name);
+    ASSERT_GE(index, 0) << name;
+    auto* holder = dynamic_cast<TIDObject*>(d.Root->IDNameList->Objects(index));
+    ASSERT_NE(holder, nullptr) << name;
+    EXPECT_GT(holder->TopY(), 0) << name;  // the address sanitizer sees a freed holder here
+  }
+  // The empty section of the named anchor stays in the document.
+  const std::vector<TSection*> sections = Sections(d);
+  TObject* spot = d.Root->IDNameList->Objects(d.Root->IDNameList->IndexOf("SPOT"));
+  EXPECT_NE(std::find(sections.begin(), sections.end(), spot), sections.end());
 }
 
 TEST(ParserStructure, DeepNestingIsCapped) {

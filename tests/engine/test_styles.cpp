@@ -944,26 +944,16 @@ TEST(StyleSheet, EqualKeysAreKeptNewestFirst) {
   EXPECT_EQ(sheet.Count(), 4);
 }
 
-namespace {
-// Runs only against a document root that keeps the hover switch.
-template <class Root>
-void CheckHoverSwitch() {
-  if constexpr (requires(Root & r) { r.HoverActive = true; }) {
-    Root root;
-    TStyleList sheet(&root);
-    LoadViewerDefaults(sheet);
-    root.HoverActive = false;
-    sheet.AddRuleProperty("a:link", "color", "red");
-    EXPECT_FALSE(root.HoverActive);
-    sheet.AddRuleProperty("p 10div:hover ", "color", "red");
-    EXPECT_TRUE(root.HoverActive);
-  } else {
-    GTEST_SKIP() << "the document root keeps no hover switch";
-  }
+TEST(StyleSheet, HoverRulesSwitchHoverLooksOn) {
+  TSectionList root;
+  TStyleList sheet(&root);
+  LoadViewerDefaults(sheet);
+  root.HoverActive = false;
+  sheet.AddRuleProperty("a:link", "color", "red");
+  EXPECT_FALSE(root.HoverActive);
+  sheet.AddRuleProperty("p 10div:hover ", "color", "red");
+  EXPECT_TRUE(root.HoverActive);
 }
-}  // namespace
-
-TEST(StyleSheet, HoverRulesSwitchHoverLooksOn) { CheckHoverSwitch<TSectionList>(); }
 
 // ---------------------------------------------------------------------------------------------
 // Cascade
