@@ -272,7 +272,7 @@ void TVandrelF::Contents1Click(TObject*) {
 
 void TVandrelF::About1Click(TObject*) {
   ShowMessage(
-      "Vandrel 4, a reader for sets of local HTML documents\n"
+      "Vandrel 4, a reader for sets of local HTML documents, by the Vandrel developers\n"
       "Written in C++20 with Qt 6\n"
       "\n"
       "Email:\n"

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "engine/DisplayGlobals.h"
+#include "platform/Dialogs.h"
 #include "platform/SysUtils.h"
 
 namespace {
@@ -23,16 +24,18 @@ constexpr size_t MaxAnchorLength = 255;
 // Sets a flag for the lifetime of a scope and clears it however the scope is left.
 class FlagScope {
  public:
-  explicit FlagScope(bool& flag) : FFlag(flag) { FFlag = true; }
-  ~FlagScope() { FFlag = false; }
+  explicit FlagScope(bool& flag) : FFlag(flag), FWas(flag) { FFlag = true; }
+  ~FlagScope() { FFlag = FWas; }
   FlagScope(const FlagScope&) = delete;
   FlagScope& operator=(const FlagScope&) = delete;
 
  private:
   bool& FFlag;
+  bool FWas;
 };
 
-// Text made safe inside a double-quoted attribute value.
+}  // namespace
+
 std::string EscapeAttribute(const std::string& text) {
   std::string out;
   out.reserve(text.size() + 16);
@@ -56,8 +59,6 @@ std::string EscapeAttribute(const std::string& text) {
   }
   return out;
 }
-
-}  // namespace
 
 // ---------------------------------------------------------------------------------------------
 // Creation and destruction
@@ -535,6 +536,30 @@ void TDocViewer::LayOutDocument() {
   FDocHeight = FSectionList->LayOutAll(FPaintPanel->Canvas(), 0, width, ClientHeight(), FMaxWidth, curs);
   ArrangeScrollBars();
   if (Cursor() == crIBeam) SetCursor(TextBeamCursor);
+}
+
+void TDocViewer::ShowErrorBox(const std::string& message) {
+  if (FLayingOut && ErrorMessageBlocks()) {
+    FPendingErrors.push_back(message);
+    if (!FErrorsPosted) {
+      FErrorsPosted = true;
+      PostMessage(this, WM_LayoutError);
+    }
+    return;
+  }
+  ShowErrorMessage(message);
+}
+
+void TDocViewer::ShowPendingErrors() {
+  FErrorsPosted = false;
+  std::vector<std::string> errors;
+  errors.swap(FPendingErrors);
+  // Each box processes messages: the viewer may be freed while one is up.
+  const std::shared_ptr<bool> alive = FAlive;
+  for (const std::string& message : errors) {
+    ShowErrorMessage(message);
+    if (!*alive) return;
+  }
 }
 
 void TDocViewer::ArrangeScrollBars() {

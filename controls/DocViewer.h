@@ -58,6 +58,10 @@ using TImageClickEvent =
 using TImageOverEvent = std::function<void(TObject* sender, TObject* obj, TShiftState shift, int x, int y)>;
 using TRightClickEvent = std::function<void(TObject* sender, TRightClickParameters* parameters)>;
 
+// Text made safe as page text or inside a double-quoted attribute value: markup characters and
+// quotes written as entities.
+std::string EscapeAttribute(const std::string& text);
+
 // Reads a refresh META's content: the delay in seconds before the first ";" (0 counts as 1) and the
 // address after the first "url=" in any letter case, as written (none without "url="). False when
 // the delay does not read as a number of 0 or more.
@@ -66,6 +70,7 @@ bool ReadRefreshContent(const std::string& content, int& delay, std::optional<st
 // The viewer's private messages.
 constexpr unsigned WM_FormSubmit = WM_USER + 100;  // raises OnFormSubmit after the click has returned
 constexpr unsigned WM_AutoScroll = WM_USER + 102;  // runs the scrolling loop of a drag or of panning
+constexpr unsigned WM_LayoutError = WM_USER + 104; // shows the error boxes of a layout after it ended
 
 // A reading position that survives a new layout at another width. Section 0: Offset is a plain
 // document Y; otherwise Section is 1 + the index of a section in the document's position list and
@@ -500,6 +505,10 @@ class TDocViewer : public TWinControl, public TDocumentHost {
   void PanelCreate(const std::string& name, const std::string& type, const std::string& src,
                    ThvPanel* panel) override;
   void PanelDestroy(ThvPanel* panel) override;
+  // A layout error. A modal box processes messages, and a handler run by it could clear or free
+  // this viewer while the layout is still on the stack: during a layout the message waits for
+  // WM_LayoutError.
+  void ShowErrorBox(const std::string& message) override;
   TWinControl* ControlParent() override;
   void InvalidatePaintPanel() override;
 
@@ -546,6 +555,10 @@ class TDocViewer : public TWinControl, public TDocumentHost {
   std::string LinkRunUrl(const TFontObj& run);
 
   bool FLayingOut = false;
+  // The messages of layout errors waiting for their WM_LayoutError, and whether it is posted.
+  std::vector<std::string> FPendingErrors;
+  bool FErrorsPosted = false;
+  void ShowPendingErrors();
   std::string FTitle;
   std::string FHoverURL, FHoverTarget;
   std::string FBase;

@@ -273,6 +273,8 @@ void TDocViewer::WndProc(TMessage& message) {
     AutoScrollLoop();
   else if (message.Msg == WM_FormSubmit)
     FireFormSubmit();
+  else if (message.Msg == WM_LayoutError)
+    ShowPendingErrors();
 }
 
 void TDocViewer::AutoScrollLoop() {

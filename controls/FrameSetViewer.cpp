@@ -19,9 +19,9 @@ namespace {
 
 constexpr size_t MaxAnchorLength = 255;
 constexpr size_t MaxErrorPageChars = 255;
-constexpr int MaxFrameLoadDepth = 4;     // frames load down to this many levels below a load
-constexpr int DragEdgeDistance = 4;      // a set's outer edge drives the enclosing set within 3 pixels
-constexpr int DragSnapDistance = 4;      // the split cursor shows within this distance of a line
+constexpr int MaxFrameLoadDepth = 4;       // frames load down to this many levels below a load
+constexpr int DragEdgeDistance = 4;        // a set's outer edge drives the enclosing set within 3 pixels
+constexpr int DragSnapDistance = 4;        // the split cursor shows within this distance of a line
 constexpr int MaxDimensionValue = 100000;  // digits beyond this change nothing: entries are clamped lower
 constexpr int MaxRefreshSeconds = INT_MAX / 1000;
 const char* const ErrorPagePrefix = "<p><img src=\"qw%&.bmp\" alt=\"Error\"> Can't load ";
@@ -37,22 +37,6 @@ std::pair<std::string, std::string> SplitAnchor(const std::string& name) {
   size_t hash = name.find('#');
   if (hash == std::string::npos) return {name, std::string()};
   return {name.substr(0, hash), name.substr(hash, MaxAnchorLength)};
-}
-
-// Text as it may stand in a page: markup characters written as entities.
-std::string EscapeHtml(const std::string& text) {
-  std::string out;
-  out.reserve(text.size() + 16);
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
-    }
-  }
-  return out;
 }
 
 // A name that needs no folder in front: a drive or scheme, a UNC name or a rooted path.
@@ -421,6 +405,12 @@ void TfvFrame::CreateFrameSetViewer() {
     };
   v->MarginWidth = FrameMarginWidth;
   v->MarginHeight = FrameMarginHeight;
+  if (fv->OnDragDrop)
+    v->SetOnDragDrop([fv](TObject* s, TObject* source, int x, int y) { fv->ChildDragDrop(s, source, x, y); });
+  if (fv->OnDragOver)
+    v->SetOnDragOver([fv](TObject* s, TObject* source, int x, int y, TDragState state, bool& accept) {
+      fv->ChildDragOver(s, source, x, y, state, accept);
+    });
   TFrameSet* master = MasterSet;
   v->OnEnter = [master](TObject* sender) { master->ViewerEntered(sender); };
   Viewer = std::move(v);
@@ -431,7 +421,7 @@ void TfvFrame::ShowLoadError(const std::string& name, size_t maxChars) {
   // The name is data: it is escaped, and the page is read without the include handler.
   std::string prefix = ErrorPagePrefix;
   std::string shown = maxChars > prefix.size() ? name.substr(0, maxChars - prefix.size()) : std::string();
-  std::string page = prefix + EscapeHtml(shown);
+  std::string page = prefix + EscapeAttribute(shown);
   TIncludeType include = std::move(Viewer->OnInclude);
   Viewer->OnInclude = nullptr;
   try {
@@ -618,8 +608,7 @@ void TfvFrame::StartFrameHistory(const std::string& name, const TSavedPosition& 
 }
 
 void TfvFrame::PushFrameHistory(const std::string& newName, const TSavedPosition& newPosition,
-                                const TSavedPosition& oldPosition,
-                                std::unique_ptr<TFreeList<TStringList>> form) {
+                                const TSavedPosition& oldPosition, std::unique_ptr<TFreeList<TStringList>> form) {
   if (History.Count() > 0 && HistoryIndex < HistoryEntries.Count()) {
     PositionObj* current = HistoryEntries[HistoryIndex];
     current->SavedPos = oldPosition;
@@ -931,8 +920,8 @@ void TSubFrameSet::RefreshTimerTick(TObject*) {
 // ---- borders
 
 bool TSubFrameSet::NearOuterEdge(int x, int y) const {
-  return std::abs(x) < DragEdgeDistance || std::abs(x - Width()) < DragEdgeDistance ||
-         std::abs(y) < DragEdgeDistance || std::abs(y - Height()) < DragEdgeDistance;
+  return std::abs(x) < DragEdgeDistance || std::abs(x - Width()) < DragEdgeDistance || std::abs(y) < DragEdgeDistance ||
+         std::abs(y - Height()) < DragEdgeDistance;
 }
 
 int TSubFrameSet::ClampToDragRange(int p) const {
@@ -1047,6 +1036,23 @@ TFrameSet::~TFrameSet() {
 }
 
 void TFrameSet::Resize() { FrameSetResized(); }
+
+void TFrameSet::WireDragHandlers() {
+  TFrameSetViewer* fv = FrameViewer;
+  TDragDropEvent drop;
+  TDragOverEvent over;
+  if (fv->OnDragDrop) drop = [fv](TObject* s, TObject* source, int x, int y) { fv->ChildDragDrop(s, source, x, y); };
+  if (fv->OnDragOver)
+    over = [fv](TObject* s, TObject* source, int x, int y, TDragState state, bool& accept) {
+      fv->ChildDragOver(s, source, x, y, state, accept);
+    };
+  OnDragDrop = drop;
+  OnDragOver = over;
+  for (TDocViewer* viewer : Viewers) {
+    viewer->SetOnDragDrop(drop);
+    viewer->SetOnDragOver(over);
+  }
+}
 
 void TFrameSet::FrameSetResized() {
   TRect r = ClientRect();
@@ -1196,8 +1202,7 @@ void TFrameSet::LoadTopDocument(const std::string& name, const std::string& dest
     CurrentFile = name;
   }
   RefreshDelay = 0;
-  if (!picture && !text &&
-      IsFrameSetDocument(rec.Kind, rec.Name, rec.Strings, rec.Stream, rec.Buffer, rec.BuffSize)) {
+  if (!picture && !text && IsFrameSetDocument(rec.Kind, rec.Name, rec.Strings, rec.Stream, rec.Buffer, rec.BuffSize)) {
     FrameViewer->ParseFrameSetDocument(this, rec.Kind, rec.Name, rec.Strings, rec.Stream, rec.Buffer, rec.BuffSize);
     for (auto& child : Children) child->LoadFrame();
     FrameSetResized();
@@ -1300,6 +1305,14 @@ void TFVBase::SelectAllText() {
   if (TDocViewer* viewer = ActiveViewer()) viewer->SelectAllText();
 }
 
+void TFVBase::ChildDragDrop(TObject*, TObject* source, int x, int y) {
+  if (OnDragDrop) OnDragDrop(this, source, x, y);
+}
+
+void TFVBase::ChildDragOver(TObject*, TObject* source, int x, int y, TDragState state, bool& accept) {
+  if (OnDragOver) OnDragOver(this, source, x, y, state, accept);
+}
+
 bool TFVBase::FindInDocument(const std::string& s, bool matchCase) {
   TDocViewer* viewer = ActiveViewer();
   return viewer ? viewer->FindInDocument(s, matchCase) : false;
@@ -1317,70 +1330,50 @@ void TFVBase::SetImageCacheCount(int value) {
   ForEachViewer([value](TDocViewer& v) { v.SetImageCacheCount(value); });
 }
 
-void TFVBase::SetNoSelect(bool value) {
-  if (value == FNoSelect) return;
-  FNoSelect = value;
-  ForEachViewer([value](TDocViewer& v) { v.SetNoSelect(value); });
-}
+void TFVBase::SetNoSelect(bool value) { ShareSetting(FNoSelect, value, &TDocViewer::SetNoSelect); }
 
 void TFVBase::SetOnBitmapRequest(TGetBitmapEvent handler) {
-  FOnBitmapRequest = std::move(handler);
-  ForEachViewer([this](TDocViewer& v) { v.SetOnBitmapRequest(FOnBitmapRequest); });
+  ShareEvent(FOnBitmapRequest, std::move(handler), &TDocViewer::SetOnBitmapRequest);
 }
 
 void TFVBase::SetOnImageRequest(TGetImageEvent handler) {
-  FOnImageRequest = std::move(handler);
-  ForEachViewer([this](TDocViewer& v) { v.SetOnImageRequest(FOnImageRequest); });
+  ShareEvent(FOnImageRequest, std::move(handler), &TDocViewer::SetOnImageRequest);
 }
 
 void TFVBase::SetOnFormSubmit(TFormSubmitEvent handler) {
-  FOnFormSubmit = std::move(handler);
-  ForEachViewer([this](TDocViewer& v) { v.OnFormSubmit = FOnFormSubmit; });
+  ShareEvent(FOnFormSubmit, std::move(handler), &TDocViewer::OnFormSubmit);
 }
 
-void TFVBase::SetOnMeta(TMetaType handler) {
-  FOnMeta = std::move(handler);
-  ForEachViewer([this](TDocViewer& v) { v.OnMeta = FOnMeta; });
-}
+void TFVBase::SetOnMeta(TMetaType handler) { ShareEvent(FOnMeta, std::move(handler), &TDocViewer::OnMeta); }
 
-void TFVBase::SetOnScript(TScriptEvent handler) {
-  FOnScript = std::move(handler);
-  ForEachViewer([this](TDocViewer& v) { v.SetOnScript(FOnScript); });
-}
+void TFVBase::SetOnScript(TScriptEvent handler) { ShareEvent(FOnScript, std::move(handler), &TDocViewer::SetOnScript); }
 
 void TFVBase::SetOnImageClick(TImageClickEvent handler) {
-  FOnImageClick = std::move(handler);
-  ForEachViewer([this](TDocViewer& v) { v.OnImageClick = FOnImageClick; });
+  ShareEvent(FOnImageClick, std::move(handler), &TDocViewer::OnImageClick);
 }
 
 void TFVBase::SetOnImageOver(TImageOverEvent handler) {
-  FOnImageOver = std::move(handler);
-  ForEachViewer([this](TDocViewer& v) { v.OnImageOver = FOnImageOver; });
+  ShareEvent(FOnImageOver, std::move(handler), &TDocViewer::OnImageOver);
 }
 
 void TFVBase::SetOnRightClick(TRightClickEvent handler) {
-  FOnRightClick = std::move(handler);
-  ForEachViewer([this](TDocViewer& v) { v.OnRightClick = FOnRightClick; });
+  ShareEvent(FOnRightClick, std::move(handler), &TDocViewer::OnRightClick);
 }
 
 void TFVBase::SetOnMouseDouble(TMouseEvent handler) {
-  FOnMouseDouble = std::move(handler);
-  ForEachViewer([this](TDocViewer& v) { v.OnMouseDouble = FOnMouseDouble; });
+  ShareEvent(FOnMouseDouble, std::move(handler), &TDocViewer::OnMouseDouble);
 }
 
 void TFVBase::SetOnObjectClick(TObjectClickEvent handler) {
-  FOnObjectClick = std::move(handler);
-  ForEachViewer([this](TDocViewer& v) { v.SetOnObjectClick(FOnObjectClick); });
+  ShareEvent(FOnObjectClick, std::move(handler), &TDocViewer::SetOnObjectClick);
 }
 
 void TFVBase::SetOnPanelCreate(TPanelCreateEvent handler) {
-  FOnPanelCreate = std::move(handler);
-  ForEachViewer([this](TDocViewer& v) { v.SetOnPanelCreate(FOnPanelCreate); });
+  ShareEvent(FOnPanelCreate, std::move(handler), &TDocViewer::SetOnPanelCreate);
 }
 
 void TFVBase::SetOnPanelDestroy(TPanelDestroyEvent handler) {
-  FOnPanelDestroy = std::move(handler);
-  ForEachViewer([this](TDocViewer& v) { v.SetOnPanelDestroy(FOnPanelDestroy); });
+  ShareEvent(FOnPanelDestroy, std::move(handler), &TDocViewer::SetOnPanelDestroy);
 }
 
 void TFVBase::SetServerRoot(const std::string& root) {
@@ -1389,50 +1382,28 @@ void TFVBase::SetServerRoot(const std::string& root) {
   FServerRoot = r;
 }
 
-void TFVBase::SetPrintMarginLeft(double value) {
-  if (value == FPrintMargins[0]) return;
-  FPrintMargins[0] = value;
-  ForEachViewer([value](TDocViewer& v) { v.PrintMarginLeft = value; });
-}
+void TFVBase::SetPrintMarginLeft(double value) { ShareSetting(FPrintMargins[0], value, &TDocViewer::PrintMarginLeft); }
 
 void TFVBase::SetPrintMarginRight(double value) {
-  if (value == FPrintMargins[1]) return;
-  FPrintMargins[1] = value;
-  ForEachViewer([value](TDocViewer& v) { v.PrintMarginRight = value; });
+  ShareSetting(FPrintMargins[1], value, &TDocViewer::PrintMarginRight);
 }
 
-void TFVBase::SetPrintMarginTop(double value) {
-  if (value == FPrintMargins[2]) return;
-  FPrintMargins[2] = value;
-  ForEachViewer([value](TDocViewer& v) { v.PrintMarginTop = value; });
-}
+void TFVBase::SetPrintMarginTop(double value) { ShareSetting(FPrintMargins[2], value, &TDocViewer::PrintMarginTop); }
 
 void TFVBase::SetPrintMarginBottom(double value) {
-  if (value == FPrintMargins[3]) return;
-  FPrintMargins[3] = value;
-  ForEachViewer([value](TDocViewer& v) { v.PrintMarginBottom = value; });
+  ShareSetting(FPrintMargins[3], value, &TDocViewer::PrintMarginBottom);
 }
 
-void TFVBase::SetMarginWidth(int value) {
-  if (value == FMarginWidth) return;
-  FMarginWidth = value;
-  ForEachViewer([value](TDocViewer& v) { v.MarginWidth = value; });
-}
+void TFVBase::SetMarginWidth(int value) { ShareSetting(FMarginWidth, value, &TDocViewer::MarginWidth); }
 
-void TFVBase::SetMarginHeight(int value) {
-  if (value == FMarginHeight) return;
-  FMarginHeight = value;
-  ForEachViewer([value](TDocViewer& v) { v.MarginHeight = value; });
-}
+void TFVBase::SetMarginHeight(int value) { ShareSetting(FMarginHeight, value, &TDocViewer::MarginHeight); }
 
 void TFVBase::SetOnPrintHeader(TPagePrinted handler) {
-  FOnPrintHeader = std::move(handler);
-  ForEachViewer([this](TDocViewer& v) { v.OnPrintHeader = FOnPrintHeader; });
+  ShareEvent(FOnPrintHeader, std::move(handler), &TDocViewer::OnPrintHeader);
 }
 
 void TFVBase::SetOnPrintFooter(TPagePrinted handler) {
-  FOnPrintFooter = std::move(handler);
-  ForEachViewer([this](TDocViewer& v) { v.OnPrintFooter = FOnPrintFooter; });
+  ShareEvent(FOnPrintFooter, std::move(handler), &TDocViewer::OnPrintFooter);
 }
 
 void TFVBase::SetVisitedMaxCount(int value) {
@@ -1460,43 +1431,29 @@ void TFVBase::SetDefBackground(TColor color) {
 void TFVBase::SetDefFontName(const std::string& name) {
   if (AnsiSameText(name, FDefFontName)) return;
   FDefFontName = name;
-  ForEachViewer([&name](TDocViewer& v) { v.SetDefFontName(name); });
+  GiveEveryViewer(&TDocViewer::SetDefFontName, name);
 }
 
 void TFVBase::SetDefPreFontName(const std::string& name) {
   if (AnsiSameText(name, FDefPreFontName)) return;
   FDefPreFontName = name;
-  ForEachViewer([&name](TDocViewer& v) { v.SetDefPreFontName(name); });
+  GiveEveryViewer(&TDocViewer::SetDefPreFontName, name);
 }
 
-void TFVBase::SetDefFontSize(int size) {
-  if (size == FDefFontSize) return;
-  ForEachViewer([size](TDocViewer& v) { v.SetDefFontSize(size); });
-  FDefFontSize = size;
-}
+void TFVBase::SetDefFontSize(int size) { ShareSetting(FDefFontSize, size, &TDocViewer::SetDefFontSize); }
 
-void TFVBase::SetDefFontColor(TColor color) {
-  if (color == FDefFontColor) return;
-  ForEachViewer([color](TDocViewer& v) { v.SetDefFontColor(color); });
-  FDefFontColor = color;
-}
+void TFVBase::SetDefFontColor(TColor color) { ShareSetting(FDefFontColor, color, &TDocViewer::SetDefFontColor); }
 
 void TFVBase::SetDefHotSpotColor(TColor color) {
-  if (color == FDefHotSpotColor) return;
-  ForEachViewer([color](TDocViewer& v) { v.SetDefHotSpotColor(color); });
-  FDefHotSpotColor = color;
+  ShareSetting(FDefHotSpotColor, color, &TDocViewer::SetDefHotSpotColor);
 }
 
 void TFVBase::SetDefVisitedLinkColor(TColor color) {
-  if (color == FDefVisitedLinkColor) return;
-  ForEachViewer([color](TDocViewer& v) { v.SetDefVisitedLinkColor(color); });
-  FDefVisitedLinkColor = color;
+  ShareSetting(FDefVisitedLinkColor, color, &TDocViewer::SetDefVisitedLinkColor);
 }
 
 void TFVBase::SetDefOverLinkColor(TColor color) {
-  if (color == FDefOverLinkColor) return;
-  ForEachViewer([color](TDocViewer& v) { v.SetDefOverLinkColor(color); });
-  FDefOverLinkColor = color;
+  ShareSetting(FDefOverLinkColor, color, &TDocViewer::SetDefOverLinkColor);
 }
 
 void TFVBase::SetHistoryMaxCount(int value) {
@@ -1512,11 +1469,7 @@ void TFVBase::SetCursor(TCursor cursor) {
   TWinControl::SetCursor(cursor);
 }
 
-void TFVBase::SetCharSet(TFontCharset charset) {
-  if (charset == FCharSet) return;
-  ForEachViewer([charset](TDocViewer& v) { v.SetCharSet(charset); });
-  FCharSet = charset;
-}
+void TFVBase::SetCharSet(TFontCharset charset) { ShareSetting(FCharSet, charset, &TDocViewer::SetCharSet); }
 
 // ---------------------------------------------------------------------------------------------
 // TFrameSetViewer: loading and link targets
@@ -1569,6 +1522,7 @@ TFrameSet* TFrameSetViewer::NewTopSet() {
   TFrameSet* raw = set.get();
   FFrameSets.push_back(std::move(set));
   raw->SetAlign(alClient);
+  raw->WireDragHandlers();
   return raw;
 }
 
@@ -1974,6 +1928,16 @@ void TFrameSetViewer::SetfvOptions(TFrameSetViewerOptions options) {
     apply(v, fvShowVScroll, htShowVScroll);
   });
   FOptions = options;
+}
+
+void TFrameSetViewer::SetOnDragDrop(TDragDropEvent handler) {
+  OnDragDrop = std::move(handler);
+  FCurFrameSet->WireDragHandlers();
+}
+
+void TFrameSetViewer::SetOnDragOver(TDragOverEvent handler) {
+  OnDragOver = std::move(handler);
+  FCurFrameSet->WireDragHandlers();
 }
 
 void TFrameSetViewer::Repaint() {

@@ -9,6 +9,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "controls/DocViewer.h"
@@ -68,8 +70,8 @@ class TFrameBase : public TCustomPanel {
  public:
   TFrameBase(TWinControl* owner, TFrameSet* master);
 
-  TFrameSet* MasterSet;        // the top set; a top set points to itself
-  bool Unloaded = false;       // refresh timers do nothing while set
+  TFrameSet* MasterSet;   // the top set; a top set points to itself
+  bool Unloaded = false;  // refresh timers do nothing while set
   TFontCharset LocalCharSet = DEFAULT_CHARSET;
   TSubFrameSet* ParentSet = nullptr;  // for a frame, the set that holds it
 
@@ -112,9 +114,9 @@ class TfvFrame : public TFrameBase {
   TSavedPosition UnloadPosition;
   std::unique_ptr<TFreeList<TStringList>> UnloadFormData;
   TSubFrameSet* NestedSet = nullptr;  // one of OwnedSets, or none
-  std::string Source;      // the full name of the document shown
-  std::string OrigSource;  // the full name that SRC gave
-  std::string Destination; // the "#" anchor of SRC, "#" included
+  std::string Source;                 // the full name of the document shown
+  std::string OrigSource;             // the full name that SRC gave
+  std::string Destination;            // the "#" anchor of SRC, "#" included
   std::string FrameName;
   bool NoResize = false;
 
@@ -140,8 +142,7 @@ class TfvFrame : public TFrameBase {
   // Histories.
   void StartFrameHistory(const std::string& name, const TSavedPosition& position);
   void PushFrameHistory(const std::string& newName, const TSavedPosition& newPosition,
-                        const TSavedPosition& oldPosition,
-                        std::unique_ptr<TFreeList<TStringList>> form);
+                        const TSavedPosition& oldPosition, std::unique_ptr<TFreeList<TStringList>> form);
   void SetFrameHistoryIndex(int index);
 
   // A new nested set owned by the frame, filling it; FreeNestedSet frees one the frame owns.
@@ -246,6 +247,8 @@ class TFrameSet : public TSubFrameSet {
   TDocViewer* FocusedViewer = nullptr;
   TFrameSetViewer* FrameViewer;
 
+  // The frame viewer's drag handlers for this set and its viewers (cleared without them).
+  void WireDragHandlers();
   void CollectFrames() override;
   void BorderMouseMove(TObject* sender, TShiftState shift, int x, int y) override;
   void RefreshTimerTick(TObject* sender) override;
@@ -279,8 +282,7 @@ using TWindowRequestEvent = std::function<void(TObject* sender, const std::strin
 using TStreamRequestEvent = std::function<void(TObject* sender, const std::string& src, const std::string*& stream)>;
 using TBufferRequestEvent =
     std::function<void(TObject* sender, const std::string& src, const char*& buffer, int& buffSize)>;
-using TStringsRequestEvent =
-    std::function<void(TObject* sender, const std::string& src, const TStringList*& strings)>;
+using TStringsRequestEvent = std::function<void(TObject* sender, const std::string& src, const TStringList*& strings)>;
 using TFileRequestEvent = std::function<void(TObject* sender, const std::string& src, std::string& newName)>;
 
 using TFrameSetViewerOptions = unsigned;
@@ -307,6 +309,10 @@ class TFVBase : public TFrameSetViewerBase {
   void SetBusyParts(bool own, bool children);
   void ChildBusyChanged(TObject* sender, bool processingOn);
   void SetFocus();
+  // The drag handlers of the top set and of every viewer: each raises the frame viewer's own
+  // OnDragDrop or OnDragOver with the frame viewer as sender.
+  void ChildDragDrop(TObject* sender, TObject* source, int x, int y);
+  void ChildDragOver(TObject* sender, TObject* source, int x, int y, TDragState state, bool& accept);
   void CopyText();
   void SelectAllText();
   bool FindInDocument(const std::string& s, bool matchCase);
@@ -407,6 +413,29 @@ class TFVBase : public TFrameSetViewerBase {
     for (int i = 0, n = ViewerCount(); i < n; ++i)
       if (TDocViewer* v = ViewerAt(i)) fn(*v);
   }
+  // Gives value to every viewer: through a setter of the viewer's, or written into its field.
+  template <class T, class Member>
+  void GiveEveryViewer(Member member, const T& value) {
+    ForEachViewer([&](TDocViewer& v) {
+      if constexpr (std::is_member_function_pointer_v<Member>)
+        (v.*member)(value);
+      else
+        v.*member = value;
+    });
+  }
+  // An event: stored, and given to every viewer.
+  template <class E, class Member>
+  void ShareEvent(E& field, E handler, Member member) {
+    field = std::move(handler);
+    GiveEveryViewer(member, field);
+  }
+  // A setting: ignored when unchanged, else given to every viewer and stored.
+  template <class T, class Member>
+  void ShareSetting(T& field, const T& value, Member member) {
+    if (value == field) return;
+    GiveEveryViewer(member, value);
+    field = value;
+  }
 
   std::string LastURL, LastTarget;
   TList<TObject> BusyChildren;
@@ -474,6 +503,10 @@ class TFrameSetViewer : public TFVBase {
   TDocViewer* ActiveViewer() override;
   TFrameSetViewerOptions fvOptions() const { return FOptions; }
   void SetfvOptions(TFrameSetViewerOptions options);
+  // Stored as the frame viewer's OnDragDrop and OnDragOver; while one is assigned, the current top
+  // set and every viewer pass their drags on to it.
+  void SetOnDragDrop(TDragDropEvent handler);
+  void SetOnDragOver(TDragOverEvent handler);
   TFrameSet* CurFrameSet() const { return FCurFrameSet; }
   void Repaint() override;
 
@@ -520,8 +553,7 @@ class TFrameSetViewer : public TFVBase {
   void FreeUnusedFrameSet(TFrameSet* set);
   void PushTopHistory(TFrameSet* oldSet, const TSavedPosition& oldPosition);
   void PushTopHistorySame(const TSavedPosition& oldPosition);
-  void PushTopHistoryNamed(const std::string& oldName, const std::string& oldTitle,
-                           const TSavedPosition& oldPosition);
+  void PushTopHistoryNamed(const std::string& oldName, const std::string& oldTitle, const TSavedPosition& oldPosition);
   void FinishTopPush();
   void DeleteTopEntry(int index);
   void RaiseHistoryChange();

@@ -113,26 +113,27 @@ class FrameSetParse {
           ParseFrameSet(topSet, 1);
           NextToken();
           break;
-        case NoframesSy:
-          SkipTo(NoframesEndSy);
-          NextToken();
-          break;
-        case ScriptSy:
-          SkipScript();
-          NextToken();
-          break;
         case MetaSy:
           ParseMeta(topSet);
           break;
         default:
           // BGSOUND raises no sound event here.
-          NextToken();
+          StepOver();
           break;
       }
     }
   }
 
  private:
+  // Any other token: NOFRAMES and SCRIPT are stepped over with their content, anything else alone.
+  static void StepOver() {
+    if (CurrentSymbol == NoframesSy)
+      SkipTo(NoframesEndSy);
+    else if (CurrentSymbol == ScriptSy)
+      SkipScript();
+    NextToken();
+  }
+
   // The set's FRAMESET tag is current; returns with its /FRAMESET (or the end of the source)
   // current. The set is closed however its element ends, a failure inside it included, so that
   // every set the viewer was given is finished.
@@ -155,16 +156,8 @@ class FrameSetParse {
             FViewer.AppendFrame(set, *CurrentAttributes, FDocumentName);
             NextToken();
             break;
-          case NoframesSy:
-            SkipTo(NoframesEndSy);
-            NextToken();
-            break;
-          case ScriptSy:
-            SkipScript();
-            NextToken();
-            break;
           default:
-            NextToken();
+            StepOver();
             break;
         }
       }

@@ -3,6 +3,7 @@
 #include "engine/HtmlReader.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <utility>
 
 #include "engine/CssReader.h"
@@ -44,6 +45,16 @@ namespace {
 
 // The cell that holds the body block (the document root).
 TCellBasic* BodyBlockOwner = nullptr;
+// How many entries of each tag the property stack holds, so that an end tag of an element that is
+// not open costs nothing however deep the stack is.
+std::unordered_map<std::string, int> OpenTagCounts;
+// What is left of the parse's re-inheriting allowance.
+long long ReinheritBudget = 0;
+
+// Sets the allowance for a source of the size.
+void StartReinheritBudget(size_t sourceSize) {
+  ReinheritBudget = static_cast<long long>(sourceSize) * ReinheritsPerByte + ReinheritAllowance;
+}
 
 TProperties& TopProps() { return *ElementStack.TopProps(); }
 TStyleList& Styles() { return *DocumentRoot->Styles; }
@@ -69,7 +80,9 @@ bool NestingFull() { return BlockNestingDepth >= MaxBlockNesting; }
 
 // The entries above the defaults that no open block routine pushed are those of inline elements
 // (give or take the open paragraph, heading and BODY).
-bool InlineNestingFull() { return ElementStack.PropStackTopIndex() - BlockNestingDepth >= MaxInlineNesting; }
+bool InlineNestingFull() {
+  return ElementStack.PropStackTopIndex() - BlockNestingDepth >= MaxInlineNesting || ReinheritBudget <= 0;
+}
 
 // The opening tags whose entries stay on the property stack until their end tags.
 const SymbolSet& InlineOpeningSymbols() {
@@ -216,6 +229,7 @@ void ParseMeta() {
     TFontCharset charset = CharsetFromContentType(top.Charset, content);
     if (charset != top.Charset) {
       top.Charset = charset;
+      top.OwnCharset = true;
       // The entry's font was made with the old character set: text from here on takes the new one.
       top.CachedFont.reset();
       Restyle();
@@ -330,6 +344,7 @@ void FinishParse() {
   CurrentSection.reset();
   // The entries refer to style sets that the attribute list owns.
   ElementStack.Clear();
+  OpenTagCounts.clear();
   CurrentAttributes.reset();
   CurrentLink.reset();
   InLink = false;
@@ -353,6 +368,7 @@ void StartParse(TSectionList* root, int sourceKind) {
 // Runs the HTML parse over the source; a failure inside it ends it quietly.
 void RunHtmlParse(const std::string& source) {
   SetScannerSource(SourceKind, source.data(), source.data() + source.size());
+  StartReinheritBudget(source.size());
   try {
     NextChar();
     NextToken();
@@ -371,6 +387,7 @@ void ParseHtmlSource(TSectionList* root, int sourceKind, const std::string& sour
 // Every line becomes one preformatted section.
 void RunTextParse(const std::string& source, bool passErrors) {
   SetScannerSource(SourceKind, source.data(), source.data() + source.size());
+  StartReinheritBudget(source.size());
   try {
     NoMarkupMode = true;
     NextChar();
@@ -485,12 +502,14 @@ void SetFontSizeTables(double pointSize) {
 }
 
 void ResetParser(TSectionList* root) {
+  StartReinheritBudget(0);
   CurrentCell = DocumentRoot = root;
   ParseHost = &root->Host();
   ResetScanner(ParseHost);
   InPre = false;
 
   ElementStack.Clear();
+  OpenTagCounts.clear();
   auto defaults = std::make_unique<TProperties>();
   if (root->Styles && root->Styles->DefaultProps) defaults->InitDefaultProps(*root->Styles->DefaultProps);
   ElementStack.Add(defaults.release());
@@ -530,15 +549,26 @@ bool PushElementProps(const std::string& tag, const std::string& cls, const std:
   ElementStack.Add(props);
   props->CopyInheritedProps(parent);
   CascadeStyles(*props, Styles(), tag, cls, id, pseudo, styleAttrProps);
+  ++OpenTagCounts[props->Tag];
   return true;
 }
 
+namespace {
+// Removes the entry at the index, keeping the tag counts.
+void RemoveEntry(int index) {
+  auto it = OpenTagCounts.find(ElementStack.PropsAt(index)->Tag);
+  if (it != OpenTagCounts.end() && --it->second <= 0) OpenTagCounts.erase(it);
+  ElementStack.RemoveProps(index);
+}
+}  // namespace
+
 void PopProps() {
   int top = ElementStack.PropStackTopIndex();
-  if (top > 0) ElementStack.RemoveProps(top);
+  if (top > 0) RemoveEntry(top);
 }
 
 void PopPropsTo(const std::string& tag) {
+  if (OpenTagCounts.find(tag) == OpenTagCounts.end()) return;
   int found = -1;
   for (int i = ElementStack.PropStackTopIndex(); i >= 1; --i) {
     if (ElementStack.PropsAt(i)->Tag == tag) {
@@ -547,11 +577,22 @@ void PopPropsTo(const std::string& tag) {
     }
   }
   if (found < 0) return;
-  ElementStack.RemoveProps(found);
+  RemoveEntry(found);
   // Every entry that was above it takes its inherited values again, from the lowest up, also when
-  // the removed entry was the first one above the defaults.
-  for (int i = found; i <= ElementStack.PropStackTopIndex(); ++i)
-    ElementStack.PropsAt(i)->ReinheritProps(*ElementStack.PropsAt(i - 1), Styles(), i);
+  // the removed entry was the first one above the defaults. An entry that comes out unchanged
+  // leaves those above it as they are, unless a link is among them: its looks depend on the
+  // elements around it, so then every entry is taken again.
+  const int top = ElementStack.PropStackTopIndex();
+  bool linkAbove = false;
+  for (int i = found; i <= top && !linkAbove; ++i) {
+    const TProperties* entry = ElementStack.PropsAt(i);
+    linkAbove = entry->IsLink || entry->LinkStateFonts || entry->Pseudo == "link";
+  }
+  for (int i = found; i <= top && ReinheritBudget > 0; ++i) {
+    --ReinheritBudget;
+    const bool changed = ElementStack.PropsAt(i)->ReinheritProps(*ElementStack.PropsAt(i - 1), Styles(), i);
+    if (!changed && !linkAbove) break;
+  }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -59,7 +59,13 @@ constexpr int MaxBlockNesting = 200;
 // Inline elements left open (B, I, FONT, A, SPAN, SUB and the like): an opening tag met when the
 // property stack holds MaxInlineNesting entries beyond those of the open blocks is skipped, so
 // that an end tag never re-inherits more than a bounded number of entries above it.
-constexpr int MaxInlineNesting = 200;
+constexpr int MaxInlineNesting = 10000;
+// An end tag that closes an element below others re-inherits the entries above it. A parse may
+// re-inherit ReinheritsPerByte entries per byte of its source (and ReinheritAllowance more); a
+// hostile page that asks for more keeps the looks its open elements have, and opens no further
+// inline elements, so that the time of a parse stays linear in the page.
+constexpr int ReinheritsPerByte = 8;
+constexpr int ReinheritAllowance = 1 << 18;
 
 // Link numbers: one counter for the process, from 10, never reset.
 extern int32_t LinkCounter;

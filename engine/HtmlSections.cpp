@@ -142,7 +142,10 @@ int TCellBasic::LayOutAll(TCanvas& canvas, int y, int width, int availHeight, in
       TrimIndents(IMgr->RightIndents, rightCount);
       Delete(i);
       FDropped.emplace_back(section);
-      if (OwnerList != nullptr) OwnerList->Host().ShowErrorBox(error.Message());
+      if (OwnerList != nullptr) {
+        OwnerList->ForgetPositions(*section);
+        OwnerList->Host().ShowErrorBox(error.Message());
+      }
       continue;
     }
     maxWidth = MaxOfTwo(maxWidth, sectionMax);

@@ -199,6 +199,8 @@ void TableReader::Read() {
     int SavedListLevel;
     ~Finish() {
       try {
+        // After a failure the open section still belongs where it was being filled.
+        if (CurrentCell != nullptr) AddOpenSection();
         Reader.AttachPending();
         PopPropsTo("table");
       } catch (...) {

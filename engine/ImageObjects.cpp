@@ -39,19 +39,6 @@ void ReadAlign(const std::string& text, int& align) {
 
 bool IsFloat(int align) { return align == AlignLeft || align == AlignRight; }
 
-// The current frame of a GIF picture stretched into (x, y, w, h), transparent where it is.
-// STAND-IN: GIF drawing fills this (the composed current frame, remembered for the animation's
-// repaint); until then the first frame is drawn.
-void DrawGifFrame(TGIFImage& gif, TCanvas& canvas, int x, int y, int w, int h) {
-  TBitmap* frame = gif.FirstFrameBitmap();
-  if (frame == nullptr || frame->Empty()) return;
-  TBitmap* mask = gif.FirstFrameMask();
-  if (mask != nullptr && !mask->Empty())
-    DrawMaskedBitmap(canvas.Handle(), *frame, *mask, x, y, w, h);
-  else
-    StretchDrawDib(canvas, x, y, w, h, frame);
-}
-
 // A component name: a letter or underscore, then letters, digits and underscores.
 bool IsValidName(const std::string& name) {
   if (name.empty()) return false;
@@ -405,7 +392,7 @@ void TImageObj::BlitImage(TCanvas& canvas, int x, int y, TObject* picture, TBitm
     if (gif != nullptr && !printing) {
       gif->SetDrawn(true);
       gif->SetVisible(true);
-      DrawGifFrame(*gif, canvas, x, y, PictureWidth, PictureHeight);
+      gif->DrawGif(canvas, x, y, PictureWidth, PictureHeight);
       return;
     }
     TBitmap* bitmap = dynamic_cast<TBitmap*>(picture);

@@ -237,8 +237,9 @@ std::unique_ptr<TBitmap> MaskFromColor(const TBitmap& bitmap, bool useGivenColor
       const uint32_t p = bitmap.RowPixels(bitmap.Height() - 1)[0];
       color = RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
     }
-    auto mask = std::make_unique<TBitmap>(bitmap.Width(), bitmap.Height());
+    auto mask = std::make_unique<TBitmap>();
     mask->SetMonochrome(true);
+    mask->SetSize(bitmap.Width(), bitmap.Height());
     // A copy from colour to monochrome: pixels of the source's background colour become white.
     mask->DC().StretchBits(TRect{0, 0, bitmap.Width(), bitmap.Height()}, bitmap,
                            TRect{0, 0, bitmap.Width(), bitmap.Height()}, SRCCOPY, color | PaletteRelative);
@@ -266,6 +267,17 @@ std::unique_ptr<TBitmap> PrepareForScreen(std::unique_ptr<TBitmap> bitmap) {
 
 std::unique_ptr<TBitmap> RebuildForDisplay(std::unique_ptr<TBitmap> bitmap) {
   if (!bitmap) return nullptr;
+  if (ScreenColorDepth() > 8) {
+    // A true-colour device bitmap holds every colour of the bits as they are: the rebuilt picture
+    // is a copy of the pixels, made without the trip through device-independent rows.
+    auto rebuilt = std::make_unique<TBitmap>();
+    rebuilt->Assign(*bitmap);
+    rebuilt->SetPixelFormat(pfDevice);
+    rebuilt->SetHandleType(bmDDB);
+    rebuilt->SetMonochrome(false);
+    rebuilt->SetPalette({});
+    return rebuilt;
+  }
   TDib dib(GetScreenDC(), *bitmap);
   std::unique_ptr<TBitmap> rebuilt = dib.CreateDIBHandle();
   if (!rebuilt) throw EOutOfResources("Out of Resources");

@@ -5,6 +5,7 @@
 #include "engine/HtmlReader.h"
 #include "engine/Pictures.h"
 
+#include <algorithm>
 #include <exception>
 #include <utility>
 
@@ -433,6 +434,21 @@ void TSectionList::ClipboardCopy() {
   ClipCollector = &collector;
   CopySelection();
   collector.Finish();
+}
+
+void TSectionList::ForgetPositions(TSectionBase& section) {
+  if (PositionList.Empty()) return;
+  // What the section registers now is what it registered at the first layout.
+  const int count = PositionList.Count();
+  section.RegisterPosition();
+  std::vector<TSectionBase*> gone;
+  for (int i = count; i < PositionList.Count(); ++i) gone.push_back(PositionList[i]);
+  std::sort(gone.begin(), gone.end());
+  std::vector<TSectionBase*> remaining;
+  for (int i = 0; i < count; ++i)
+    if (!std::binary_search(gone.begin(), gone.end(), PositionList[i])) remaining.push_back(PositionList[i]);
+  PositionList.Clear();
+  for (TSectionBase* registered : remaining) PositionList.Add(registered);
 }
 
 TSectionBase* TSectionList::SectionAtY(int y, int& topY, int& index) {

@@ -105,6 +105,9 @@ class TSectionList : public TCell, public TObject {
   void PlaceFormControls();
   // The selection's text to the clipboard; nothing without a selection.
   void ClipboardCopy();
+  // Takes out of the position list what the section registered there (a block: its content): the
+  // section left the flow at a later layout.
+  void ForgetPositions(TSectionBase& section);
   // The last registered section whose top is not below Y, with that top and its index in the
   // position list; nullptr when there is none.
   TSectionBase* SectionAtY(int y, int& topY, int& index);

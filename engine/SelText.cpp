@@ -39,18 +39,32 @@ int SelTextBuf::Finish() {
   return Len + 1;
 }
 
-ClipBuffer::ClipBuffer(TDocumentHost& host) : SelTextBuf(nullptr, Size), FOwn(new char[Size]), FHost(host) {
+ClipBuffer::ClipBuffer(TDocumentHost& host)
+    : SelTextBuf(nullptr, Size), FOwn(new char[Size]), FCharsets(new TFontCharset[Size]), FHost(host) {
   Buffer = FOwn.get();
   Buffer[0] = '\0';
 }
 
 ClipBuffer::~ClipBuffer() = default;
 
+void ClipBuffer::AddSelChars(const char* chars, int count) {
+  const int before = Len;
+  SelTextBuf::AddSelChars(chars, count);
+  for (int i = before; i < Len; ++i) FCharsets[i] = Charset;
+}
+
 int ClipBuffer::Finish() {
   // Cutting the copy short would pass a partial text off as the selection.
   if (Overflowed) throw EBufferTooSmall("Selected text exceeds buffer size");
   Buffer[Len] = '\0';
-  FHost.CopyToClipboard(BytesToUtf8(std::string_view(Buffer, std::strlen(Buffer)), ANSI_CHARSET));
+  std::string utf8;
+  for (int start = 0; start < Len;) {
+    int end = start + 1;
+    while (end < Len && FCharsets[end] == FCharsets[start]) ++end;
+    utf8 += BytesToUtf8(std::string_view(Buffer + start, static_cast<size_t>(end - start)), FCharsets[start]);
+    start = end;
+  }
+  FHost.CopyToClipboard(utf8);
   return Len + 1;
 }
 

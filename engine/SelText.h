@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/DocumentHost.h"
+#include "platform/Charset.h"
 #include "platform/Classes.h"
 
 // A copy whose text does not fit the clipboard collector.
@@ -23,11 +24,14 @@ class SelTextCount : public TObject {
   virtual void AddSelChars(const char* chars, int count);
   // The number of characters collected.
   virtual int Finish();
+  // The character set of the characters added from now on (the font run's they come from).
+  void SetCharset(TFontCharset charset) { Charset = charset; }
 
  protected:
   char* Buffer;
   int BufferSize;
   int Len = 0;
+  TFontCharset Charset = DEFAULT_CHARSET;
 };
 
 // Collects into the caller's buffer: markers (2, 4, 6, 7 and the line break 8) are left out, a
@@ -53,12 +57,15 @@ class ClipBuffer : public SelTextBuf {
   explicit ClipBuffer(TDocumentHost& host);
   ~ClipBuffer() override;
 
-  // Puts the text on the clipboard and answers its length plus one; raises EBufferTooSmall
-  // "Selected text exceeds buffer size", leaving the clipboard alone, when the text overflowed.
+  void AddSelChars(const char* chars, int count) override;
+  // Puts the text on the clipboard, each character converted to Unicode through the character
+  // set it was added in, and answers its length plus one; raises EBufferTooSmall "Selected text
+  // exceeds buffer size", leaving the clipboard alone, when the text overflowed.
   int Finish() override;
 
  private:
   std::unique_ptr<char[]> FOwn;
+  std::unique_ptr<TFontCharset[]> FCharsets;  // the character set of each character kept
   TDocumentHost& FHost;
 };
 

@@ -110,7 +110,10 @@ void TProperties::CopyInheritedProps(TProperties& parent) {
     if (!LinkStateFonts) LinkStateFonts = std::make_unique<TFontInfoArray>();
     LinkStateFonts->CopyFontInfos(*parent.LinkStateFonts);
   }
-  // The em size is measured on the parent's font, on the screen.
+  MeasureEmSize(parent);
+}
+
+void TProperties::MeasureEmSize(TProperties& parent) {
   std::unique_ptr<TMyFont> font = parent.MakeFont();
   ScreenFontSelection selection(font->Handle());
   TEXTMETRIC tm;
@@ -120,16 +123,35 @@ void TProperties::CopyInheritedProps(TProperties& parent) {
   }
 }
 
-void TProperties::ReinheritProps(TProperties& parent, TStyleList& styles, int stackIndex) {
+bool TProperties::ReinheritProps(TProperties& parent, TStyleList& styles, int stackIndex) {
   // Values not set on the element itself are taken again by the rules of a new child: inherited
   // properties from the parent, box properties back to not set, the others back to empty, so that
   // margins, borders, sizes and backgrounds are never doubled.
+  bool changed = false;
   for (int i = 0; i < PropertyCount; ++i) {
     if (SetHere[i]) continue;
-    Props[i] = IsInherited(i) ? parent.Props[i] : NewSetValue(i);
+    if (IsInherited(i)) {
+      if (Props[i] == parent.Props[i]) continue;
+      Props[i] = parent.Props[i];
+    } else {
+      PropValue fresh = NewSetValue(i);
+      if (Props[i] == fresh) continue;
+      Props[i] = std::move(fresh);
+    }
+    changed = true;
   }
-  CachedFont.reset();
+  // The text looks that came from the old parent go with it.
+  const TColor textBackground = OwnTextBackground ? TextBackground : parent.TextBackground;
+  const TFontCharset charset = OwnCharset ? Charset : parent.Charset;
+  const int emSize = EmSize;
+  MeasureEmSize(parent);
+  changed = changed || textBackground != TextBackground || charset != Charset || emSize != EmSize;
+  TextBackground = textBackground;
+  Charset = charset;
+  if (changed) CachedFont.reset();
   if (LinkStateFonts) {
+    changed = true;
+    CachedFont.reset();
     if (parent.IsLink && parent.LinkStateFonts) {
       LinkStateFonts->CopyFontInfos(*parent.LinkStateFonts);
     } else if (Pseudo == "link") {
@@ -139,6 +161,7 @@ void TProperties::ReinheritProps(TProperties& parent, TStyleList& styles, int st
       IsLink = false;
     }
   }
+  return changed;
 }
 
 void TProperties::SetPropFromAttribute(const PropValue& value, PropertyIndex index) {
@@ -300,7 +323,10 @@ void TProperties::CopyLinkFonts(TFontInfoArray& fonts) const {
 
 void TProperties::TakeTextBackground() {
   const PropValue& v = Props[PropertyIndex::BackgroundColor];
-  if (v.IsInteger() && SetHere[PropertyIndex::BackgroundColor]) TextBackground = v.AsInteger();
+  if (v.IsInteger() && SetHere[PropertyIndex::BackgroundColor]) {
+    TextBackground = v.AsInteger();
+    OwnTextBackground = true;
+  }
 }
 
 TColor TProperties::OwnBackgroundColor() const {

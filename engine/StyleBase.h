@@ -68,6 +68,8 @@ class TProperties : public TObject {
   TFontCharset Charset = 0;
   int EmSize = 0;
   int ExSize = 0;
+  bool OwnTextBackground = false;  // TakeTextBackground took the element's own background colour
+  bool OwnCharset = false;         // a META of the element's content set the character set
   PropertyArray<PropValue> Props;
   PropertyArray<bool> SetHere;
   std::unique_ptr<TFontInfoArray> LinkStateFonts;
@@ -78,8 +80,10 @@ class TProperties : public TObject {
   void InitDefaultProps(const TProperties& defaultRule);
   // Fills a new child from its parent and measures the em size on the parent's font.
   void CopyInheritedProps(TProperties& parent);
-  // Takes again from a new parent every value not set on the element itself.
-  void ReinheritProps(TProperties& parent, TStyleList& styles, int stackIndex);
+  // Takes again from a new parent every value not set on the element itself, with the parent's
+  // text background and character set (unless the element has its own) and em size. Answers
+  // whether anything of the set changed (a set with link fonts always counts as changed).
+  bool ReinheritProps(TProperties& parent, TStyleList& styles, int stackIndex);
   // An HTML attribute's value, unless a style rule or style attribute already set it.
   void SetPropFromAttribute(const PropValue& value, PropertyIndex index);
   // Stores a value given as CSS text.
@@ -94,6 +98,8 @@ class TProperties : public TObject {
   // Copies the four link-state fonts into fonts.
   void CopyLinkFonts(TFontInfoArray& fonts) const;
   void TakeTextBackground();
+  // Measures EmSize and ExSize on the parent's font, on the screen.
+  void MeasureEmSize(TProperties& parent);
   TColor OwnBackgroundColor() const;
   TColor OwnFontColor() const;
   bool HasVisibleBorder() const;

@@ -455,7 +455,13 @@ void TSection::CopySelection() {
     }
     const int from = std::max(selStart, first);
     const int to = std::min(selEnd, end);
-    collector->AddSelChars(Text.data() + from, to - from);
+    // Each run's characters in its own font's character set.
+    for (int pos = from; pos < to;) {
+      const int piece = std::clamp(Fonts.RunLength(pos, to), 1, to - pos);
+      if (const TFontObj* run = Fonts.FontObjAt(pos); run && run->RunFont) collector->SetCharset(run->RunFont->Charset());
+      collector->AddSelChars(Text.data() + pos, piece);
+      pos += piece;
+    }
     if (selEnd >= end) collector->AddSelChars("\r\n", 2);
   }
 }

@@ -5,6 +5,7 @@
 
 #include "images/GifImages.h"
 #include "platform/Graphics.h"
+#include "platform/Timer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TGIFImage gif;
@@ -16,12 +17,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int n = 2; n <= gif.FrameCount() + 1; ++n) gif.SetFrameIndex(n);
   gif.SetFrameIndex(0);
   uint32_t now = 0;
-  gif.SetClock([&] { return now; });
+  SetTickCountSource([&] { return now; });
   gif.SetAnimating(true);
   for (int i = 0; i < 8; ++i) {
     now += 50;
     gif.StepAnimation();
   }
+  SetTickCountSource({});
   auto copy = TGIFImage::CloneGif(gif);
   copy->SetFrameIndex(copy->FrameCount());
   const int64_t first = int64_t{gif.Frames(1).FWidth} * gif.Frames(1).FHeight;

@@ -2,7 +2,6 @@
 // and disposing frames on the composite surfaces, the animation's timing and loop count, copies
 // for further image objects, and frame 1 as plain bitmaps for the engine.
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 
 #include "images/GifImages.h"
@@ -11,12 +10,7 @@
 #include "platform/Bitmaps.h"
 #include "platform/Graphics.h"
 #include "platform/SysUtils.h"
-
-uint32_t GifSystemClock() {
-  using namespace std::chrono;
-  return static_cast<uint32_t>(
-      duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-}
+#include "platform/Timer.h"
 
 namespace {
 
@@ -315,7 +309,7 @@ void TGIFImage::DrawGif(TCanvas& canvas, int x, int y, int w, int h) {
 
 bool TGIFImage::StepAnimation() {
   if (!FAnimating || FEmpty || FScanOnly) return false;
-  const uint32_t now = Now();
+  const uint32_t now = GetTickCount();
   if (now - FLastTick < FInterval) return false;
   FLastTick = now;
   if (FLoopCount > 0 && FCurrentFrame == FrameCount()) {
@@ -344,7 +338,7 @@ void TGIFImage::SetAnimating(bool on) {
   FIteration = 1;
   if (on && FrameCount() > 1) {
     FInterval = static_cast<uint32_t>(std::max(Frames(FCurrentFrame).FDelay * 100 / FSpeed, 1));
-    FLastTick = Now();
+    FLastTick = GetTickCount();
   }
 }
 
@@ -371,7 +365,6 @@ std::unique_ptr<TGIFImage> TGIFImage::CloneGif(const TGIFImage& source) {
   g.FVisible = source.FVisible;
   g.FTableBits = source.FTableBits;
   g.FIsCopy = true;
-  g.FClock = source.FClock;
   g.FSkipFirstTick = false;  // a copy's first due step advances
   for (const auto& f : source.FFrames) {
     auto frame = std::make_unique<TgfFrame>(*f);

@@ -5,7 +5,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -144,10 +143,6 @@ class TgfFrame {
   }
 };
 
-// The milliseconds clock the animation reads; tests put their own in.
-using TGifClock = std::function<uint32_t()>;
-uint32_t GifSystemClock();
-
 // A decoded GIF picture: the logical size, up to 256 frames, the loop count and the two surfaces
 // of the logical size on which the animation composes them: the composite (0x00RRGGBB) and its
 // mask (0xFF where nothing opaque has been drawn yet, 0 where something has).
@@ -201,8 +196,6 @@ class TGIFImage : public TObject {
   TBitmap* CompositeBitmap();
   TBitmap* CompositeMaskBitmap();
 
-  void SetClock(TGifClock clock) { FClock = std::move(clock); }
-
   // Draws the current frame onto the composite surfaces.
   void ComposeFrame();
   // Applies frame n's disposal on the composite surfaces.
@@ -244,7 +237,6 @@ class TGIFImage : public TObject {
   void AllocateSurfaces();
   // Makes the bitmaps that DrawGif blits from match the composed surfaces.
   void SyncSurfaceBitmaps();
-  uint32_t Now() const { return FClock ? FClock() : GifSystemClock(); }
 
   bool FAnimated = false;
   int FCurrentFrame = 1;
@@ -273,7 +265,6 @@ class TGIFImage : public TObject {
   std::unique_ptr<TBitmap> FCompositeBitmap, FCompositeMaskBitmap, FDrawBuffer;
   bool FSurfacesChanged = true;
   TRect FBufferRect;
-  TGifClock FClock;
 };
 
 // The loaders of the engine's picture reading: a decoded picture, or nothing when the bytes are

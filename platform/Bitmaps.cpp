@@ -648,6 +648,16 @@ bool TRasterDC::StretchBits(const TRect& dest, const TBitmap& source, const TRec
   long long y0 = std::max<long long>({top, clip.Top, 0}), y1 = std::min<long long>({top + dh, clip.Bottom, target.height()});
   if (x0 >= x1 || y0 >= y1) return true;
 
+  // Raw rows: the target is made its own (a blit within one image keeps reading the old pixels
+  // through src) once, not per row.
+  uchar* const targetBits = target.bits();
+  const qsizetype targetStride = target.bytesPerLine();
+  const uchar* const sourceBits = withSource ? src.constBits() : nullptr;
+  const qsizetype sourceStride = withSource ? src.bytesPerLine() : 0;
+  const long long srcWidth = withSource ? src.width() : 0, srcHeight = withSource ? src.height() : 0;
+  auto targetRow = [&](long long y) { return reinterpret_cast<QRgb*>(targetBits + y * targetStride); };
+  auto sourceRow = [&](long long y) { return reinterpret_cast<const QRgb*>(sourceBits + y * sourceStride); };
+
   const uint32_t table = (rop >> 16) & 0xFF;
   const QRgb pattern = ToRgb(State().Brush.Color);
   const bool srcMono = withSource && source.Monochrome(), dstMono = FTarget.Monochrome();
@@ -668,13 +678,42 @@ bool TRasterDC::StretchBits(const TRect& dest, const TBitmap& source, const TRec
     last = srcStart + ((i + 1) * srcSize - 1) / destSize;
     if (last < first) last = first;
   };
-  std::vector<long long> colFirst(static_cast<size_t>(x1 - x0)), colLast(static_cast<size_t>(x1 - x0));
-  if (withSource)
-    for (long long x = x0; x < x1; ++x)
-      span(x - left, dw, sourceRect.Left, sw, colFirst[x - x0], colLast[x - x0]);
+  const bool plainCopy = table == 0xCC && srcMono == dstMono;
+  // Column look-ups are made unless whole unstretched rows are copied.
+  std::vector<long long> colFirst, colLast;
+  if (withSource && !(plainCopy && sw == dw && !combine)) {
+    colFirst.resize(static_cast<size_t>(x1 - x0));
+    colLast.resize(static_cast<size_t>(x1 - x0));
+    for (long long x = x0; x < x1; ++x) span(x - left, dw, sourceRect.Left, sw, colFirst[x - x0], colLast[x - x0]);
+  }
+
+  // Without combining, each destination pixel takes one source pixel: the common case (copies,
+  // tiles, pictures drawn at their size or enlarged) runs on whole rows.
+  if (withSource && !combine) {
+    for (long long y = y0; y < y1; ++y) {
+      long long sy = 0, unused = 0;
+      span(y - top, dh, sourceRect.Top, sh, sy, unused);
+      if (sy < 0 || sy >= srcHeight) continue;
+      const auto* in = sourceRow(sy);
+      auto* out = targetRow(y);
+      if (plainCopy && sw == dw) {
+        // Unstretched: the part of the row inside the source, in one piece.
+        long long from = std::max(x0, left - sourceRect.Left), to = std::min(x1, left - sourceRect.Left + srcWidth);
+        if (from < to)
+          std::memcpy(out + from, in + (from - left + sourceRect.Left), static_cast<size_t>(to - from) * sizeof(QRgb));
+        continue;
+      }
+      for (long long x = x0; x < x1; ++x) {
+        const long long sx = colFirst[x - x0];
+        if (sx < 0 || sx >= srcWidth) continue;
+        out[x] = (plainCopy ? in[sx] : Ternary(table, pattern, convert(in[sx]), out[x])) | Opaque;
+      }
+    }
+    return true;
+  }
 
   for (long long y = y0; y < y1; ++y) {
-    auto* out = reinterpret_cast<QRgb*>(target.scanLine(static_cast<int>(y)));
+    auto* out = targetRow(y);
     long long rowFirst = 0, rowLast = 0;
     if (withSource) {
       span(y - top, dh, sourceRect.Top, sh, rowFirst, rowLast);
@@ -686,10 +725,10 @@ bool TRasterDC::StretchBits(const TRect& dest, const TBitmap& source, const TRec
         long long cf = colFirst[x - x0], cl = combine ? colLast[x - x0] : colFirst[x - x0];
         bool any = false;
         for (long long sy = rowFirst; sy <= rowLast; ++sy) {
-          if (sy < 0 || sy >= src.height()) continue;
-          auto* in = reinterpret_cast<const QRgb*>(src.constScanLine(static_cast<int>(sy)));
+          if (sy < 0 || sy >= srcHeight) continue;
+          auto* in = sourceRow(sy);
           for (long long sx = cf; sx <= cl; ++sx) {
-            if (sx < 0 || sx >= src.width()) continue;
+            if (sx < 0 || sx >= srcWidth) continue;
             QRgb c = convert(in[sx]);
             s = !any ? c : (mode == WHITEONBLACK ? (s | c) : (s & c));
             any = true;

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -63,13 +64,13 @@ bool TOpenDialog::Execute(TWinControl* owner) { return RunFileDialog(*this, owne
 bool TSaveDialog::Execute(TWinControl* owner) { return RunFileDialog(*this, owner, true); }
 
 struct TFindDialog::Impl {
-  QDialog* Dialog = nullptr;  // made on first use, freed with the find dialog
+  QPointer<QDialog> Dialog;  // made on first use, freed with the find dialog or its window
   QLineEdit* Text = nullptr;
   QCheckBox* MatchCase = nullptr;
 };
 
 TFindDialog::TFindDialog() : FImpl(std::make_unique<Impl>()) {}
-TFindDialog::~TFindDialog() { delete FImpl->Dialog; }
+TFindDialog::~TFindDialog() { delete FImpl->Dialog.data(); }
 
 void TFindDialog::Execute(TWinControl* owner) {
   if (!CanShowDialogs()) return;

@@ -19,6 +19,10 @@ TErrorMessageHook& Hook() {
   static TErrorMessageHook hook;
   return hook;
 }
+bool& HookIsModal() {
+  static bool modal = false;
+  return modal;
+}
 
 bool CanShowBoxes() {
   auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
@@ -43,4 +47,13 @@ void ShowErrorMessage(const std::string& message) {
                         QMessageBox::Ok);
 }
 
-TErrorMessageHook SetErrorMessageHook(TErrorMessageHook hook) { return std::exchange(Hook(), std::move(hook)); }
+TErrorMessageHook SetErrorMessageHook(TErrorMessageHook hook, bool modal) {
+  HookIsModal() = hook && modal;
+  return std::exchange(Hook(), std::move(hook));
+}
+
+bool ErrorMessageBlocks() {
+  if (Hook()) return HookIsModal();
+  EnsureGuiApplication();
+  return CanShowBoxes();
+}

@@ -10,5 +10,11 @@
 void ShowErrorMessage(const std::string& message);
 
 using TErrorMessageHook = std::function<void(const std::string& message)>;
-// Sets the hook (an empty one restores the box) and answers the previous hook.
-TErrorMessageHook SetErrorMessageHook(TErrorMessageHook hook);
+// Sets the hook (an empty one restores the box) and answers the previous hook. A hook that stands
+// for a modal box (modal true: it may process messages, as a box does) counts as one for
+// ErrorMessageBlocks.
+TErrorMessageHook SetErrorMessageHook(TErrorMessageHook hook, bool modal = false);
+
+// True when showing an error runs a modal box, which processes messages until it is closed: on a
+// real screen without a hook, or with a modal hook.
+bool ErrorMessageBlocks();

@@ -189,16 +189,24 @@ void Application::After(int milliseconds, TNotifyEvent f) {
 void Application::Terminate(int code) { QCoreApplication::exit(code); }
 
 bool DisplayAvailable(std::string& reason) {
-  const char* platform = std::getenv("QT_QPA_PLATFORM");
-  if (platform && *platform) return true;  // Qt is told which platform to use
-  if (const char* wayland = std::getenv("WAYLAND_DISPLAY"); wayland && *wayland) return true;
-  const char* display = std::getenv("DISPLAY");
-  if (!display || !*display) {
+  auto env = [](const char* name) {
+    const char* v = std::getenv(name);
+    return std::string(v ? v : "");
+  };
+  const std::string platform = env("QT_QPA_PLATFORM");
+  // A platform without a window system (offscreen, minimal, vnc, ...) needs no display.
+  if (!platform.empty() && platform.rfind("xcb", 0) != 0 && platform.rfind("wayland", 0) != 0) return true;
+  if (platform.rfind("wayland", 0) == 0 || (platform.empty() && !env("WAYLAND_DISPLAY").empty())) {
+    if (!env("WAYLAND_DISPLAY").empty()) return true;
+    reason = "no display: WAYLAND_DISPLAY is not set";
+    return false;
+  }
+  const std::string d = env("DISPLAY");
+  if (d.empty()) {
     reason = "no display: DISPLAY is not set";
     return false;
   }
   // A local display ":N" has its socket; a remote one is left to the window system to reach.
-  std::string d = display;
   if (d[0] == ':') {
     std::string number = d.substr(1, d.find('.') == std::string::npos ? std::string::npos : d.find('.') - 1);
     std::string socket = "/tmp/.X11-unix/X" + number;

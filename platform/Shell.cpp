@@ -19,7 +19,9 @@ bool StartProgram(const std::string& program, const std::vector<std::string>& ar
   auto* process = new QProcess(QCoreApplication::instance());
   process->setProgram(QString::fromUtf8(program.c_str()));
   process->setArguments(list);
-  process->setProcessChannelMode(QProcess::ForwardedChannels);
+  // The program's own output is not this program's: only its complaints reach standard error.
+  process->setStandardOutputFile(QProcess::nullDevice());
+  process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
   process->setStandardInputFile(QProcess::nullDevice());
   process->start();
   if (!process->waitForStarted(5000)) {

@@ -14,6 +14,7 @@
 #include "app/Pictures.h"
 #include "platform/Controls.h"
 #include "platform/Graphics.h"
+#include "tests/images/GifWriter.h"
 
 namespace {
 
@@ -75,122 +76,46 @@ bool WriteBmp(TBitmap& b, const std::string& name) {
   return WriteFile(name, s);
 }
 
-// GIF LZW: codes of growing size, a clear code when the table is full.
-std::string Lzw(const std::vector<uint8_t>& pixels, int minCodeSize) {
-  std::string out;
-  uint32_t bitBuffer = 0;
-  int bitCount = 0;
-  int codeSize = minCodeSize + 1;
-  const int clear = 1 << minCodeSize, end = clear + 1;
-  auto emit = [&](int code) {
-    bitBuffer |= static_cast<uint32_t>(code) << bitCount;
-    bitCount += codeSize;
-    while (bitCount >= 8) {
-      out += static_cast<char>(bitBuffer & 0xFF);
-      bitBuffer >>= 8;
-      bitCount -= 8;
-    }
-  };
-  std::map<std::pair<int, int>, int> table;
-  int next = end + 1;
-  emit(clear);
-  int prefix = -1;
-  for (uint8_t p : pixels) {
-    if (prefix < 0) {
-      prefix = p;
-      continue;
-    }
-    auto it = table.find({prefix, p});
-    if (it != table.end()) {
-      prefix = it->second;
-      continue;
-    }
-    emit(prefix);
-    if (next < 4096) {
-      table[{prefix, p}] = next++;
-      if (next > (1 << codeSize) && codeSize < 12) ++codeSize;
-    } else {
-      emit(clear);
-      table.clear();
-      next = end + 1;
-      codeSize = minCodeSize + 1;
-    }
-    prefix = p;
-  }
-  if (prefix >= 0) emit(prefix);
-  emit(end);
-  if (bitCount > 0) out += static_cast<char>(bitBuffer & 0xFF);
-  // Sub-blocks of at most 255 bytes.
-  std::string blocks;
-  for (size_t i = 0; i < out.size(); i += 255) {
-    size_t n = std::min<size_t>(255, out.size() - i);
-    blocks += static_cast<char>(n);
-    blocks.append(out, i, n);
-  }
-  blocks += '\0';
-  return blocks;
-}
-
 // A GIF of one or more frames of the same size sharing one global colour table; transparent, when
 // given, is the colour left out; delay in hundredths of a second; loops for ever when animated.
 bool WriteGif(std::vector<TBitmap*> frames, const std::string& name, int delay, const Rgb* transparent) {
-  int w = frames[0]->Width(), h = frames[0]->Height();
-  std::vector<Rgb> colours;
+  gifwriter::Picture picture;
+  picture.Width = frames[0]->Width();
+  picture.Height = frames[0]->Height();
   std::map<Rgb, int> index;
-  std::vector<std::vector<uint8_t>> pixels;
   for (TBitmap* f : frames) {
-    std::vector<uint8_t> px;
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) {
+    gifwriter::Frame frame;
+    frame.Width = picture.Width;
+    frame.Height = picture.Height;
+    for (int y = 0; y < frame.Height; ++y)
+      for (int x = 0; x < frame.Width; ++x) {
         Rgb p = PixelOf(*f, x, y);
         auto it = index.find(p);
         if (it == index.end()) {
-          if (colours.size() >= 256) {
+          if (picture.GlobalColors.size() >= 256) {
             std::fprintf(stderr, "%s: more than 256 colours\n", name.c_str());
             return false;
           }
-          it = index.emplace(p, static_cast<int>(colours.size())).first;
-          colours.push_back(p);
+          it = index.emplace(p, static_cast<int>(picture.GlobalColors.size())).first;
+          picture.GlobalColors.push_back(static_cast<uint32_t>(p.R) << 16 | static_cast<uint32_t>(p.G) << 8 | p.B);
         }
-        px.push_back(static_cast<uint8_t>(it->second));
+        frame.Pixels.push_back(static_cast<uint8_t>(it->second));
       }
-    pixels.push_back(std::move(px));
+    frame.Control = true;
+    if (frames.size() > 1) {
+      frame.Disposal = 2;
+      frame.Delay = delay;
+    }
+    if (transparent && index.count(*transparent)) {
+      frame.Transparent = true;
+      frame.TransparentIndex = static_cast<uint8_t>(index[*transparent]);
+    }
+    picture.Frames.push_back(std::move(frame));
   }
-  int bits = 1;
-  while ((1 << bits) < static_cast<int>(colours.size())) ++bits;
-  colours.resize(static_cast<size_t>(1) << bits, Rgb{0, 0, 0});
-  std::string s = "GIF89a";
-  Put16(s, static_cast<unsigned>(w));
-  Put16(s, static_cast<unsigned>(h));
-  s += static_cast<char>(0x80 | ((bits - 1) << 4) | (bits - 1));
-  s += '\0';
-  s += '\0';
-  for (const Rgb& c : colours) {
-    s += static_cast<char>(c.R);
-    s += static_cast<char>(c.G);
-    s += static_cast<char>(c.B);
-  }
-  if (frames.size() > 1) s += std::string("\x21\xFF\x0BNETSCAPE2.0\x03\x01\x00\x00\x00", 19);
-  int transparentIndex = -1;
-  if (transparent && index.count(*transparent)) transparentIndex = index[*transparent];
-  for (const auto& px : pixels) {
-    s += "\x21\xF9\x04";
-    s += static_cast<char>((transparentIndex >= 0 ? 1 : 0) | (frames.size() > 1 ? 2 << 2 : 0));
-    Put16(s, static_cast<unsigned>(frames.size() > 1 ? delay : 0));
-    s += static_cast<char>(transparentIndex >= 0 ? transparentIndex : 0);
-    s += '\0';
-    s += ',';
-    Put16(s, 0);
-    Put16(s, 0);
-    Put16(s, static_cast<unsigned>(w));
-    Put16(s, static_cast<unsigned>(h));
-    s += '\0';
-    int minCode = std::max(2, bits);
-    s += static_cast<char>(minCode);
-    s += Lzw(px, minCode);
-  }
-  s += ';';
-  return WriteFile(name, s);
+  picture.GlobalBits = 1;
+  while ((1u << picture.GlobalBits) < picture.GlobalColors.size()) ++picture.GlobalBits;
+  if (frames.size() > 1) picture.LoopCount = 0;
+  return WriteFile(name, gifwriter::Write(picture));
 }
 
 bool WriteJpeg(TBitmap& b, const std::string& name) {

@@ -60,6 +60,22 @@ TEST(MainWindow, StartsFromItsSettings) {
   EXPECT_NE(w.F->WindowState(), wsMaximized);
 }
 
+TEST(MainWindow, DesignedLayout) {
+  Window w;
+  w.Make("maximized=no\nshowsidebar=yes\n");
+  TRect bounds = w.F->WindowBounds();
+  EXPECT_EQ(bounds.Width(), 696);
+  EXPECT_EQ(bounds.Height(), 480);
+  EXPECT_EQ(w.F->sidebar->Width(), 185);
+  EXPECT_EQ(w.F->ToolBar1->Height(), 29);
+  EXPECT_EQ(w.F->StatusBar1->Height(), 19);
+  EXPECT_EQ(w.F->viewer->HistoryMaxCount(), 50);
+  EXPECT_EQ(w.F->sideviewer->HistoryMaxCount(), 0);
+  EXPECT_EQ(w.F->viewer->Left(), w.F->sidebar->Left() + 185);
+  EXPECT_EQ(w.F->ToolBar1->ButtonCount(), 6);
+  EXPECT_EQ(w.F->ToolBar1->Button(3)->Hint(), "Forward");
+}
+
 TEST(MainWindow, WithoutSettingsTheSidePageIsNotOpened) {
   Window w;
   w.Make("");

@@ -8,6 +8,7 @@
 #include <QRgb>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -79,15 +80,25 @@ double NonBackgroundShare(const QImage& image, int left, int top, int right, int
 TEST(WindowOnXvfb, SidebarTreeAndViewerShowTheSampleSet) {
   const std::string xvfb = "/usr/bin/Xvfb";
   ASSERT_TRUE(Exists(xvfb)) << "Xvfb is not installed (scripts/test installs it)";
-  int display = 91;
-  while (display < 200 && (Exists("/tmp/.X11-unix/X" + std::to_string(display)) ||
-                           Exists("/tmp/.X" + std::to_string(display) + "-lock")))
-    ++display;
-  const std::string name = ":" + std::to_string(display);
-  pid_t server = Spawn({xvfb, name, "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, {"PATH=/usr/bin:/bin"}, -1);
+  // Xvfb picks a free display itself and names it on a pipe, so tests that run at once never meet.
+  int displayFds[2];
+  ASSERT_EQ(pipe(displayFds), 0);
+  pid_t server = Spawn({xvfb, "-displayfd", std::to_string(displayFds[1]), "-screen", "0", "1024x768x24", "-nolisten",
+                        "tcp"},
+                       {"PATH=/usr/bin:/bin"}, -1);
+  close(displayFds[1]);
   ASSERT_GT(server, 0);
-  for (int i = 0; i < 200 && !Exists("/tmp/.X11-unix/X" + std::to_string(display)); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  std::string number;
+  pollfd pfd{displayFds[0], POLLIN, 0};
+  while (number.find('\n') == std::string::npos && poll(&pfd, 1, 10000) > 0) {
+    char c[16];
+    ssize_t got = read(displayFds[0], c, sizeof c);
+    if (got <= 0) break;
+    number.append(c, static_cast<size_t>(got));
+  }
+  close(displayFds[0]);
+  ASSERT_FALSE(number.empty()) << "Xvfb named no display";
+  const std::string name = ":" + std::to_string(std::stoi(number));
 
   const std::string artifact = VANDREL_ARTIFACT;
   std::remove(artifact.c_str());

@@ -171,20 +171,33 @@ TEST(DocViewerLoad, RelayoutAtAnotherWidthChangesTheHeight) {
 }
 
 TEST(DocViewerLoad, LayoutWidthLeavesBorderAndScrollBar) {
-  // The same document at the same layout width has the same height: width less 3 (border) less
-  // 16 (vertical bar) with the defaults, less 1 without a border, less the border only without bars.
-  auto heightAt = [](int width, THTMLBorderStyle border, TScrollStyle bars) {
+  // The document is laid out at the width less 3 (border) less 16 (vertical bar) with the
+  // defaults, less 1 without a border, less the border only without bars: the body's content box
+  // (the width less its two 10-pixel margins) and the height come out the same.
+  struct Layout {
+    int ContentWidth, Height;
+  };
+  auto layoutAt = [](int width, THTMLBorderStyle border, TScrollStyle bars) {
     TDocViewer viewer;
     viewer.SetBorderStyle(border);
     viewer.SetScrollBars(bars);
     viewer.SetBounds(0, 0, width, 200);
     viewer.OpenFile(DataFile("page.html"));
-    return viewer.DocHeight();
+    auto* body = dynamic_cast<TBlock*>(viewer.SectionList()->Items(0));
+    return Layout{body ? body->ContentWidth : -1, viewer.DocHeight()};
   };
-  const int base = heightAt(300, htNone, ssNone);  // laid out at 299
-  EXPECT_EQ(heightAt(302, htFocused, ssNone), base);
-  EXPECT_EQ(heightAt(318, htSingle, ssVertical), base);
-  EXPECT_EQ(heightAt(316, htNone, ssBoth), base);
+  const Layout base = layoutAt(300, htNone, ssNone);
+  EXPECT_EQ(base.ContentWidth, 299 - 20);
+  struct Case {
+    int Width;
+    THTMLBorderStyle Border;
+    TScrollStyle Bars;
+  } cases[] = {{302, htFocused, ssNone}, {318, htSingle, ssVertical}, {316, htNone, ssBoth}};
+  for (const Case& c : cases) {
+    const Layout l = layoutAt(c.Width, c.Border, c.Bars);
+    EXPECT_EQ(l.ContentWidth, base.ContentWidth) << c.Width;
+    EXPECT_EQ(l.Height, base.Height) << c.Width;
+  }
 }
 
 TEST(DocViewerLoad, MissingFileRaisesAndKeepsTheDocument) {

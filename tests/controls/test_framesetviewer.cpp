@@ -106,12 +106,12 @@ TEST_F(FrameViewerTest, SizesInPixelsPercentAndWeights) {
   } cases[] = {
       {"rows='100,50%,*'", 3, {100, 200, 100}},
       {"cols='*,2*'", 2, {100, 200}},
-      {"rows='300,300'", 2, {200, 200}},        // too little room: shared in proportion
+      {"rows='300,300'", 2, {200, 200}},  // too little room: shared in proportion
       {"rows='50%,50%,100'", 3, {150, 150, 100}},
-      {"rows='*,*,*'", 2, {133, 133, 133}},     // the missing frame is made empty
-      {"rows='*'", 3, {133, 133, 133}},        // missing entries are weight 1
+      {"rows='*,*,*'", 2, {133, 133, 133}},      // the missing frame is made empty
+      {"rows='*'", 3, {133, 133, 133}},          // missing entries are weight 1
       {"cols='20%' rows='*,*'", 2, {200, 200}},  // ROWS of two entries wins
-      {"rows='*' cols='*,*'", 2, {150, 150}},   // a single ROWS entry yields to COLS
+      {"rows='*' cols='*,*'", 2, {150, 150}},    // a single ROWS entry yields to COLS
   };
   for (const Case& c : cases) {
     std::string frames;
@@ -127,7 +127,7 @@ TEST_F(FrameViewerTest, SizesInPixelsPercentAndWeights) {
 TEST_F(FrameViewerTest, BordersFollowTheBorderAttribute) {
   struct Case {
     const char* Attribute;
-    int FrameBevel;   // 0: none
+    int FrameBevel;  // 0: none
     int OuterBorder;
   } cases[] = {{"", 2, 0}, {"border=0", 0, 2}, {"border=1", 1, 1}, {"frameborder=3", 3, 0}};
   Write("a.html", Page("A"));
@@ -144,8 +144,9 @@ TEST_F(FrameViewerTest, BordersFollowTheBorderAttribute) {
 
 TEST_F(FrameViewerTest, DraggingALineRescalesItsNeighbours) {
   Write("a.html", Page("A"));
-  std::string set = Write("drag.html", "<frameset rows='*,*'><frame name=a src=a.html><frame name=b src=a.html>"
-                                       "</frameset>");
+  std::string set = Write("drag.html",
+                          "<frameset rows='*,*'><frame name=a src=a.html><frame name=b src=a.html>"
+                          "</frameset>");
   Viewer.OpenFile(set);
   TfvFrame* a = Frame("a");
   TfvFrame* b = Frame("b");
@@ -168,8 +169,9 @@ TEST_F(FrameViewerTest, DraggingALineRescalesItsNeighbours) {
   EXPECT_EQ(a->Height(), 250);
 
   // A line next to a frame that may not be resized gives no split cursor.
-  std::string fixed = Write("fixed.html", "<frameset rows='*,*'><frame name=c src=a.html noresize>"
-                                          "<frame name=d src=a.html></frameset>");
+  std::string fixed = Write("fixed.html",
+                            "<frameset rows='*,*'><frame name=c src=a.html noresize>"
+                            "<frame name=d src=a.html></frameset>");
   Viewer.OpenFile(fixed);
   TfvFrame* d = Frame("d");
   d->BorderMouseMove(d, 0, 10, 1);
@@ -178,9 +180,10 @@ TEST_F(FrameViewerTest, DraggingALineRescalesItsNeighbours) {
 
 TEST_F(FrameViewerTest, OuterEdgeOfANestedSetDrivesTheEnclosingSet) {
   Write("a.html", Page("A"));
-  Viewer.OpenFile(Write("edge.html", "<frameset rows='*,*'><frame name=top src=a.html>"
-                                     "<frameset cols='*,*'><frame name=l src=a.html><frame name=r src=a.html>"
-                                     "</frameset></frameset>"));
+  Viewer.OpenFile(Write("edge.html",
+                        "<frameset rows='*,*'><frame name=top src=a.html>"
+                        "<frameset cols='*,*'><frame name=l src=a.html><frame name=r src=a.html>"
+                        "</frameset></frameset>"));
   TfvFrame* l = Frame("l");
   // Two pixels below the nested set's top edge: the top set's line between its rows.
   l->BorderMouseMove(l, 0, 50, 2);
@@ -191,8 +194,9 @@ TEST_F(FrameViewerTest, OuterEdgeOfANestedSetDrivesTheEnclosingSet) {
 TEST_F(FrameViewerTest, SetsWithoutRoomKeepSizesOfZero) {
   Write("a.html", Page("A"));
   Viewer.SetBounds(0, 0, 300, 0);
-  Viewer.OpenFile(Write("flat.html", "<frameset rows='100,200'><frame name=a src=a.html><frame name=b src=a.html>"
-                                     "</frameset>"));
+  Viewer.OpenFile(Write("flat.html",
+                        "<frameset rows='100,200'><frame name=a src=a.html><frame name=b src=a.html>"
+                        "</frameset>"));
   EXPECT_EQ(Top().SizeTotal, 0);
   for (auto& child : Top().Children) EXPECT_EQ(child->Height(), 0);
   // A drag in a set without room ends without a change.
@@ -217,8 +221,9 @@ TEST_F(FrameViewerTest, ASetTakesAtMostTwentyChildren) {
 // ---- loading
 
 TEST_F(FrameViewerTest, MissingFramesShowTheirErrorPageSafely) {
-  Viewer.OpenFile(Write("broken.html", "<frameset rows=*><frame name=x src='gone<b>x</b>&lt;!--x--&gt;.html'>"
-                                       "</frameset>"));
+  Viewer.OpenFile(Write("broken.html",
+                        "<frameset rows=*><frame name=x src='gone<b>x</b>&lt;!--x--&gt;.html'>"
+                        "</frameset>"));
   TfvFrame* x = Frame("x");
   ASSERT_NE(x, nullptr);
   ASSERT_NE(x->Viewer, nullptr);
@@ -234,9 +239,8 @@ TEST_F(FrameViewerTest, MissingFramesShowTheirErrorPageSafely) {
 TEST_F(FrameViewerTest, FramesLoadFourLevelsDeep) {
   // Each level is a frame-set document whose one frame loads the next level.
   for (int i = 1; i <= 6; ++i)
-    Write("level" + std::to_string(i) + ".html",
-          "<frameset rows=*><frame name=n" + std::to_string(i) + " src=level" + std::to_string(i + 1) +
-              ".html></frameset>");
+    Write("level" + std::to_string(i) + ".html", "<frameset rows=*><frame name=n" + std::to_string(i) + " src=level" +
+                                                     std::to_string(i + 1) + ".html></frameset>");
   Viewer.OpenFile(Folder.Path.string() + "/level1.html");
   for (int i = 1; i <= 4; ++i) EXPECT_NE(Frame("n" + std::to_string(i))->NestedSet, nullptr) << i;
   TfvFrame* fifth = Frame("n5");
@@ -257,7 +261,7 @@ TEST(FrameNames, PicturesAndTextByExtension) {
   struct Case {
     const char* Name;
     bool Image, Text;
-  } cases[] = {{"a.GIF", true, false}, {"b.jpeg", true, false}, {"c.JPEGX", true, false},
+  } cases[] = {{"a.GIF", true, false}, {"b.jpeg", true, false},  {"c.JPEGX", true, false},
                {"d.txt", false, true}, {"e.txt2", false, false}, {"dir.gif/file", false, false},
                {"plain", false, false}};
   for (const Case& c : cases) {
@@ -277,8 +281,9 @@ class LinkTargets : public FrameViewerTest {
       Write(std::string("link_") + target + ".html", "<base target=" + std::string(target) + ">" + Page(target));
     Write("a.html", Page("A"));
     Write("b.html", Page("B"));
-    Write("inner.html", "<frameset cols=*,*><frame name=il src=link__parent.html><frame name=ir src=b.html>"
-                        "</frameset>");
+    Write("inner.html",
+          "<frameset cols=*,*><frame name=il src=link__parent.html><frame name=ir src=b.html>"
+          "</frameset>");
     Set = Write("targets.html",
                 "<frameset rows='*,*,*'><frame name=main src=a.html>"
                 "<frameset cols='*,*'><frame name=self src=link__self.html><frame name=named src=link_main.html>"
@@ -373,8 +378,9 @@ TEST_F(FrameViewerTest, FrameStepsAreUndoneNewestFirstThenTheMainHistory) {
   Viewer.OnHistoryChange = [&](TObject*) { ++changes; };
   Write("start.html", Page("Start"));
   for (const char* n : {"a1.html", "a2.html", "b1.html", "b2.html"}) Write(n, Page(n));
-  std::string set = Write("two.html", "<frameset cols='*,*'><frame name=a src=a1.html><frame name=b src=b1.html>"
-                                      "</frameset>");
+  std::string set = Write("two.html",
+                          "<frameset cols='*,*'><frame name=a src=a1.html><frame name=b src=b1.html>"
+                          "</frameset>");
   Viewer.OpenFile(Folder.Path.string() + "/start.html");
   Viewer.OpenFile(set);
   EXPECT_EQ(Viewer.HistoryCount(), 2);
@@ -409,8 +415,9 @@ TEST_F(FrameViewerTest, ForwardStillChoosesFrameEntriesAfterLongUse) {
   for (const char* n : {"a1.html", "a2.html", "b1.html"}) Write(n, Page(n));
   Write("start.html", Page("Start"));
   Viewer.OpenFile(Folder.Path.string() + "/start.html");
-  Viewer.OpenFile(Write("two.html", "<frameset cols='*,*'><frame name=a src=a1.html><frame name=b src=b1.html>"
-                                    "</frameset>"));
+  Viewer.OpenFile(Write("two.html",
+                        "<frameset cols='*,*'><frame name=a src=a1.html><frame name=b src=b1.html>"
+                        "</frameset>"));
   Click("a", "a2.html");
   Viewer.HistoryBack();
   EXPECT_EQ(Shown("a"), "a1.html");
@@ -448,12 +455,44 @@ TEST_F(FrameViewerTest, MainHistoryKeepsAtMostItsCapAndErasingDisablesTheButtons
   EXPECT_FALSE(Viewer.BackButtonEnabled());
 }
 
+TEST_F(FrameViewerTest, APlainDocumentIsATopSetOfOneFrame) {
+  Viewer.SetHistoryMaxCount(10);
+  std::string tall = "<title>tall</title><p><a href=b.html>to b</a></p>";
+  for (int i = 0; i < 200; ++i) tall += "<p>line " + std::to_string(i) + "</p>";
+  tall += "<p id=end>end</p>";
+  std::string a = Write("a.html", tall);
+  Write("b.html", Page("B"));
+  Viewer.OpenFile(a);
+  EXPECT_EQ(Top().Title, "tall");
+  ASSERT_EQ(Viewer.ViewerCount(), 1);
+  // The file already shown: another main entry holding the same set.
+  Viewer.OpenFile(a);
+  ASSERT_EQ(Viewer.HistoryCount(), 2);
+  EXPECT_EQ(Viewer.HistoryNames().Objects(0), Viewer.HistoryNames().Objects(1));
+
+  // A link to an anchor of the same file only scrolls; a link to another file replaces the view.
+  TDocViewer* v = Viewer.ActiveViewer();
+  bool handled = false;
+  Viewer.ChildLinkClicked(v, "#end", handled);
+  EXPECT_GT(v->VPosition(), 0);
+  EXPECT_EQ(Viewer.HistoryCount(), 2);
+  int scrolled = v->VPosition();
+  Viewer.ChildLinkClicked(v, "b.html", handled);
+  EXPECT_EQ(ExtractFileName(Top().CurrentFile), "b.html");
+  EXPECT_EQ(Viewer.HistoryCount(), 3);
+  // Back comes to the same place of the document.
+  Viewer.HistoryBack();
+  EXPECT_EQ(ExtractFileName(Top().CurrentFile), "a.html");
+  EXPECT_EQ(Viewer.ActiveViewer()->VPosition(), scrolled);
+}
+
 TEST_F(FrameViewerTest, ReloadKeepsEveryFramePosition) {
   std::string tall;
   for (int i = 0; i < 200; ++i) tall += "<p>line " + std::to_string(i) + "</p>";
   Write("tall.html", "<title>tall</title>" + tall);
-  Viewer.OpenFile(Write("pair.html", "<frameset rows=*,*><frame name=a src=tall.html><frame name=b src=tall.html>"
-                                     "</frameset>"));
+  Viewer.OpenFile(Write("pair.html",
+                        "<frameset rows=*,*><frame name=a src=tall.html><frame name=b src=tall.html>"
+                        "</frameset>"));
   TDocViewer* a = Frame("a")->Viewer.get();
   a->ScrollToY(500);
   int before = a->VPosition();
@@ -466,8 +505,9 @@ TEST_F(FrameViewerTest, ReloadKeepsEveryFramePosition) {
 TEST_F(FrameViewerTest, FollowedLinksAreMarkedVisitedInEveryFrame) {
   std::string b = Write("b.html", Page("B"));
   Write("links.html", "<body><p><a href=b.html>to b</a> <a href=c.html>to c</a></p></body>");
-  Viewer.OpenFile(Write("pair.html", "<frameset cols=*,*><frame name=x src=links.html><frame name=y src=links.html>"
-                                     "</frameset>"));
+  Viewer.OpenFile(Write("pair.html",
+                        "<frameset cols=*,*><frame name=x src=links.html><frame name=y src=links.html>"
+                        "</frameset>"));
   Click("x", "b.html");
   EXPECT_EQ(Viewer.Visited().Strings(0), b);
   std::vector<bool> marks;
@@ -495,8 +535,9 @@ TEST_F(FrameViewerTest, RequestModeAsksTheOwnerForEveryDocument) {
 TEST_F(FrameViewerTest, CopyRefusesSelectionsTooLongForTheClipboard) {
   Write("short.html", Page("Short"));
   Write("long.html", "<p>" + std::string(40000, 'x') + "</p>");
-  Viewer.OpenFile(Write("pair.html", "<frameset cols=*,*><frame name=s src=short.html><frame name=l src=long.html>"
-                                     "</frameset>"));
+  Viewer.OpenFile(Write("pair.html",
+                        "<frameset cols=*,*><frame name=s src=short.html><frame name=l src=long.html>"
+                        "</frameset>"));
   Top().ViewerEntered(Frame("l")->Viewer.get());
   Viewer.SelectAllText();
   EXPECT_THROW(Viewer.CopyText(), EBufferTooSmall);
@@ -512,8 +553,9 @@ TEST_F(FrameViewerTest, MetaRefreshOfAFrameAndOfAFrameSet) {
   Write("next.html", Page("Next"));
   Write("other.html", Page("Other"));
   Write("r.html", "<meta http-equiv=refresh content='1; URL=next.html'>" + Page("Refreshing"));
-  Viewer.OpenFile(Write("refresh.html", "<frameset cols=*,*><frame name=a src=r.html><frame name=b src=other.html>"
-                                        "</frameset>"));
+  Viewer.OpenFile(Write("refresh.html",
+                        "<frameset cols=*,*><frame name=a src=r.html><frame name=b src=other.html>"
+                        "</frameset>"));
   TfvFrame* a = Frame("a");
   ASSERT_NE(a->RefreshTimer, nullptr);
   EXPECT_TRUE(a->RefreshTimer->Enabled());
@@ -527,8 +569,9 @@ TEST_F(FrameViewerTest, MetaRefreshOfAFrameAndOfAFrameSet) {
   // huge delay does not overflow the interval.
   Write("sub/target.html", Page("Target"));
   Write("sub/page.html", Page("Page"));
-  Viewer.OpenFile(Write("sub/set.html", "<meta http-equiv=refresh content='99999999; url=target.html'>"
-                                        "<frameset rows=*><frame src=page.html></frameset>"));
+  Viewer.OpenFile(Write("sub/set.html",
+                        "<meta http-equiv=refresh content='99999999; url=target.html'>"
+                        "<frameset rows=*><frame src=page.html></frameset>"));
   ASSERT_NE(Top().RefreshTimer, nullptr);
   EXPECT_EQ(ExtractFileName(Top().RefreshTarget), "target.html");
   EXPECT_EQ(ExtractFilePath(Top().RefreshTarget), ExtractFilePath(Top().CurrentFile));
@@ -540,8 +583,9 @@ TEST_F(FrameViewerTest, MetaRefreshOfAFrameAndOfAFrameSet) {
 TEST_F(FrameViewerTest, NoRefreshWithoutTheOption) {
   Write("next.html", Page("Next"));
   Write("r.html", "<meta http-equiv=refresh content='1; url=next.html'>" + Page("Refreshing"));
-  Viewer.OpenFile(Write("refresh.html", "<frameset cols=*,*><frame name=a src=r.html><frame src=r.html>"
-                                        "</frameset>"));
+  Viewer.OpenFile(Write("refresh.html",
+                        "<frameset cols=*,*><frame name=a src=r.html><frame src=r.html>"
+                        "</frameset>"));
   EXPECT_EQ(Frame("a")->RefreshTimer, nullptr);
 }
 
@@ -549,8 +593,9 @@ TEST_F(FrameViewerTest, NoRefreshWithoutTheOption) {
 
 TEST_F(FrameViewerTest, SettingsReachEveryFrameAndCommandsTheActiveOne) {
   Write("a.html", Page("A"));
-  Viewer.OpenFile(Write("pair.html", "<frameset rows=*,*><frame name=a src=a.html><frame name=b src=a.html>"
-                                     "</frameset>"));
+  Viewer.OpenFile(Write("pair.html",
+                        "<frameset rows=*,*><frame name=a src=a.html><frame name=b src=a.html>"
+                        "</frameset>"));
   Viewer.SetDefFontSize(15);
   Viewer.SetNoSelect(true);
   Viewer.SetCursor(crArrow);
@@ -559,6 +604,13 @@ TEST_F(FrameViewerTest, SettingsReachEveryFrameAndCommandsTheActiveOne) {
     EXPECT_TRUE(Viewer.ViewerAt(i)->NoSelect());
     EXPECT_EQ(Viewer.ViewerAt(i)->Cursor(), crArrow);
   }
+  // Drags over a frame reach the frame viewer's own drag events, with the frame viewer as sender.
+  std::vector<TObject*> drops;
+  Viewer.SetOnDragDrop([&](TObject* sender, TObject*, int, int) { drops.push_back(sender); });
+  Frame("a")->Viewer->PaintPanel()->DragDrop(nullptr, 5, 5);
+  Top().DragDrop(nullptr, 1, 1);
+  EXPECT_EQ(drops, (std::vector<TObject*>{&Viewer, &Viewer}));
+
   // With two frames and none focused there is no active viewer.
   EXPECT_EQ(Viewer.ActiveViewer(), nullptr);
   EXPECT_FALSE(Viewer.FindInDocument("A", false));

@@ -329,6 +329,26 @@ TEST_F(BlocksTest, TextFlowsBesideFloats) {
   EXPECT_EQ(text->Lines[0].LineWidth, 400 - 100 - 80);
 }
 
+// A floating block's box (background and border) is painted where the float lies, with its margin.
+TEST_F(BlocksTest, FloatingBoxesArePaintedWhereTheyLie) {
+  AddBlock("div", Style{{P::Float, "left"}, {P::Width, 100}, {P::Height, 40}, {P::MarginLeft, 10}, {P::MarginBottom, 6},
+                        {P::BackgroundColor, static_cast<int32_t>(clBlue)}});
+  AddBlock("div", Style{{P::Float, "right"}, {P::Width, 80}, {P::Height, 30}, {P::MarginRight, 5},
+                        {P::BackgroundColor, static_cast<int32_t>(clYellow)}} +
+                      Border("2px", clRed));
+  Layout();
+  Paint();
+  struct Case {
+    int X, Y;
+    TColor Color;
+  } cases[] = {
+      {10, 0, clBlue},    {109, 39, clBlue},  {9, 5, clWhite},    {110, 5, clWhite},  {50, 40, clWhite},
+      {311, 0, clRed},    {394, 33, clRed},   {313, 2, clYellow}, {392, 31, clYellow}, {310, 5, clWhite},
+      {395, 5, clWhite},  {350, 34, clWhite},
+  };
+  for (const Case& c : cases) EXPECT_EQ(PixelAt(c.X, c.Y), c.Color) << c.X << "," << c.Y;
+}
+
 TEST_F(BlocksTest, ClearMovesBelowFloats) {
   AddBlock("div", {{P::Float, "left"}, {P::Width, 100}, {P::Height, 120}});
   AddBlock("div", {{P::Height, 100}});

@@ -8,9 +8,12 @@
 #include <string>
 #include <unistd.h>
 
+#include "ParserTestSupport.h"
 #include "TestHost.h"
+#include "engine/ImageObjects.h"
 #include "engine/PictureReading.h"
 #include "images/GifWriter.h"
+#include "platform/Timer.h"
 
 namespace {
 
@@ -121,7 +124,10 @@ TEST(GifPictures, AnimatedByTheDocumentTimer) {
   bool nonAnimated = true;
   ASSERT_EQ(gif.Load(TwoColourGif(3), nonAnimated), TGifError::None);
   uint32_t now = 0;
-  gif.SetClock([&] { return now; });
+  SetTickCountSource([&] { return now; });
+  struct RealClockAfter {
+    ~RealClockAfter() { SetTickCountSource({}); }
+  } realClockAfter;
   root.AnimatedGifs.Add(&gif);
   root.LayOutAll(surface.Canvas(), 0, 100, 100, maxWidth, curs);
   ASSERT_TRUE(gif.Animating());
@@ -147,4 +153,59 @@ TEST(GifPictures, AnimatedByTheDocumentTimer) {
   root.LayOutAll(surface.Canvas(), 0, 100, 100, maxWidth, curs);
   EXPECT_EQ(gif.CurrentFrame(), 1);
   root.AnimatedGifs.Clear();
+}
+
+// In a document: an animated GIF shows its composed frames, transparent where they are, and the
+// next frame after the timer's steps; a corrupt GIF is the broken picture.
+TEST(GifPictures, AnimatedAndBrokenInADocument) {
+  const std::string folder = (std::filesystem::temp_directory_path() /
+                              ("vandrel-gifdoc-" + std::to_string(::getpid()))).string() + "/";
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder + "anim.gif", std::ios::binary) << TwoColourGif(2);
+  std::ofstream(folder + "bad.gif", std::ios::binary) << CorruptGif();
+  uint32_t now = 0;
+  SetTickCountSource([&] { return now; });
+  struct RealClockAfter {
+    ~RealClockAfter() { SetTickCountSource({}); }
+  } realClockAfter;
+
+  Doc d;
+  d.Viewer.Folder = folder;
+  d.Root->ShowImages = true;
+  TStringBitmapList cache;
+  d.Root->BitmapList = &cache;
+  d.Parse("<img src=anim.gif width=20 height=10><img src=bad.gif>");
+  TBitmap page(200, 100);
+  auto show = [&] {
+    page.Canvas().Brush().SetColor(clWhite);
+    page.Canvas().FillRect(TRect{0, 0, 200, 100});
+    int maxWidth = 0, curs = 0;
+    if (!d.Root->AnimationTimer) d.Root->LayOutAll(page.Canvas(), 0, 200, 100, maxWidth, curs);
+    d.Root->PaintAll(page.Canvas(), TRect{0, 0, 200, 100}, 6000, 0, 0, 0, 0);
+  };
+  show();
+  std::vector<TImageObj*> images;
+  for (TSection* s : Sections(d))
+    for (TFloatingObj* obj : s->Images)
+      if (auto* image = dynamic_cast<TImageObj*>(obj)) images.push_back(image);
+  ASSERT_EQ(images.size(), 2u);
+  auto* gif = dynamic_cast<TGIFImage*>(images[0]->Image);
+  ASSERT_NE(gif, nullptr);
+  EXPECT_TRUE(images[1]->IsBroken());
+  const int x = images[0]->DrawX, y = images[0]->DrawY;
+  EXPECT_EQ(page.Canvas().Pixels(x + 5, y + 5), RGB(0xFF, 0, 0));
+  EXPECT_EQ(page.Canvas().Pixels(x + 15, y + 5), clWhite);
+
+  for (int i = 0; i < 2; ++i) {  // the first due step after loading shows nothing new
+    now += 50;
+    d.Root->AnimationTick(d.Root->AnimationTimer.get());
+  }
+  EXPECT_EQ(gif->CurrentFrame(), 2);
+  EXPECT_GT(d.Viewer.Invalidations, 0);
+  show();
+  EXPECT_EQ(page.Canvas().Pixels(x + 5, y + 5), RGB(0xFF, 0, 0));  // frame 1 stays under frame 2
+  EXPECT_EQ(page.Canvas().Pixels(x + 15, y + 5), RGB(0xFF, 0, 0));
+  d.Root->ClearDocument();
+  d.Root->BitmapList = nullptr;
+  std::filesystem::remove_all(folder);
 }

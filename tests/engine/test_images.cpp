@@ -362,3 +362,24 @@ TEST(ImageDrawing, PrintingCopy) {
   d.Root->ClearDocument();
   d.Root->BitmapList = nullptr;
 }
+
+// A picture that the host says comes later shows the placeholder; the image waits in the
+// document's list of delayed pictures, and a second image of it is not asked for again.
+TEST(ImageLoading, DelayedPictures) {
+  ImageDoc d;
+  int asked = 0;
+  d.Viewer.OnImageRequest = [&](const std::string&, const std::string*& stream) {
+    ++asked;
+    stream = &PendingImageStream;
+  };
+  d.Parse("<img src=later.gif alt=Soon><img src=later.gif>");
+  d.Show(300);
+  EXPECT_EQ(asked, 1);
+  EXPECT_TRUE(d.Image(0).IsPlaceholder());
+  EXPECT_TRUE(d.Image(1).IsPlaceholder());
+  EXPECT_EQ(d.Root->DelayedImages.Count(), 2);
+  EXPECT_EQ(d.Root->DelayedImages.Strings(0), "LATER.GIF");
+  // The name is not expanded when the host answers picture requests.
+  EXPECT_EQ(d.Image(0).Source, "later.gif");
+  EXPECT_GE(d.Image(0).DisplayWidth, 24);
+}

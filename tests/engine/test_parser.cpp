@@ -2,6 +2,8 @@
 // sound), BODY, fonts and links, headings and blocks, the plain-text parse and bad input.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -94,6 +96,64 @@ TEST(ParserStructure, EndTagReinheritsTheEntriesAboveIt) {
   }
 }
 
+// After an out-of-order close the entries above take their text background and character set
+// from their new parent, not from the element that was closed.
+TEST(ParserStructure, ReinheritingTakesTheNewParentsTextLooks) {
+  Doc d;
+  d.Parse("<span style=\"background-color:yellow\"><b>x</span>y</b>");
+  EXPECT_EQ(DrawColor(FontAt(d, "x").TextBackground), 0x00FFFF);
+  EXPECT_EQ(FontAt(d, "y").TextBackground, clNone);
+
+  Doc c;
+  c.Parse("<span><meta http-equiv=content-type content=\"text/html; charset=windows-1251\"><b>x</span>y</b>");
+  EXPECT_EQ(FontAt(c, "x").Charset(), 204);
+  EXPECT_EQ(FontAt(c, "y").Charset(), 1);
+
+}
+
+// A copy converts each run through its own font's character set: the windows-1251 text after a
+// META comes out as Cyrillic, the text before it as cp1252.
+TEST(ParserStructure, CopiedTextKeepsEachRunsCharacterSet) {
+  Doc d;
+  d.Parse("Caf\xE9 <meta http-equiv=content-type content=\"text/html; charset=windows-1251\">\xCF\xF0\xE8");
+  TBitmap surface(600, 100);
+  int maxWidth = 0, curs = 0;
+  d.Root->LayOutAll(surface.Canvas(), 0, 600, 100, maxWidth, curs);
+  d.Root->SelB = 0;
+  d.Root->SelE = curs;
+  d.Root->ClipboardCopy();
+  ASSERT_EQ(d.Viewer.Copied.size(), 1u);
+  EXPECT_EQ(d.Viewer.Copied[0], "Caf\xC3\xA9 \xD0\x9F\xD1\x80\xD0\xB8\r\n");  // "Café При"
+}
+
+// An empty text section is dropped, and its link runs leave the document's link-run list first: a
+// later walk over the list (visited links) touches only live runs. An empty section that holds a
+// named anchor is kept, so that the anchor list never names a freed section.
+TEST(ParserStructure, DroppedEmptySectionsLeaveNothingBehind) {
+  Doc d;
+  d.Parse("<a href=\"gone.htm\"></a><div><a href=\"kept.htm\">kept</a></div><a name=spot></a>"
+          "<div id=mark>after</div>");
+  TBitmap surface(400, 100);
+  int maxWidth = 0, curs = 0;
+  d.Root->LayOutAll(surface.Canvas(), 0, 400, 100, maxWidth, curs);
+  ASSERT_GE(d.Root->LinkFonts.Count(), 1);
+  for (TFontObj* run : d.Root->LinkFonts) {
+    run->SetVisited(true);  // the address sanitizer sees a freed run here
+    EXPECT_NE(run->UrlTarget.Url, "gone.htm");
+  }
+  for (const char* name : {"MARK", "SPOT"}) {
+    int index = d.Root->IDNameList->IndexOf(name);
+    ASSERT_GE(index, 0) << name;
+    auto* holder = dynamic_cast<TIDObject*>(d.Root->IDNameList->Objects(index));
+    ASSERT_NE(holder, nullptr) << name;
+    EXPECT_GT(holder->TopY(), 0) << name;  // the address sanitizer sees a freed holder here
+  }
+  // The empty section of the named anchor stays in the document.
+  const std::vector<TSection*> sections = Sections(d);
+  TObject* spot = d.Root->IDNameList->Objects(d.Root->IDNameList->IndexOf("SPOT"));
+  EXPECT_NE(std::find(sections.begin(), sections.end(), spot), sections.end());
+}
+
 TEST(ParserStructure, DeepNestingIsCapped) {
   for (const char* tag : {"div", "center", "blockquote", "ul"}) {
     std::string html;
@@ -105,12 +165,30 @@ TEST(ParserStructure, DeepNestingIsCapped) {
   }
 }
 
+std::string Times(const std::string& s, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+// Pages from HTML editors open FONT in every paragraph and never close it: thousands of open
+// elements later, links, bold and colours still work.
+TEST(ParserStructure, ThousandsOfUnclosedFontsKeepLaterFormatting) {
+  static_assert(MaxInlineNesting >= 10000);
+  Doc d;
+  d.Parse(Times("<p><font face=\"Liberation Sans\">text", 3000) +
+          "<p><b>bold</b> <a href=\"x.htm\">link</a> <font color=red>red</font> <i>it</i>");
+  EXPECT_TRUE(FontAt(d, "bold").Style() & fsBold);
+  EXPECT_TRUE(FontAt(d, "it").Style() & fsItalic);
+  EXPECT_EQ(DrawColor(FontAt(d, "red").Color()), 0x0000FF);
+  ASSERT_NE(RunAt(d, "link"), nullptr);
+  EXPECT_EQ(RunAt(d, "link")->UrlTarget.Url, "x.htm");
+  // The open property sets stay within a few tens of megabytes at the cap.
+  EXPECT_LE(sizeof(TProperties) * MaxInlineNesting, size_t{64} << 20);
+}
+
 TEST(ParserStructure, DeepInlineNestingIsCapped) {
-  auto times = [](const std::string& s, int n) {
-    std::string out;
-    for (int i = 0; i < n; ++i) out += s;
-    return out;
-  };
+  auto times = Times;
   struct Case {
     std::string Html;
     bool Bold;

@@ -262,6 +262,36 @@ TEST(SectionList, LayoutErrorsGoToTheErrorBoxOnceAndDropOnlyTheirSection) {
   EXPECT_EQ(root.PositionList.Count(), 2);  // the dropped section is not registered
 }
 
+// A section dropped at a later layout leaves the position list too, so that saved positions never
+// name a section that is out of the flow.
+TEST(SectionList, SectionDroppedAtALaterLayoutLeavesThePositionList) {
+  struct FailsLater : FakeSection {
+    using FakeSection::FakeSection;
+    int LayOut(TCanvas& canvas, int x, int y, int cbx, int cby, int width, int availHeight, IndentManager& imgr,
+               int& maxWidth, int& curs) override {
+      if (++Layouts > 1) throw EProcessError("Table has too many Columns");
+      return FakeSection::LayOut(canvas, x, y, cbx, cby, width, availHeight, imgr, maxWidth, curs);
+    }
+    int Layouts = 0;
+  };
+  HostedRoot root;
+  TBitmap surface(10, 10);
+  FakeSection* a = AddSection(root, 20, 3);
+  auto failing = std::make_unique<FailsLater>(&root, 50, 1);
+  TSectionBase* dropped = failing.get();
+  root.AddSection(std::move(failing));
+  FakeSection* c = AddSection(root, 30, 4);
+  EXPECT_EQ(LayOut(root, surface), 100);
+  ASSERT_EQ(root.PositionList.Count(), 3);
+
+  EXPECT_EQ(LayOut(root, surface), 50);
+  EXPECT_EQ(root.Recorder.Errors.size(), 1u);
+  ASSERT_EQ(root.PositionList.Count(), 2);
+  EXPECT_EQ(root.PositionList[0], a);
+  EXPECT_EQ(root.PositionList[1], c);
+  EXPECT_EQ(root.PositionList.IndexOf(dropped), -1);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Positions and scrolling
 

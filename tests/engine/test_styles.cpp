@@ -753,6 +753,31 @@ TEST_F(StyleStack, ReinheritingTakesTheNewParentsTextButNoBoxes) {
   EXPECT_TRUE(inner.Props[P::BackgroundColor].IsEmpty());
 }
 
+TEST_F(StyleStack, ReinheritingTakesTheNewParentsEmSizeTextBackgroundAndCharset) {
+  TProperties& big = Push("span");
+  big.SetPropFromAttribute(PropValue(40.0), P::FontSize);
+  big.SetPropFromAttribute(PropValue(0xAA), P::BackgroundColor);
+  big.TakeTextBackground();
+  big.Charset = 204;
+  TProperties& inner = Push("b");
+  ASSERT_GT(inner.EmSize, 30);
+  ASSERT_EQ(inner.TextBackground, 0xAA);
+  ASSERT_EQ(inner.Charset, 204);
+
+  inner.ReinheritProps(*ElementStack.PropsAt(0), Sheet, 2);
+  EXPECT_LT(inner.EmSize, 30);
+  EXPECT_EQ(inner.ExSize, inner.EmSize / 2);
+  EXPECT_EQ(inner.TextBackground, clNone);
+  EXPECT_EQ(inner.Charset, ElementStack.PropsAt(0)->Charset);
+
+  // What the element took for itself stays.
+  inner.SetPropFromAttribute(PropValue(0xCC), P::BackgroundColor);
+  inner.TakeTextBackground();
+  inner.ReinheritProps(big, Sheet, 2);
+  EXPECT_EQ(inner.TextBackground, 0xCC);
+  EXPECT_GT(inner.EmSize, 30);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Style sheet
 
@@ -919,26 +944,16 @@ TEST(StyleSheet, EqualKeysAreKeptNewestFirst) {
   EXPECT_EQ(sheet.Count(), 4);
 }
 
-namespace {
-// Runs only against a document root that keeps the hover switch.
-template <class Root>
-void CheckHoverSwitch() {
-  if constexpr (requires(Root & r) { r.HoverActive = true; }) {
-    Root root;
-    TStyleList sheet(&root);
-    LoadViewerDefaults(sheet);
-    root.HoverActive = false;
-    sheet.AddRuleProperty("a:link", "color", "red");
-    EXPECT_FALSE(root.HoverActive);
-    sheet.AddRuleProperty("p 10div:hover ", "color", "red");
-    EXPECT_TRUE(root.HoverActive);
-  } else {
-    GTEST_SKIP() << "the document root keeps no hover switch";
-  }
+TEST(StyleSheet, HoverRulesSwitchHoverLooksOn) {
+  TSectionList root;
+  TStyleList sheet(&root);
+  LoadViewerDefaults(sheet);
+  root.HoverActive = false;
+  sheet.AddRuleProperty("a:link", "color", "red");
+  EXPECT_FALSE(root.HoverActive);
+  sheet.AddRuleProperty("p 10div:hover ", "color", "red");
+  EXPECT_TRUE(root.HoverActive);
 }
-}  // namespace
-
-TEST(StyleSheet, HoverRulesSwitchHoverLooksOn) { CheckHoverSwitch<TSectionList>(); }
 
 // ---------------------------------------------------------------------------------------------
 // Cascade

@@ -373,6 +373,16 @@ TEST_F(TableDocTest, RowsCellsAndTextAroundThem) {
   }
   EXPECT_GE(betweenIndex, 0);
   EXPECT_LT(betweenIndex, tableIndex);
+
+  // A parse that fails inside a cell (a comment left open) keeps the cell, its row and its table.
+  Parse("<table><tr><td>a<td><a href=x>link</a> more<!-- open");
+  ASSERT_EQ(Tables.size(), 1u);
+  ASSERT_EQ(TableAt(0).Rows.Count(), 1);
+  ASSERT_EQ(TableAt(0).Rows.Items(0)->Count(), 2);
+  EXPECT_NE(TextOf(*CellAt(0, 0, 1).ContentCell).find("link"), std::string::npos);
+  EXPECT_EQ(TableNestingDepth, 0);
+  Layout();
+  for (TFontObj* run : Root.LinkFonts) EXPECT_EQ(run->UrlTarget.Url, "x");
 }
 
 TEST_F(TableDocTest, CaptionsAlignmentsAndWrapping) {
@@ -677,6 +687,27 @@ TEST_F(TableDocTest, PrintCopyKeepsTheGridAndDropsBackgrounds) {
     copy->PageBottom = 300;
     copy->PaintAll(Bitmap.Canvas(), Rect(0, 0, 400, 300), 6000, 0, 0, 0, 0);
   }
+}
+
+TEST_F(TableDocTest, CellAndRowPicturesAreTiledForTheVisibleBandOnly) {
+  Root.ShowImages = true;
+  Root.Recorder.OnBitmapRequest = [](const std::string& name, std::unique_ptr<TBitmap>& bitmap, TColor&) {
+    bitmap = std::make_unique<TBitmap>(4, 4);
+    bitmap->DC().FillSolidRect(Rect(0, 0, 4, 4), name == "row.bmp" ? clLime : clFuchsia);
+  };
+  Parse("<table cellspacing=0 cellpadding=0><tr background=\"row.bmp\"><td width=100 height=40>a"
+        "<td width=100 background=\"cell.bmp\">b<tr><td background=\"cell.bmp\" height=200000>tall</table>");
+  Layout();
+  Paint();
+  ThtmlTable& table = TableAt(0);
+  const int y = table.StartY + 30;
+  EXPECT_EQ(PixelAt(table.PaintLeft + 80, y), clLime);                      // the row's picture
+  EXPECT_EQ(PixelAt(table.PaintLeft + table.Widths[0] + 80, y), clFuchsia);  // the cell's own wins
+  // A cell 200,000 pixels high keeps tiles for the rows of the window only.
+  TCellObj& tall = CellAt(0, 1, 0);
+  ASSERT_TRUE(tall.TiledPicture);
+  EXPECT_LE(tall.TiledPicture->Height(), 300 + 2);
+  EXPECT_EQ(PixelAt(table.PaintLeft + 80, table.StartY + 100), clFuchsia);
 }
 
 TEST_F(TableDocTest, BorderAttributeDrawsBevels) {

@@ -95,11 +95,25 @@ TEST(DrawBevelRect, ClampsTallBoxesAndPicksColours) {
   bmp.SetSize(40, 40);
   TSectionList root;
   root.Background = clWhite;
-  DrawBevelRect(&root, bmp.Canvas(), 5, -5000, 30, 30, true);
+  DrawBevelRect(&root, bmp.Canvas(), 5, 2, 30, 30, true);
   // Light background: a raised rectangle has silver left and top sides, shadow right and bottom.
   EXPECT_EQ(ColorToRGB(bmp.Canvas().Pixels(5, 10)), 0xC0C0C0);
+  EXPECT_EQ(ColorToRGB(bmp.Canvas().Pixels(10, 2)), 0xC0C0C0);
   EXPECT_EQ(ColorToRGB(bmp.Canvas().Pixels(30, 10)), 0x808080);
   EXPECT_EQ(ColorToRGB(bmp.Canvas().Pixels(10, 30)), 0x808080);
+
+  // A box far taller than the window is drawn from 200 pixels above it to 3000 below it: its top
+  // and bottom sides show there (the window origin puts Y -210 at the bitmap's top).
+  TBitmap tall;
+  tall.SetSize(40, 3220);
+  tall.Canvas().Brush().SetColor(clWhite);
+  tall.Canvas().FillRect(Rect(0, 0, 40, 3220));
+  SetWindowOrgEx(tall.Canvas().Handle(), 0, -210, nullptr);
+  DrawBevelRect(&root, tall.Canvas(), 5, -5000, 30, 5000, true);
+  SetWindowOrgEx(tall.Canvas().Handle(), 0, 0, nullptr);
+  EXPECT_EQ(ColorToRGB(tall.Canvas().Pixels(10, 10)), 0xC0C0C0);    // the top side at Y -200
+  EXPECT_EQ(ColorToRGB(tall.Canvas().Pixels(10, 3210)), 0x808080);  // the bottom side at Y 3000
+  EXPECT_EQ(ColorToRGB(tall.Canvas().Pixels(10, 3215)), 0xFFFFFF);
 
   TBitmap dark;
   dark.SetSize(20, 20);

@@ -8,6 +8,7 @@
 #include "images/GifImages.h"
 #include "platform/Bitmaps.h"
 #include "platform/Graphics.h"
+#include "platform/Timer.h"
 
 using gifwriter::Frame;
 using gifwriter::Picture;
@@ -346,6 +347,10 @@ TEST(GifAnimation, DisposalsCompose) {
 // counts, and a copy that advances at its first due step.
 TEST(GifAnimation, StepsWithInjectedClock) {
   uint32_t now = 1000;
+  SetTickCountSource([&] { return now; });
+  struct RealClockAfter {
+    ~RealClockAfter() { SetTickCountSource({}); }
+  } realClockAfter;
   auto make = [&](std::vector<int> delays, int loops) {
     Picture p;
     p.Width = p.Height = 1;
@@ -358,8 +363,7 @@ TEST(GifAnimation, StepsWithInjectedClock) {
       p.Frames.push_back(f);
     }
     auto gif = Load(gifwriter::Write(p));
-    gif->SetClock([&] { return now; });
-    return gif;
+        return gif;
   };
   auto play = [&](TGIFImage& gif, int ticks) {
     std::string shown;
