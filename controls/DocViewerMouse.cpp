@@ -6,6 +6,7 @@
 
 #include "controls/DocViewer.h"
 #include "engine/DisplayGlobals.h"
+#include "engine/FormControls.h"
 
 namespace {
 
@@ -214,8 +215,7 @@ void TDocViewer::PanelMouseUp(TObject* sender, TMouseButton button, TShiftState 
   if (FLeftButtonDown && FSectionList->SelE <= FSectionList->SelB && LinkAtPoint(x, y, link, formControl)) {
     FLeftButtonDown = false;
     if (formControl) {
-      // STAND-IN: the image-input control's click (its click event, the click point and the
-      // submission of its form) comes with the form controls.
+      formControl->ClickSubmitImage();
     } else if (link && FSectionList->SelE <= FSectionList->SelB) {
       // A link is followed at the release, and only when nothing got selected.
       FHoverURL = link->Url;

@@ -332,6 +332,9 @@ HPALETTE TDocViewer::GetPalette() {
 }
 
 void TDocViewer::Repaint() {
+  // The paint shows and places again the controls it draws.
+  for (TFormControlObj* control : FormControls())
+    if (control->NativeControl) control->NativeControl->Hide();
   FBorderPanel->SetBorderStyle(bsNone);
   TWinControl::Repaint();
 }

@@ -660,10 +660,12 @@ void TfvFrame::SetFrameHistoryIndex(int index) {
     }
     if (Source != name) {
       fv->NavigateFrame(this, name, std::string(), false, false);
-      Viewer->RestoreFormState(entry->FormValues.get());
+      // A name that turned out to be a frame-set document now shows as a nested set.
+      if (NestedSet) History.PutObject(index, NestedSet);
+      if (Viewer) Viewer->RestoreFormState(entry->FormValues.get());
       entry->FormValues.reset();
     }
-    Viewer->SetSavedPosition(entry->SavedPos);
+    if (Viewer) Viewer->SetSavedPosition(entry->SavedPos);
   }
   Source = name;
   HistoryIndex = index;
@@ -1778,7 +1780,7 @@ void TFrameSetViewer::NavigateFrame(TfvFrame* frame, const std::string& newName,
           else
             openHtml(*frame->Viewer, true);
           AddVisited(n + dest);
-          frame->PushFrameHistory(s, frame->Viewer->SavedPosition(), TSavedPosition{}, nullptr);
+          if (withHistory) frame->PushFrameHistory(s, frame->Viewer->SavedPosition(), TSavedPosition{}, nullptr);
         } else {
           TSubFrameSet* set = frame->MakeNestedSet();
           ParseFrameSetDocument(set, rec.Kind, n, rec.Strings, rec.Stream, rec.Buffer, rec.BuffSize);
@@ -1788,9 +1790,10 @@ void TFrameSetViewer::NavigateFrame(TfvFrame* frame, const std::string& newName,
           bool lower, upper;
           set->NoResizeQuery(lower, upper);
           if (set->RefreshDelay > 0) set->ArmRefreshTimer();
-          if (oldViewer)
+          // A history step that lands here records nothing: the step itself keeps the history.
+          if (withHistory && oldViewer)
             frame->PushFrameHistory(s, TSavedPosition{}, oldViewer->SavedPosition(), oldViewer->SaveFormState());
-          else
+          else if (withHistory)
             frame->PushFrameHistory(n, TSavedPosition{}, TSavedPosition{}, nullptr);
         }
       } catch (...) {

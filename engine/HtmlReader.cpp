@@ -8,6 +8,7 @@
 
 #include "engine/CssReader.h"
 #include "engine/FontRuns.h"
+#include "engine/FormControls.h"
 #include "engine/HorzLine.h"
 #include "engine/HtmlBlocks.h"
 #include "engine/PreFormated.h"
@@ -370,6 +371,7 @@ void FinishParse() {
   DocumentRoot = nullptr;
   ParseHost = nullptr;
   CurrentCell = nullptr;
+  CurrentForm = nullptr;
   BodyBlock = nullptr;
   BodyBlockOwner = nullptr;
 }
@@ -548,6 +550,7 @@ void ResetParser(TSectionList* root) {
   ParsedBaseTarget.clear();
 
   CurrentSection = std::make_unique<TSection>(root, nullptr, TopProps(), nullptr, CurrentCell);
+  CurrentForm = nullptr;
 
   // ResetScanner made a fresh attribute list and cleared the scanner's modes.
   ListLevel = 0;
@@ -737,7 +740,11 @@ void ParseBody(const SymbolSet& terminators) {
         case StyleSy:
           ParseStyleTag();
           break;
-        default:  // /FORM, the head's tags, table tags out of place, frames, unknown tags, characters
+        case FormEndSy:
+          CurrentForm = nullptr;
+          NextToken();
+          break;
+        default:  // the head's tags, table tags out of place, frames, unknown tags, characters
           NextToken();
           break;
       }
@@ -1008,7 +1015,12 @@ void ParseInline() {
       ParseScript();
       NextToken();
       break;
-    default:  // form controls until forms are built, /TEXTAREA, /H, anything else
+    case InputSy:
+    case SelectSy:
+    case TextareaSy:
+      ParseFormControl();
+      break;
+    default:  // /TEXTAREA, /H, anything else
       NextToken();
       break;
   }
@@ -1239,9 +1251,38 @@ void ParseBlock(HtmlSymbol symbol, const SymbolSet& terminators) {
       if (CurrentSymbol == DivEndSy) NextToken();
       break;
     }
-    default:  // FORM until forms are built: its content joins the enclosing block
+    case FormSy:
+      ParseForm(terminators);
+      break;
+    default:
       NextToken();
       break;
+  }
+}
+
+void ParseForm(const SymbolSet& terminators) {
+  while (CurrentSymbol == FormSy) {
+    if (NestingFull()) {
+      NextToken();
+      return;
+    }
+    NestingLevel nesting;
+    AddOpenSection();
+    PushTag("form");
+    TCellBasic* outer = CurrentCell;
+    TBlock* block = OpenBlock();
+    CurrentForm = new ThtmlForm(DocumentRoot, CurrentAttributes.get());
+    NextToken();
+    // A FORM inside the form ends it and starts the next one.
+    ParseBody(terminators + FormSy + FormEndSy);
+    AddOpenSection();
+    PopPropsTo("form");
+    block->ContentCell->ZeroLastBottomMargin();
+    CurrentCell = outer;
+    if (CurrentSymbol == FormEndSy) {
+      CurrentForm = nullptr;
+      NextToken();
+    }
   }
 }
 
@@ -1482,7 +1523,7 @@ void PreParser::EndParagraph() {
 }
 
 void PreParser::EndForm() {
-  // STAND-IN: the form parse clears the current form here.
+  CurrentForm = nullptr;
   HandOver();
   AddOpenSection();
   PopPropsTo("form");
@@ -1596,11 +1637,16 @@ bool PreParser::OnTag() {
       HandOverToLine();
       const std::string tag = TagNameOfSymbol(symbol);
       PushTag(tag);
-      CurrentSection->AddFormControl(symbol, DocumentRoot, CurrentAttributes.get(), CurrentCell, TagStartPos,
-                                     TopProps());
-      // STAND-IN: the form parse reads the option list of SELECT and the content of TEXTAREA here,
-      // and the control takes the element's style.
+      TFormControlObj* control = CurrentSection->AddFormControl(symbol, DocumentRoot, CurrentAttributes.get(),
+                                                                CurrentCell, TagStartPos, TopProps());
+      if (control) control->ApplyStyle(TopProps());
+      if (symbol == SelectSy)
+        ParseSelect(dynamic_cast<TListBoxFormControlObj*>(control));
+      else if (symbol == TextareaSy)
+        ParseTextArea(dynamic_cast<TTextAreaFormControlObj*>(control));
       PopPropsTo(tag);
+      // An option list that ended without /SELECT leaves its last token to the line.
+      if (symbol == SelectSy && CurrentSymbol != SelectEndSy) return OnTag();
       break;
     }
     case FormSy:
@@ -1614,7 +1660,7 @@ bool PreParser::OnTag() {
       PushTag("form");
       FFormOwner = CurrentCell;
       OpenBlock();
-      // STAND-IN: the form parse makes the current form here.
+      CurrentForm = new ThtmlForm(DocumentRoot, CurrentAttributes.get());
       StartLine();
       FInForm = true;
       break;

@@ -170,3 +170,22 @@ void ParseTable();
 uint8_t CellVAlign(uint8_t defaultAlign);
 // PRE, read character by character; returns with the token after the element's end current.
 void ParsePre();
+
+// ---------------------------------------------------------------------------------------------
+// Forms.
+
+class TListBoxFormControlObj;
+class TTextAreaFormControlObj;
+
+// FORM, as long as the current symbol is FORM: each one a block of its own and the current form
+// for the controls in it; returns with /FORM consumed or a terminator current.
+void ParseForm(const SymbolSet& terminators);
+// INPUT, SELECT or TEXTAREA in the open section, with its option list or text, and the style of
+// the element. An option list that ended without /SELECT leaves the token that ended it current.
+void ParseFormControl();
+// The option list after SELECT, ended by /SELECT (current on return) or by the first token that
+// belongs to what follows (P, the end of the source, table tags, INPUT), left current. control may
+// be nullptr: the options are read and dropped.
+void ParseSelect(TListBoxFormControlObj* control);
+// The text after TEXTAREA up to its end tag, consumed with its ">"; control may be nullptr.
+void ParseTextArea(TTextAreaFormControlObj* control);

@@ -13,21 +13,22 @@
 
 namespace {
 
-// ---- What the root asks of code that comes with the parser, panels and form controls. Until the
-// form controls exist these answer as a document without them would: nothing to show or hide.
+// ---- What the root asks of code that comes with the parser, panels and form controls.
 
 // The parser's FONT size tables for the default point size.
 void SetParserFontSizes(int pointSize) { SetFontSizeTables(pointSize); }
 
-
-// Native form controls and panels: whether one exists, whether the latest paint placed it, whether
-// one of the document's controls has the focus, and showing it out of sight or hiding it.
-bool HasNativeControl(TFormControlObj* /*control*/) { return false; }
-bool PlacedByLatestPaint(TFormControlObj* /*control*/) { return true; }
-void MarkNotPlaced(TFormControlObj* /*control*/) {}
-bool HasFocus(TFormControlObj* /*control*/) { return false; }
-void ShowControlAtX(TFormControlObj* /*control*/, int /*x*/) {}
-void HideControl(TFormControlObj* /*control*/) {}
+// Native form controls: whether one exists, whether the latest paint placed it, whether it has
+// the focus, and showing it out of sight or hiding it.
+bool HasNativeControl(TFormControlObj* control) { return control->NativeControl != nullptr; }
+bool PlacedByLatestPaint(TFormControlObj* control) { return control->ShowIt; }
+void MarkNotPlaced(TFormControlObj* control) { control->ShowIt = false; }
+bool HasFocus(TFormControlObj* control) { return control->GetControl() && control->GetControl()->Focused(); }
+void ShowControlAtX(TFormControlObj* control, int x) {
+  control->NativeControl->SetLeft(x);
+  control->NativeControl->Show();
+}
+void HideControl(TFormControlObj* control) { control->NativeControl->Hide(); }
 // A panel is placed again by the paint that draws it; one that the latest paint left out hides.
 void MarkNotPlaced(TPanelObj* panel) { panel->ShowIt = false; }
 void HidePanelUnlessDrawn(TPanelObj* panel) {
@@ -47,14 +48,6 @@ class PaletteScope {
 bool IsGifData(const std::string& bytes) { return bytes.size() >= 4 && bytes.compare(0, 4, "GIF8") == 0; }
 
 }  // namespace
-
-// ---- ThtmlForm --------------------------------------------------------------------------------
-
-std::unique_ptr<TStringList> ThtmlForm::GetFormValues() { return std::make_unique<TStringList>(); }
-
-void ThtmlForm::SetFormValues(const TStringList&) {}
-
-void ThtmlForm::SizeControls(TCanvas&) {}
 
 // ---- Creation, copies, clearing ---------------------------------------------------------------
 

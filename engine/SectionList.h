@@ -9,6 +9,7 @@
 #include "engine/DocumentHost.h"
 #include "engine/FontRuns.h"
 #include "engine/HtmlBase.h"
+#include "engine/HtmlForms.h"
 #include "engine/HtmlSections.h"
 #include "engine/HtmlUtils.h"
 #include "engine/ImageMaps.h"
@@ -27,21 +28,6 @@ class TPanelObj;
 // ---------------------------------------------------------------------------------------------
 // The least of the later classes that the document root owns. Each is filled, and may move to
 // its own header, when its own code is written.
-
-// A form of the document: here only what the document root asks of it.
-class ThtmlForm : public TObject {
- public:
-  explicit ThtmlForm(TSectionList* document) : FormDocument(document) {}
-  // A new list of the form's name=value pairs.
-  virtual std::unique_ptr<TStringList> GetFormValues();
-  // Puts saved name=value pairs back into the controls.
-  virtual void SetFormValues(const TStringList& values);
-  // Sizes the native controls for a layout on the canvas.
-  virtual void SizeControls(TCanvas& canvas);
-
-  TSectionList* FormDocument;
-};
-
 
 // ---------------------------------------------------------------------------------------------
 

@@ -2,6 +2,8 @@
 // the answers about points and positions (links, images, caret, find, copy) from the latest paint.
 #include "engine/TextSection.h"
 
+#include "engine/FormControls.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -11,18 +13,22 @@
 namespace {
 
 // ---- What painting and the hit tests ask of image inputs, image maps and the native controls of
-// form controls. Until those exist they answer as a document without them would.
+// form controls.
 
-// The INPUT of type image that an image shows, and keeping the latest point inside the image as
-// its click point.
-TImageFormControlObj* ImageFormControlOf(TImageObj&) { return nullptr; }
-void KeepClickPoint(TImageFormControlObj&, int /*x*/, int /*y*/) {}
+// Keeps the latest point inside an INPUT of type image as its click point.
+void KeepClickPoint(TImageFormControlObj& control, int x, int y) {
+  control.LastX = x;
+  control.LastY = y;
+}
 // The link of the first area of the map that holds the point (relative to the image): a new copy
 // the caller takes over; false when that area has no link or no area holds the point.
 bool AreaAtPoint(TMapItem& map, int x, int y, TUrlTarget*& link) { return map.AreaAtPoint(x, y, link); }
 // The native control of a form control shown with its top-left corner at X, Y of the paint panel;
 // a radio button's host panel takes the control's background colour or the document's.
-void ShowNativeControlAt(TFormControlObj&, int /*x*/, int /*y*/, TColor /*documentBackground*/) {}
+void ShowNativeControlAt(TFormControlObj& control, int x, int y, TColor documentBackground) {
+  if (auto* radio = dynamic_cast<TRadioButtonFormControlObj*>(&control)) radio->SetPanelColor(documentBackground);
+  control.ShowAt(x, y);
+}
 
 // ----
 
@@ -312,7 +318,7 @@ bool TSection::LinkAt(TCanvas& canvas, int x, int y, TUrlTarget*& link, TImageFo
     TImageObj* image = nullptr;
     if (Images.ImageLinkAt(x, y, xInside, yInside, pos, isMap, mapFound, map, image)) {
       if (root) root->HoverImage = image;
-      if (TImageFormControlObj* control = image ? ImageFormControlOf(*image) : nullptr) {
+      if (TImageFormControlObj* control = image ? image->FormControl : nullptr) {
         KeepClickPoint(*control, xInside, yInside);
         formControl = control;
         return true;

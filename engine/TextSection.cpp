@@ -2,6 +2,8 @@
 // source and document positions, and line breaking around floats with heights and width ranges.
 #include "engine/TextSection.h"
 
+#include "engine/FormControls.h"
+
 #include <algorithm>
 #include <climits>
 
@@ -32,40 +34,6 @@ auto FirstAtOrAfter(const TList<T>& list, int pos) {
 }
 
 }  // namespace
-
-TFormControlObj* NewFormControlObj(TFormControlClass, TSectionList*, TAttributeList*, int, const std::string&) {
-  // The control classes make these objects for the document's forms; none is made without them.
-  return nullptr;
-}
-
-// ---- form controls placed in text ------------------------------------------------------------
-
-TFormControlObj* TFormControlList::FindFormControl(int pos) const {
-  auto it = FirstAtOrAfter(*this, pos);
-  return it != end() && (*it)->Pos == pos ? *it : nullptr;
-}
-
-int TFormControlList::ControlHeight(int pos, int& align) const {
-  TFormControlObj* control = FindFormControl(pos);
-  int width, height;
-  if (!control || !control->NativeControlSize(width, height)) return -1;
-  align = control->VertAlign;
-  return height;
-}
-
-int TFormControlList::ControlWidth(int pos, int& hspaceLeft, int& hspaceRight) const {
-  TFormControlObj* control = FindFormControl(pos);
-  int width, height;
-  if (!control || !control->NativeControlSize(width, height)) return -1;
-  hspaceLeft = control->HSpaceLeft;
-  hspaceRight = control->HSpaceRight;
-  return width;
-}
-
-int TFormControlList::NextControlPos(int pos) const {
-  auto it = FirstAtOrAfter(*this, pos);
-  return it == end() ? NoNextObject : (*it)->Pos - pos;
-}
 
 // ---- creation and copies --------------------------------------------------------------------
 
@@ -276,7 +244,7 @@ TPanelObj* TSection::AddPanel(TSectionList* root, TAttributeList* attributes, TC
 }
 
 TFormControlObj* TSection::AddFormControl(HtmlSymbol which, TSectionList* root, TAttributeList* attributes,
-                                          TCellBasic* cell, int sourcePos, TProperties&) {
+                                          TCellBasic* cell, int sourcePos, TProperties& props) {
   TAttribute* attribute;
   std::string type;
   TFormControlClass kind;
@@ -308,10 +276,15 @@ TFormControlObj* TSection::AddFormControl(HtmlSymbol which, TSectionList* root, 
     default:
       return nullptr;
   }
-  TFormControlObj* control = NewFormControlObj(kind, root, attributes, Len, type);
+  TFormControlObj* control = NewFormControlObj(kind, root, attributes, Len, type, props);
   if (kind == TFormControlClass::Hidden) return control;  // takes no character
   if (kind == TFormControlClass::Image) {
-    AddImage(attributes, cell, sourcePos);
+    // The image shows the control; a click on it is the control's.
+    TImageObj* image = AddImage(attributes, cell, sourcePos);
+    if (auto* input = dynamic_cast<TImageFormControlObj*>(control); input && image) {
+      input->ImageObject = image;
+      image->FormControl = input;
+    }
     return control;
   }
   if (control) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/FontRuns.h"
+#include "engine/HtmlForms.h"
 #include "engine/HtmlScanner.h"
 #include "engine/HtmlSections.h"
 #include "engine/HtmlSymbols.h"
@@ -35,39 +36,8 @@ constexpr int NoNextObject = 9999;
 extern int SubSupState;
 
 // ---------------------------------------------------------------------------------------------
-// The least of the form controls that text sections place and the list of the controls a section
-// places. Each is filled, and may move to its own header, when its own code is written. Images and
-// panels are in ImageObjects.h.
-
-// A form control placed in text.
-class TFormControlObj : public TIDObject {
- public:
-  int TopY() override { return DrawY; }
-  // The size of the native window control; false for a control without one.
-  virtual bool NativeControlSize(int& width, int& height) const { return false; }
-  // The look of the control on a printed or previewed page, its top-left corner at X, Y.
-  virtual void PaintOnCanvas(TCanvas& /*canvas*/, int /*x*/, int /*y*/) {}
-
-  int DrawY = 0;  // document Y of the control's top, set when its line is laid out
-  int Pos = 0;    // its marker character in the section's text
-  uint8_t VertAlign = 4;  // 1 top, 2 middle, 3 baseline, 4 bottom
-  int HSpaceLeft = 0;
-  int HSpaceRight = 0;
-  bool ShowIt = false;  // the latest paint since the last scroll placed the control in view
-};
-
-// The form controls placed in one section, in increasing Pos; not owned (their forms own them).
-class TFormControlList : public TList<TFormControlObj> {
- public:
-  // The control at the position, or nullptr.
-  TFormControlObj* FindFormControl(int pos) const;
-  // Height of the native control at the position, with its vertical alignment; -1 when none.
-  int ControlHeight(int pos, int& align) const;
-  // Width of the native control at the position, with its spacing; -1 when none.
-  int ControlWidth(int pos, int& hspaceLeft, int& hspaceRight) const;
-  // Characters from the position to the next control at or after it; NoNextObject when none.
-  int NextControlPos(int pos) const;
-};
+// The objects that text sections place: form controls (HtmlForms.h), images and panels
+// (ImageObjects.h).
 
 // The classes of form-control objects that INPUT, SELECT and TEXTAREA make.
 enum class TFormControlClass { Edit, Button, RadioButton, CheckBox, Hidden, Image, ListBox, Combo, TextArea };
@@ -75,7 +45,7 @@ enum class TFormControlClass { Edit, Button, RadioButton, CheckBox, Hidden, Imag
 // Makes the object of a form control at a position of a section; the current form takes it over.
 // typeText is INPUT's TYPE, lower-cased and cut to 20 characters. nullptr when none can be made.
 TFormControlObj* NewFormControlObj(TFormControlClass kind, TSectionList* root, TAttributeList* attributes,
-                                   int pos, const std::string& typeText);
+                                   int pos, const std::string& typeText, TProperties& props);
 
 // ---------------------------------------------------------------------------------------------
 

@@ -24,6 +24,7 @@
 #include <cstdlib>
 #include <map>
 
+#include "platform/ControlsQt.h"
 #include "platform/GraphicsQt.h"
 
 // ---------------------------------------------------------------------------------------------
@@ -316,22 +317,30 @@ struct TWinControl::Impl {
     return handled;
   }
 
-  static void Key(TWinControl* owner, QKeyEvent* e, bool down) {
+  // Answers whether a handler swallowed the key (set it, or the typed character, to 0).
+  static bool Key(TWinControl* owner, QKeyEvent* e, bool down) {
     int key = VirtualKeyOf(e->key());
     const TShiftState shift = ShiftOf(e->modifiers(), Qt::NoButton);
+    bool swallowed = false;
     Run(owner, [&](TWinControl* o) {
       if (!down) {
         if (key) o->KeyUp(key, shift);
+        swallowed = key == 0 && VirtualKeyOf(e->key()) != 0;
         return;
       }
       if (key) o->KeyDown(key, shift);
-      if (key == 0 && VirtualKeyOf(e->key()) != 0) return;  // swallowed
+      if (key == 0 && VirtualKeyOf(e->key()) != 0) {
+        swallowed = true;
+        return;
+      }
       std::string typed = Utf8ToBytes(e->text().toStdString(), ANSI_CHARSET);
       if (typed.size() == 1) {
         char c = typed[0];
         o->KeyPress(c);
+        swallowed = c == 0;
       }
     });
+    return swallowed;
   }
 
   static void Message(TWinControl* owner, TMessage& message) {
@@ -341,14 +350,14 @@ struct TWinControl::Impl {
 
 namespace {
 
-class ControlWidget : public QWidget {
+class ControlWidget : public QWidget, public TOwnedWidget {
  public:
-  ControlWidget(TWinControl* owner, QWidget* parent) : QWidget(parent), Owner(owner) {
+  ControlWidget(TWinControl* owner, QWidget* parent) : QWidget(parent) {
+    Owner = owner;
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
     setMouseTracking(true);
   }
-  TWinControl* Owner;
 
  protected:
   void paintEvent(QPaintEvent* event) override { TWinControl::Impl::Paint(Owner, this, event); }
@@ -380,11 +389,12 @@ class ControlWidget : public QWidget {
   }
 };
 
-class ScrollBarWidget : public QScrollBar {
+class ScrollBarWidget : public QScrollBar, public TOwnedWidget {
  public:
   ScrollBarWidget(TWinControl* owner, Qt::Orientation orientation, QWidget* parent)
-      : QScrollBar(orientation, parent), Owner(owner) {}
-  TWinControl* Owner;
+      : QScrollBar(orientation, parent) {
+    Owner = owner;
+  }
 
  protected:
   void resizeEvent(QResizeEvent* e) override {
@@ -418,14 +428,20 @@ TScrollCode CodeOfAction(int action) {
 }
 
 TWinControl* OwnerOf(QWidget* w) {
-  for (; w; w = w->parentWidget()) {
-    if (auto* cw = dynamic_cast<ControlWidget*>(w)) return cw->Owner;
-    if (auto* sw = dynamic_cast<ScrollBarWidget*>(w)) return sw->Owner;
-  }
+  for (; w; w = w->parentWidget())
+    if (auto* ow = dynamic_cast<TOwnedWidget*>(w)) return ow->Owner;
   return nullptr;
 }
 
 }  // namespace
+
+void DeliverFocus(TWinControl* owner, bool in) { TWinControl::Impl::Focus(owner, in); }
+
+bool DeliverKey(TWinControl* owner, QKeyEvent* event, bool down) { return TWinControl::Impl::Key(owner, event, down); }
+
+void DeliverEvent(TWinControl* owner, const std::function<void()>& handler) {
+  TWinControl::Impl::Run(owner, [&](TWinControl*) { handler(); });
+}
 
 void PostMessage(TWinControl* control, unsigned msg, intptr_t wParam, intptr_t lParam) {
   if (!control || !control->FImpl->Widget) return;
@@ -485,8 +501,7 @@ TWinControl::~TWinControl() {
   // Children that outlive this control lose their parent (their windows go with this one).
   for (TWinControl* child : FChildren) child->FParent = nullptr;
   if (QWidget* w = FImpl->Widget.data()) {
-    if (auto* cw = dynamic_cast<ControlWidget*>(w)) cw->Owner = nullptr;
-    if (auto* sw = dynamic_cast<ScrollBarWidget*>(w)) sw->Owner = nullptr;
+    if (auto* ow = dynamic_cast<TOwnedWidget*>(w)) ow->Owner = nullptr;
     if (DispatchDepth > 0) {
       // An event of this window (or of one inside it) may still be on the stack: the window goes
       // out of sight and out of its parent now and is destroyed once the event loop is back.
@@ -976,6 +991,8 @@ void SimulateKey(TWinControl& control, int key, TShiftState held) {
   QString text;
   if ((key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9') || key == VK_SPACE)
     text = QString(QChar((held & ssShift) || key < 'A' ? key : key + 32));
+  else if (key == VK_RETURN)
+    text = QStringLiteral("\r");  // as the keyboard types it
   QKeyEvent press(QEvent::KeyPress, qtKey, QtModifiers(held), text);
   QApplication::sendEvent(w, &press);
   QKeyEvent release(QEvent::KeyRelease, qtKey, QtModifiers(held), text);

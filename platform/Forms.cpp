@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QIcon>
 #include <QKeySequence>
@@ -12,6 +13,7 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QShowEvent>
+#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -155,6 +157,16 @@ void TForm::Close() { FWindow->close(); }
 bool TForm::GrabWindow(TBitmap& target) {
   QScreen* screen = FWindow->screen();
   if (!screen || !FWindow->isVisible()) return false;
+  // The window system may map the window late on a busy machine: wait until it is exposed, then
+  // paint it at once, so that what is read back is what the window shows.
+  QElapsedTimer waited;
+  waited.start();
+  while (!(FWindow->windowHandle() && FWindow->windowHandle()->isExposed()) && waited.elapsed() < 10000) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    QThread::msleep(10);
+  }
+  FWindow->repaint();
+  QCoreApplication::processEvents();
   QPixmap shot = screen->grabWindow(FWindow->winId());
   if (shot.isNull()) return false;
   QImage image = shot.toImage().convertToFormat(QImage::Format_RGB32);

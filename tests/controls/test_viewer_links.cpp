@@ -406,7 +406,8 @@ TEST_F(Links, AFocusedFormControlOutOfViewGoesToTheMiddle) {
   viewer->OpenFile(a);
   TDocumentHost& host = *viewer;
   const int h = viewer->ClientHeight();
-  TFormControlObj control;
+  TSectionList root;
+  TFormControlObj& control = *new TFormControlObj(&root, nullptr, 0);  // its document's form owns it
   struct Case {
     int y;         // the control's document Y
     int start;     // the view's top before

@@ -100,7 +100,7 @@ class ReaderFixture : public ::testing::Test {
 class FakeForm : public ThtmlForm {
  public:
   FakeForm(TSectionList* root, std::string value, bool fails = false)
-      : ThtmlForm(root), Value(std::move(value)), Fails(fails) {}
+      : ThtmlForm(root, nullptr), Value(std::move(value)), Fails(fails) {}
   std::unique_ptr<TStringList> GetFormValues() override {
     auto list = std::make_unique<TStringList>();
     list->Add(Value);
@@ -530,10 +530,9 @@ TEST(SectionList, FormDataRoundTripsPerFormInOrder) {
   TSectionList root;
   EXPECT_EQ(root.GetFormData(), nullptr);  // no form: nothing, not an empty list
 
+  // A form joins its document's list when it is made.
   auto* first = new FakeForm(&root, "a=1");
   auto* second = new FakeForm(&root, "b=2");
-  root.Forms.Add(first);
-  root.Forms.Add(second);
   TBitmap surface(10, 10);
   LayOut(root, surface);
   EXPECT_EQ(first->Sized, 1);  // controls sized before each layout
@@ -567,7 +566,7 @@ TEST(SectionList, ClearDocumentLeavesNothingOfTheOldDocumentInAnyList) {
   section->AddLinkRun(11);
   root.IDNameList->AddObject("top", section);
   root.IDNameList->AddAnchor("later", 5);
-  root.Forms.Add(new FakeForm(&root, "a=1"));
+  new FakeForm(&root, "a=1");
   root.MapList.Add(new TMapItem);
   root.DelayedImages.AddObject("x.gif", section);
   LayOut(root, surface);

@@ -775,6 +775,19 @@ TEST_F(TableDocTest, PrintedTableMovesToTheNextPage) {
   const TRect page = Rect(0, table.StartY - 200, 400, table.StartY + 20);
   Root.PaintAll(Bitmap.Canvas(), page, 6000, 0, 0, 0, 0);
   EXPECT_EQ(Root.PageBottom, table.StartY);
+
+  // A table taller than the lower third of a page goes row by row: the row that would be cut
+  // starts the next page, half the spacing above it.
+  Root.Printing = false;
+  Parse("<table><tr><td height=100>one<tr><td height=100>two<tr><td height=100>three</table>");
+  Layout();
+  ThtmlTable& tall = TableAt(0);
+  const int t = tall.StartY;
+  ASSERT_EQ(tall.Rows.Items(1)->RowHeight, 102);
+  Root.Printing = true;
+  Root.PageBottom = t + 180;
+  Root.PaintAll(Bitmap.Canvas(), Rect(0, t - 100, 400, t + 180), 6000, 0, 0, 0, 0);
+  EXPECT_EQ(Root.PageBottom, t + 102 + 1);
   Root.Printing = false;
 }
 

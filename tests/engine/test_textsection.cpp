@@ -642,8 +642,10 @@ TEST_F(TextSectionTest, NoBreakBlankKeepsAnImageWithItsWord) {
 }
 
 namespace {
+// A control of its own document's form, with a native control of a fixed size.
 class FakeControl : public TFormControlObj {
  public:
+  explicit FakeControl(TSectionList* root) : TFormControlObj(root, nullptr, 0) {}
   bool NativeControlSize(int& width, int& height) const override {
     width = 100;
     height = 22;
@@ -655,7 +657,8 @@ class FakeControl : public TFormControlObj {
 TEST_F(TextSectionTest, LineBreaksBeforeAControlThatDoesNotFit) {
   auto s = NewSection();
   Add(*s, "aaa bbb");
-  FakeControl control;
+  TSectionList root;
+  FakeControl& control = *new FakeControl(&root);  // the document's form owns it
   control.Pos = s->Len;
   control.HSpaceLeft = control.HSpaceRight = 2;
   s->PlacedControls.Add(&control);

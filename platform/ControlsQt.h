@@ -1,0 +1,26 @@
+// What the platform's own control sources share about native windows: the owner a widget reports
+// to, and the calls that hand a widget's focus, key and signal events to its control as the
+// control's own window does. Included only by the platform layer's sources.
+#pragma once
+
+#include <QKeyEvent>
+
+#include <functional>
+
+#include "platform/Controls.h"
+
+// A widget made for a control: it reports its events to Owner (cleared when the control goes).
+struct TOwnedWidget {
+  TWinControl* Owner = nullptr;
+  virtual ~TOwnedWidget() = default;
+};
+
+// The widget gained or lost the focus: the control's OnEnter or OnExit.
+void DeliverFocus(TWinControl* owner, bool in);
+// A key went down or up on the widget: the control's key events. True when a handler swallowed
+// the key, so that the widget's own handling must not see it.
+bool DeliverKey(TWinControl* owner, QKeyEvent* event, bool down);
+// Runs a handler of the control for a signal of its widget, as an event of its window: the control
+// may be freed by it (its window then goes once the event has returned) and an exception ends the
+// event, reported.
+void DeliverEvent(TWinControl* owner, const std::function<void()>& handler);
