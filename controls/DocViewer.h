@@ -532,6 +532,17 @@ class TDocViewer : public TWinControl, public TDocumentHost {
   void LayOutDocument();
   void ArrangeScrollBars();
   void SetBusy(bool value);
+  // The viewer is busy for the life of the scope, however the scope is left.
+  class BusyScope {
+   public:
+    explicit BusyScope(TDocViewer& viewer) : FViewer(viewer) { FViewer.SetBusy(true); }
+    ~BusyScope();
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+
+   private:
+    TDocViewer& FViewer;
+  };
   void MoveCaret(int pos);
   void RaiseRefresh();
 

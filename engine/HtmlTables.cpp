@@ -905,8 +905,13 @@ void ThtmlTable::LayOutCell(TCellObj& cell, TCanvas& canvas, int y, int& curs) {
 }
 
 void ThtmlTable::LayOutRow(TCellList& row, TCanvas& canvas, int y, int& curs) {
-  for (TCellObj* cell : row)
-    if (cell != nullptr) LayOutCell(*cell, canvas, y, curs);
+  for (TCellObj* cell : row) {
+    if (cell == nullptr) continue;
+    // The row's top as painting records it: a row that the next paint does not reach must not
+    // answer hit tests where an earlier layout had put it.
+    cell->ContentCell->CellTop = y;
+    LayOutCell(*cell, canvas, y, curs);
+  }
 }
 
 int ThtmlTable::LayOut(TCanvas& canvas, int, int y, int, int, int, int, IndentManager& imgr, int& maxWidth,

@@ -25,20 +25,8 @@
 
 #include "platform/Charset.h"
 #include "platform/GraphicsQt.h"
+#include "platform/WidgetsQt.h"
 #include "platform/MenusQt.h"
-
-namespace {
-QString AnsiToQString(const std::string& s) { return BytesToQString(s.data(), static_cast<int>(s.size()), ANSI_CHARSET); }
-
-template <class F>
-void Guarded(F&& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "vandrel: %s\n", e.what());
-  }
-}
-}  // namespace
 
 struct TForm::Window : public QWidget {
   TForm* Owner;
@@ -55,11 +43,11 @@ struct TForm::Window : public QWidget {
     QWidget::showEvent(e);
     if (Owner && !Owner->FShown) {
       Owner->FShown = true;
-      if (Owner->OnShow) Guarded([&] { Owner->OnShow(Owner); });
+      if (Owner->OnShow) RunHandler([&] { Owner->OnShow(Owner); });
     }
   }
   void closeEvent(QCloseEvent* e) override {
-    if (Owner && Owner->OnClose) Guarded([&] { Owner->OnClose(Owner); });
+    if (Owner && Owner->OnClose) RunHandler([&] { Owner->OnClose(Owner); });
     if (Owner && Owner->Modal() && Owner->FModalResult == mrNone) Owner->SetModalResult(mrCancel);
     e->accept();
   }
@@ -103,7 +91,7 @@ void TForm::SetMenu(TMainMenu* menu) {
       } else {
         action = into->addAction(AnsiToQString(sub->Caption()));
         if (!sub->ShortCut().empty()) action->setShortcut(QKeySequence(QString::fromLatin1(sub->ShortCut().c_str())));
-        QObject::connect(action, &QAction::triggered, action, [sub] { Guarded([&] { sub->Click(); }); });
+        QObject::connect(action, &QAction::triggered, action, [sub] { RunHandler([&] { sub->Click(); }); });
       }
       action->setVisible(sub->Visible());
       action->setEnabled(sub->Enabled());
@@ -216,7 +204,7 @@ int Application::Run(TForm&) { return QApplication::exec(); }
 void Application::ProcessMessages() { QCoreApplication::processEvents(); }
 
 void Application::After(int milliseconds, TNotifyEvent f) {
-  QTimer::singleShot(milliseconds, QCoreApplication::instance(), [f] { Guarded([&] { f(nullptr); }); });
+  QTimer::singleShot(milliseconds, QCoreApplication::instance(), [f] { RunHandler([&] { f(nullptr); }); });
 }
 
 void Application::Terminate(int code) { QCoreApplication::exit(code); }
