@@ -153,8 +153,8 @@ bool TDocViewer::ViewImages() const { return FSectionList->ShowImages; }
 void TDocViewer::SetViewImages(bool value) {
   if (value == FSectionList->ShowImages || FProcessing) return;
   TCursorSwitch hourglass(crHourGlass);
-  SetBusy(true);
-  try {
+  {
+    BusyScope busy(*this);
     FSectionList->ShowImages = value;
     if (FSectionList->Count() > 0) {
       FSectionList->BackgroundBitmap();
@@ -163,11 +163,7 @@ void TDocViewer::SetViewImages(bool value) {
       SetSavedPosition(pos);
       InvalidateView();
     }
-  } catch (...) {
-    SetBusy(false);
-    throw;
   }
-  SetBusy(false);
 }
 
 void TDocViewer::SetDefBackground(TColor color) {
@@ -238,14 +234,10 @@ void TDocViewer::SetImageCacheCount(int value) {
 void TDocViewer::SetScrollBars(TScrollStyle value) {
   if (value == FScrollBars) return;
   FScrollBars = value;
-  SetBusy(true);
-  try {
+  {
+    BusyScope busy(*this);
     LayOutDocument();
-  } catch (...) {
-    SetBusy(false);
-    throw;
   }
-  SetBusy(false);
   InvalidateView();
 }
 
@@ -299,6 +291,15 @@ void TDocViewer::SetOnPanelDestroy(TPanelDestroyEvent handler) {
 // ---------------------------------------------------------------------------------------------
 // The busy state
 
+TDocViewer::BusyScope::~BusyScope() {
+  // The processing event may fail while the scope is left by an exception: it is shown instead.
+  try {
+    FViewer.SetBusy(false);
+  } catch (...) {
+    ShowHandlerException();
+  }
+}
+
 void TDocViewer::SetBusy(bool value) {
   if (value == FProcessing) return;
   FProcessing = value;
@@ -343,8 +344,8 @@ void TDocViewer::LoadDocument(const std::string& name, uint8_t kind) {
   {
     TCursorSwitch hourglass(crHourGlass);
     FRefreshDelay = 0;
-    SetBusy(true);
-    try {
+    {
+      BusyScope busy(*this);
       if (!FileExists(fileName)) throw EInOutError("Can't locate file: " + fileName);
       PrepareLoad();
       MoveCaret(0);
@@ -388,11 +389,7 @@ void TDocViewer::LoadDocument(const std::string& name, uint8_t kind) {
       }
       FPaintPanel->Invalidate();
       if (parseFailure) std::rethrow_exception(parseFailure);
-    } catch (...) {
-      SetBusy(false);
-      throw;
     }
-    SetBusy(false);
   }
   RaiseRefresh();
 }
@@ -403,8 +400,8 @@ void TDocViewer::RaiseRefresh() {
 
 void TDocViewer::LoadStrings(const TStringList& strings, uint8_t kind) {
   if (FProcessing) return;
-  SetBusy(true);
-  try {
+  {
+    BusyScope busy(*this);
     PrepareLoad();
     MoveCaret(0);
     FSelectionAnchor = -1;
@@ -419,11 +416,7 @@ void TDocViewer::LoadStrings(const TStringList& strings, uint8_t kind) {
     SetHPosition(0);
     FPaintPanel->Invalidate();
     FCurrentFile.clear();
-  } catch (...) {
-    SetBusy(false);
-    throw;
   }
-  SetBusy(false);
 }
 
 void TDocViewer::OpenStrings(const TStringList& strings) {
@@ -436,8 +429,8 @@ void TDocViewer::OpenStrings(const TStringList& strings) {
 
 void TDocViewer::OpenBuffer(const char* buffer, int bufSize) {
   if (FProcessing) return;
-  SetBusy(true);
-  try {
+  {
+    BusyScope busy(*this);
     FRefreshDelay = 0;
     PrepareLoad();
     MoveCaret(0);
@@ -449,18 +442,14 @@ void TDocViewer::OpenBuffer(const char* buffer, int bufSize) {
     SetHPosition(0);
     FPaintPanel->Invalidate();
     FCurrentFile.clear();
-  } catch (...) {
-    SetBusy(false);
-    throw;
   }
-  SetBusy(false);
   RaiseRefresh();
 }
 
 void TDocViewer::OpenStream(const std::string& stream) {
   if (FProcessing) return;
-  SetBusy(true);
-  try {
+  {
+    BusyScope busy(*this);
     FRefreshDelay = 0;
     PrepareLoad();
     MoveCaret(0);
@@ -472,11 +461,7 @@ void TDocViewer::OpenStream(const std::string& stream) {
     SetHPosition(0);
     FPaintPanel->Invalidate();
     FCurrentFile.clear();
-  } catch (...) {
-    SetBusy(false);
-    throw;
   }
-  SetBusy(false);
   RaiseRefresh();
 }
 
@@ -632,16 +617,12 @@ void TDocViewer::Resize() {
 
 void TDocViewer::Relayout() {
   if (FProcessing) return;
-  SetBusy(true);
-  try {
+  {
+    BusyScope busy(*this);
     TSavedPosition pos = SavedPosition();
     LayOutDocument();
     SetSavedPosition(pos);
-  } catch (...) {
-    SetBusy(false);
-    throw;
   }
-  SetBusy(false);
 }
 
 void TDocViewer::Meta(const std::string& httpEq, const std::string& name, const std::string& content) {

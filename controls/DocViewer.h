@@ -19,6 +19,7 @@
 #include "platform/Classes.h"
 #include "platform/Controls.h"
 #include "platform/Graphics.h"
+#include "platform/MetaFilePrinter.h"
 #include "platform/Palette.h"
 #include "platform/Timer.h"
 #include "platform/Types.h"
@@ -129,6 +130,24 @@ using TPanelDestroyEvent = std::function<void(TObject* sender, ThvPanel* panel)>
 using TFormSubmitEvent =
     std::function<void(TObject* sender, const std::string& action, const std::string& target,
                        const std::string& encType, const std::string& method, std::unique_ptr<TStringList> results)>;
+
+// The page geometry of one print or preview run. Device values are the target's pixels, measured
+// from the corner of its printable area; screen values are the document's own units.
+struct TPrintGeometry {
+  static constexpr double DefaultMargin = 2.0;  // centimetres
+  int LPX = 0, LPY = 0, PPI = 0;
+  int PageWidth = 0, PageHeight = 0;  // printable area
+  int PhysicalWidth = 0, PhysicalHeight = 0, OffsetX = 0, OffsetY = 0;
+  int Left = 0, Right = 0, Top = 0, Bottom = 0, BodyWidth = 0, BodyHeight = 0;
+  int ScreenLeft = 0, ScreenTop = 0, ScreenBodyWidth = 0, ScreenBodyHeight = 0;
+  int ScreenPageWidth = 0, ScreenPageHeight = 0;
+  bool MarginsReplaced = false;  // the margins given left less than 1 cm of body
+  // The margins in centimetres, measured from the edges of the sheet, into device and screen values;
+  // margins that leave less than 1 cm of body across or down are replaced by DefaultMargin.
+  void Compute(double marginLeft, double marginRight, double marginTop, double marginBottom);
+  // Where the page after one from pageTop starts, given where that page ended: always below it.
+  int NextPageTop(int pageTop, int pageBottom) const;
+};
 
 // ---------------------------------------------------------------------------------------------
 // The parts of the viewer's window
@@ -365,6 +384,19 @@ class TDocViewer : public TWinControl, public TDocumentHost {
   double PrintMarginTop = 2.0;
   double PrintMarginBottom = 2.0;
 
+  // ---- printing and the preview
+  // Prints pages fromPage to toPage of a copy of the document laid out at the page body's width on
+  // the selected printer. Nothing while busy or for an empty document.
+  void PrintPages(int fromPage, int toPage);
+  // Records every page of such a copy in the recorder; answers the number of pages recorded (0
+  // when nothing was done).
+  int PreviewPages(TMetaFilePrinter& recorder);
+  // The progress hook, called with 0 before anything, then with the page number before the first
+  // page and after every page; setting stopPrinting ends the job after the current page.
+  TPageEvent OnPageProgress;
+  // The page being made; after a run, the last page reached (0 when nothing was done).
+  int PrintPage() const { return FPrintPage; }
+
   // ---- events handed to the document root at once
   void SetOnBitmapRequest(TGetBitmapEvent handler);
   void SetOnImageRequest(TGetImageEvent handler);
@@ -497,6 +529,17 @@ class TDocViewer : public TWinControl, public TDocumentHost {
   void LayOutDocument();
   void ArrangeScrollBars();
   void SetBusy(bool value);
+  // The viewer is busy for the life of the scope, however the scope is left.
+  class BusyScope {
+   public:
+    explicit BusyScope(TDocViewer& viewer) : FViewer(viewer) { FViewer.SetBusy(true); }
+    ~BusyScope();
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+
+   private:
+    TDocViewer& FViewer;
+  };
   void MoveCaret(int pos);
   void RaiseRefresh();
 
@@ -514,6 +557,11 @@ class TDocViewer : public TWinControl, public TDocumentHost {
   void ShowFocusedControl(TObject* control);
   // The posted form submission arrived: raises OnFormSubmit with the oldest one kept.
   void FireFormSubmit();
+  // The printing copy of the document: laid out anew, white background, at the top.
+  std::unique_ptr<TSectionList> MakePrintCopy() const;
+  void PrintHeaderFooter(TCanvas& canvas, const TPrintGeometry& g, int page, bool& stop);
+  int FPrintPage = 0;
+
   // The expanded URL of a link run, as the visited list holds it.
   std::string LinkRunUrl(const TFontObj& run);
 

@@ -177,7 +177,11 @@ class FrameSetParse {
     std::string httpEquiv = AttributeValue(HttpequivSy);
     std::string name = AttributeValue(NameSy);
     std::string content = AttributeValue(ContentSy);
-    FViewer.FrameSetMeta(set, httpEquiv, name, content);
+    try {
+      FViewer.FrameSetMeta(set, httpEquiv, name, content);
+    } catch (const EParseRunning&) {
+      // The handler tried to start a parse of its own: refused, and this one goes on.
+    }
     NextToken();
   }
 
@@ -189,6 +193,7 @@ class FrameSetParse {
 
 bool IsFrameSetDocument(int sourceKind, const std::string& fileName, const TStringList* strings,
                         const std::string* stream, const char* buffer, int bufferLength) {
+  ParseRunScope running;
   std::string source;
   if (!LoadSource(sourceKind, fileName, strings, stream, buffer, bufferLength, source)) return false;
   FrameSetScan scan(sourceKind, source);
@@ -203,6 +208,7 @@ bool IsFrameSetDocument(int sourceKind, const std::string& fileName, const TStri
     }
   } catch (...) {
     // A source the scanner cannot read to its end is no frame-set document.
+    ReportParseFailure();
   }
   return false;
 }
@@ -210,6 +216,7 @@ bool IsFrameSetDocument(int sourceKind, const std::string& fileName, const TStri
 void TFrameSetViewerBase::ParseFrameSetDocument(TObject* frameSet, int sourceKind, const std::string& fileName,
                                                 const TStringList* strings, const std::string* stream,
                                                 const char* buffer, int bufferLength) {
+  ParseRunScope running;
   std::string source;
   if (!LoadSource(sourceKind, fileName, strings, stream, buffer, bufferLength, source)) return;
   FrameSetScan scan(sourceKind, source);
@@ -217,5 +224,6 @@ void TFrameSetViewerBase::ParseFrameSetDocument(TObject* frameSet, int sourceKin
     FrameSetParse(*this, fileName).Run(frameSet);
   } catch (...) {
     // The parse ends quietly; what was built stays.
+    ReportParseFailure();
   }
 }

@@ -16,6 +16,7 @@
 #include "engine/StyleBase.h"
 #include "engine/StyleSheet.h"
 #include "engine/TextSection.h"
+#include "platform/Dialogs.h"
 #include "platform/SysUtils.h"
 
 // ---------------------------------------------------------------------------------------------
@@ -120,6 +121,17 @@ const SymbolSet& ParagraphContent() {
 const SymbolSet& HeadingContent() {
   static const SymbolSet set = CommonInlineSymbols() + SymbolSet{ScriptEndSy};
   return set;
+}
+
+// Raises one of the host's events. A handler that tries to start a parse of its own is refused
+// (EParseRunning) and the parse goes on.
+template <class Event>
+void RaiseEvent(Event&& event) {
+  try {
+    event();
+  } catch (const EParseRunning&) {
+    // Refused: nothing of this parse was touched.
+  }
 }
 
 std::string AttributeText(HtmlSymbol symbol) {
@@ -236,7 +248,7 @@ void ParseMeta() {
       Restyle();
     }
   }
-  ParseHost->Meta(httpEquiv, name, content);
+  RaiseEvent([&] { ParseHost->Meta(httpEquiv, name, content); });
   NextToken();
 }
 
@@ -245,7 +257,7 @@ void ParseBgSound() {
   if (CurrentAttributes->FindAttribute(SrcSy, src)) {
     TAttribute* loop;
     int loops = CurrentAttributes->FindAttribute(LoopSy, loop) ? loop->Value : 1;
-    ParseHost->SoundRequest(src->Text, loops, false);
+    RaiseEvent([&] { ParseHost->SoundRequest(src->Text, loops, false); });
   }
   NextToken();
 }
@@ -274,6 +286,7 @@ void ParseLinkTag() {
       if (!text.empty()) ParseLinkedStyleSheet(Styles(), text, basePath);
     } catch (...) {
       // A sheet that cannot be fetched or read is left out.
+      ReportParseFailure();
     }
   }
   NextToken();
@@ -340,6 +353,7 @@ void FinishParse() {
   try {
     AddOpenSection();
   } catch (...) {
+    ReportParseFailure();
     CurrentSection.reset();
   }
   CurrentSection.reset();
@@ -377,11 +391,13 @@ void RunHtmlParse(const std::string& source) {
     ParseBody(SymbolSet());
   } catch (...) {
     // What was built stays in the document.
+    ReportParseFailure();
   }
   FinishParse();
 }
 
 void ParseHtmlSource(TSectionList* root, int sourceKind, const std::string& source) {
+  ParseRunScope running;
   StartParse(root, sourceKind);
   RunHtmlParse(source);
 }
@@ -418,6 +434,7 @@ void RunTextParse(const std::string& source, bool passErrors) {
     InPre = false;
     PopPropsTo("pre");
   } catch (...) {
+    ReportParseFailure();
     FinishParse();
     if (passErrors) throw;
     return;
@@ -437,6 +454,7 @@ std::string ReadSourceFile(const std::string& fileName) {
 // Entry points
 
 void ParseHtmlFile(TSectionList* root, const std::string& fileName) {
+  ParseRunScope running;
   StartParse(root, SourceFile);
   std::string source;
   try {
@@ -464,6 +482,7 @@ void ParseHtmlStream(TSectionList* root, const std::string& stream) {
 }
 
 void ParseTextFile(TSectionList* root, const std::string& fileName) {
+  ParseRunScope running;
   StartParse(root, SourceFile);
   std::string source;
   try {
@@ -476,6 +495,7 @@ void ParseTextFile(TSectionList* root, const std::string& fileName) {
 }
 
 void ParseTextStrings(TSectionList* root, const TStringList& strings) {
+  ParseRunScope running;
   StartParse(root, SourceStrings);
   RunTextParse(strings.Text(), true);
 }
@@ -536,6 +556,25 @@ void ResetParser(TSectionList* root) {
   ListLevel = 0;
   TableNestingDepth = 0;
   BlockNestingDepth = 0;
+}
+
+void ReportParseFailure() noexcept {
+  try {
+    throw;
+  } catch (const EParseError&) {
+  } catch (const EParseRunning&) {
+  } catch (const EProcessError&) {
+  } catch (const EConvertError&) {
+  } catch (const EInvalidGraphic&) {
+  } catch (const EInOutError&) {
+  } catch (const EFOpenError&) {
+  } catch (const EOutOfResources&) {
+  } catch (const EAbort&) {
+  } catch (const std::exception& e) {
+    ReportInternalError(std::string("parse: ") + e.what());
+  } catch (...) {
+    ReportInternalError("parse: unknown exception");
+  }
 }
 
 void AddIdAnchor(const std::string& name, int32_t sourcePos) {
@@ -1124,7 +1163,7 @@ void ParseScript() {
       script += text;
   }
   CurrentSymbol = symbol;
-  ParseHost->Script(name, language, std::move(script));
+  RaiseEvent([&] { ParseHost->Script(name, language, std::move(script)); });
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -32,6 +32,11 @@ void ParseHtmlStream(TSectionList* root, const std::string& stream);
 void ParseTextFile(TSectionList* root, const std::string& fileName);
 void ParseTextStrings(TSectionList* root, const TStringList& strings);
 
+// Called inside a catch block of a parse: a failure that is not one of the document's own (bad
+// input, conversions, unreadable sources, a nested parse refused) is also reported to the
+// platform as an internal error.
+void ReportParseFailure() noexcept;
+
 // Results of the last parse, read by the viewers.
 extern std::string ParsedTitle;
 extern std::string ParsedBase;

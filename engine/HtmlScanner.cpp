@@ -240,6 +240,17 @@ const char OpenCommentMessage[] = "Open Comment at End of HTML File";
 // ---------------------------------------------------------------------------------------------
 // Shared state
 
+namespace {
+bool ParseRunning = false;
+}  // namespace
+
+ParseRunScope::ParseRunScope() {
+  if (ParseRunning) throw EParseRunning("A parse is already running");
+  ParseRunning = true;
+}
+
+ParseRunScope::~ParseRunScope() { ParseRunning = false; }
+
 int SourceKind = SourceFile;
 char CurrentChar = EofChar;
 char CurrentCharUpper = EofChar;
@@ -481,7 +492,13 @@ void DoInclude() {
 
   const char* buffer = nullptr;
   int size = 0;
-  Src.IncludeHost->Include(command, std::move(params), buffer, size);
+  try {
+    Src.IncludeHost->Include(command, std::move(params), buffer, size);
+  } catch (const EParseRunning&) {
+    // The handler tried to start a parse of its own: refused, and this one goes on.
+    buffer = nullptr;
+    size = 0;
+  }
   if (size > 0 && buffer) {
     Src.SavedSourceKind = SourceKind;
     SourceKind = SourceInclude;

@@ -24,6 +24,24 @@ class EParseError : public Exception {
   using Exception::Exception;
 };
 
+// Raised at once by a parse (or frame-set scan) started while another one runs, as an event
+// handler of the running parse may try: "A parse is already running". Nothing of the running
+// parse is touched, and it goes on.
+class EParseRunning : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+// Held by every parse and frame-set scan for its whole life: the scanner's and parser's state is
+// one set for the process. Raises EParseRunning when another holds it.
+class ParseRunScope {
+ public:
+  ParseRunScope();
+  ~ParseRunScope();
+  ParseRunScope(const ParseRunScope&) = delete;
+  ParseRunScope& operator=(const ParseRunScope&) = delete;
+};
+
 // A growable buffer of characters, each with its source position. The scanner delivers text in it
 // and sections take their characters from it.
 class TokenObj : public TObject {

@@ -74,14 +74,18 @@ struct SpanEntry {
 
 std::vector<SpanEntry> CellsBySpan(const TFreeList<TCellList>& rows) {
   std::vector<SpanEntry> entries;
+  bool spanned = false;
   for (int r = 0; r < rows.Count(); ++r) {
     const TCellList* row = rows.Items(r);
     for (int c = 0; c < row->Count(); ++c)
-      if (TCellObj* cell = row->Items(c); cell != nullptr && cell->ColSpan > 0)
+      if (TCellObj* cell = row->Items(c); cell != nullptr && cell->ColSpan > 0) {
         entries.push_back({cell->ColSpan, r, c, cell});
+        spanned = spanned || cell->ColSpan > 1;
+      }
   }
-  std::stable_sort(entries.begin(), entries.end(),
-                   [](const SpanEntry& a, const SpanEntry& b) { return a.Span < b.Span; });
+  if (spanned)
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const SpanEntry& a, const SpanEntry& b) { return a.Span < b.Span; });
   return entries;
 }
 
@@ -603,6 +607,13 @@ void ThtmlTable::WidthRange(TCanvas& canvas, int& minWidth, int& maxWidth) {
   minWidth = 0;
   maxWidth = 0;
   if (!ExpandSpans()) return;
+  // Found once per layout pass for a table width: the tables around this one ask it again.
+  const int pass = LayoutPass();
+  if (pass > 0 && FRangeKey.Pass == pass && FRangeKey.WidthAttr == WidthAttr) {
+    minWidth = FRangeMin;
+    maxWidth = FRangeMax;
+    return;
+  }
   TColumnArray minWidths{};
   TColumnArray maxWidths{};
   int minSum = 0;
@@ -617,6 +628,9 @@ void ThtmlTable::WidthRange(TCanvas& canvas, int& minWidth, int& maxWidth) {
   CaptionCell->ContentWidthRange(canvas, CaptionMinWidth, captionMax);
   minWidth = std::max(minWidth, CaptionMinWidth);
   maxWidth = std::max(maxWidth, CaptionMinWidth);
+  FRangeKey = {pass, WidthAttr};
+  FRangeMin = minWidth;
+  FRangeMax = maxWidth;
 }
 
 void ThtmlTable::SpreadWidths(TCanvas& canvas, int w, TColumnArray& minWidths, TColumnArray& maxWidths) {
@@ -891,8 +905,13 @@ void ThtmlTable::LayOutCell(TCellObj& cell, TCanvas& canvas, int y, int& curs) {
 }
 
 void ThtmlTable::LayOutRow(TCellList& row, TCanvas& canvas, int y, int& curs) {
-  for (TCellObj* cell : row)
-    if (cell != nullptr) LayOutCell(*cell, canvas, y, curs);
+  for (TCellObj* cell : row) {
+    if (cell == nullptr) continue;
+    // The row's top as painting records it: a row that the next paint does not reach must not
+    // answer hit tests where an earlier layout had put it.
+    cell->ContentCell->CellTop = y;
+    LayOutCell(*cell, canvas, y, curs);
+  }
 }
 
 int ThtmlTable::LayOut(TCanvas& canvas, int, int y, int, int, int, int, IndentManager& imgr, int& maxWidth,

@@ -204,6 +204,13 @@ class ThtmlTable : public TSectionBase {
     bool operator==(const LayoutKey&) const = default;
   } FLayoutKey;
   std::vector<int> FHeights;
+  // The width range of the latest query, for its pass and table width.
+  struct RangeKey {
+    int Pass = -1;
+    int WidthAttr = 0;
+  } FRangeKey;
+  int FRangeMin = 0;
+  int FRangeMax = 0;
 };
 
 // The block box of a TABLE element: its content cell holds exactly the table.

@@ -625,6 +625,12 @@ inline QRgb Ternary(uint32_t table, QRgb p, QRgb s, QRgb d) {
 bool TRasterDC::StretchBits(const TRect& dest, const TBitmap& source, const TRect& sourceRect, uint32_t rop,
                             TColor sourceBk) {
   QImage& target = FTarget.Internal().Image;
+  if (!PlainMapping()) {
+    // Under a scaling map only copies and fills are drawn (as on a printer).
+    QPainter p;
+    if (target.isNull() || !p.begin(&target)) return true;
+    return MappedDrawing::Image(p, *this, dest, source, sourceRect, rop, sourceBk);
+  }
   const long long dw = static_cast<long long>(dest.Right) - dest.Left;
   const long long dh = static_cast<long long>(dest.Bottom) - dest.Top;
   if (target.isNull() || dw <= 0 || dh <= 0) return true;

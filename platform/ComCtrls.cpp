@@ -15,23 +15,8 @@
 
 #include "platform/Charset.h"
 #include "platform/GraphicsQt.h"
+#include "platform/WidgetsQt.h"
 #include "platform/SysUtils.h"
-
-namespace {
-QString AnsiToQString(const std::string& s) { return BytesToQString(s.data(), static_cast<int>(s.size()), ANSI_CHARSET); }
-
-void ReportHandlerException(const char* what) { std::fprintf(stderr, "vandrel: %s\n", what); }
-
-// Runs an event handler from a widget's signal: an exception must not unwind into Qt.
-template <class F>
-void Guarded(F&& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    ReportHandlerException(e.what());
-  }
-}
-}  // namespace
 
 // ---------------------------------------------------------------------------------------------
 // TImageList
@@ -172,7 +157,7 @@ struct TTreeView::Widget : public QTreeWidget {
       if (e->modifiers() & Qt::ShiftModifier) shift |= ssShift;
       if (e->modifiers() & Qt::ControlModifier) shift |= ssCtrl;
       if (e->modifiers() & Qt::AltModifier) shift |= ssAlt;
-      Guarded([&] { Owner->OnMouseMove(Owner, shift, p.x(), p.y()); });
+      RunHandler([&] { Owner->OnMouseMove(Owner, shift, p.x(), p.y()); });
     }
   }
 };
@@ -191,7 +176,7 @@ TTreeView::TTreeView(TWinControl* parent) : TWinControl(parent, MakeTreeWidget()
   FontChanged();
   // A click on a node (not a keyboard move) is the tree's click.
   QObject::connect(w, &QTreeWidget::itemClicked, w, [this](QTreeWidgetItem*, int) {
-    if (OnClick) Guarded([&] { OnClick(this); });
+    if (OnClick) RunHandler([&] { OnClick(this); });
   });
   QObject::connect(w, &QTreeWidget::itemExpanded, w, [this](QTreeWidgetItem* item) {
     if (TTreeNode* n = NodeOf(item)) NodeExpanded(n, true);
@@ -389,7 +374,7 @@ TToolButton* TToolBar::AddButton(int imageIndex, const std::string& hint, TNotif
   action->setToolTip(AnsiToQString(hint));
   TToolButton* raw = button.get();
   QObject::connect(action, &QAction::triggered, bar, [raw] {
-    if (raw->OnClick) Guarded([&] { raw->OnClick(raw); });
+    if (raw->OnClick) RunHandler([&] { raw->OnClick(raw); });
   });
   button->FImpl->Action = action;
   FButtons.push_back(std::move(button));

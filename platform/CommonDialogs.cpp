@@ -18,11 +18,9 @@
 
 #include "platform/Charset.h"
 #include "platform/GraphicsQt.h"
+#include "platform/WidgetsQt.h"
 
 namespace {
-QString AnsiToQString(const std::string& s) { return BytesToQString(s.data(), static_cast<int>(s.size()), ANSI_CHARSET); }
-std::string QStringToAnsi(const QString& s) { return Utf8ToBytes(s.toUtf8().toStdString(), ANSI_CHARSET); }
-
 bool CanShowDialogs() {
   EnsureWidgetApplication();
   const QString platform = QGuiApplication::platformName();

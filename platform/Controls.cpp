@@ -1,6 +1,7 @@
 // Windowed controls on Qt widgets: each control owns one widget that reports size, focus and paint
 // back to it; paints go through an offscreen bitmap per clip rectangle; scroll bars map VCL ranges.
 #include "platform/Controls.h"
+#include "platform/Dialogs.h"
 
 #include <QApplication>
 #include <QBitmap>
@@ -135,8 +136,6 @@ namespace {
 
 // An exception cannot pass through the window system's event dispatch: it is reported and the
 // event ends, as the message loop reports an exception and goes on.
-void ReportEventException(const char* what) { std::fprintf(stderr, "vandrel: %s\n", what); }
-
 // The posted message's event.
 class MessageEvent : public QEvent {
  public:
@@ -241,8 +240,9 @@ struct TWinControl::Impl {
     DispatchScope scope;
     try {
       f(owner);
-    } catch (const std::exception& e) {
-      ReportEventException(e.what());
+    } catch (...) {
+      // A handler that fails does not unwind into Qt: the failure is shown, the program goes on.
+      ShowHandlerException();
     }
   }
 

@@ -9,6 +9,8 @@
 #include <QString>
 
 #include <cstdio>
+#include <cstdlib>
+#include <exception>
 #include <utility>
 
 #include "platform/Charset.h"
@@ -56,4 +58,46 @@ bool ErrorMessageBlocks() {
   if (Hook()) return HookIsModal();
   EnsureGuiApplication();
   return CanShowBoxes();
+}
+
+void ShowHandlerException() noexcept {
+  try {
+    try {
+      throw;
+    } catch (const std::exception& e) {
+      ShowErrorMessage(e.what());
+    } catch (...) {
+      ShowErrorMessage("Unknown exception");
+    }
+  } catch (...) {
+    // The box itself failed: nothing more can be shown.
+    std::fprintf(stderr, "Error: an exception could not be shown\n");
+  }
+}
+
+namespace {
+TInternalErrorHook& InternalHook() {
+  static TInternalErrorHook hook;
+  return hook;
+}
+}  // namespace
+
+void ReportInternalError(const std::string& message) noexcept {
+  try {
+    if (TInternalErrorHook hook = InternalHook()) {
+      hook(message);
+      return;
+    }
+  } catch (...) {
+    // A hook that fails reports as if there were none.
+  }
+  std::fprintf(stderr, "Internal error: %s\n", message.c_str());
+#ifdef VANDREL_FATAL_INTERNAL_ERRORS
+  std::fflush(stderr);
+  std::abort();
+#endif
+}
+
+TInternalErrorHook SetInternalErrorHook(TInternalErrorHook hook) {
+  return std::exchange(InternalHook(), std::move(hook));
 }

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QIcon>
 #include <QKeySequence>
@@ -12,6 +13,7 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QShowEvent>
+#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -22,20 +24,8 @@
 
 #include "platform/Charset.h"
 #include "platform/GraphicsQt.h"
+#include "platform/WidgetsQt.h"
 #include "platform/MenusQt.h"
-
-namespace {
-QString AnsiToQString(const std::string& s) { return BytesToQString(s.data(), static_cast<int>(s.size()), ANSI_CHARSET); }
-
-template <class F>
-void Guarded(F&& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "vandrel: %s\n", e.what());
-  }
-}
-}  // namespace
 
 struct TForm::Window : public QWidget {
   TForm* Owner;
@@ -52,11 +42,11 @@ struct TForm::Window : public QWidget {
     QWidget::showEvent(e);
     if (Owner && !Owner->FShown) {
       Owner->FShown = true;
-      if (Owner->OnShow) Guarded([&] { Owner->OnShow(Owner); });
+      if (Owner->OnShow) RunHandler([&] { Owner->OnShow(Owner); });
     }
   }
   void closeEvent(QCloseEvent* e) override {
-    if (Owner && Owner->OnClose) Guarded([&] { Owner->OnClose(Owner); });
+    if (Owner && Owner->OnClose) RunHandler([&] { Owner->OnClose(Owner); });
     e->accept();
   }
 };
@@ -99,7 +89,7 @@ void TForm::SetMenu(TMainMenu* menu) {
       } else {
         action = into->addAction(AnsiToQString(sub->Caption()));
         if (!sub->ShortCut().empty()) action->setShortcut(QKeySequence(QString::fromLatin1(sub->ShortCut().c_str())));
-        QObject::connect(action, &QAction::triggered, action, [sub] { Guarded([&] { sub->Click(); }); });
+        QObject::connect(action, &QAction::triggered, action, [sub] { RunHandler([&] { sub->Click(); }); });
       }
       action->setVisible(sub->Visible());
       action->setEnabled(sub->Enabled());
@@ -155,6 +145,16 @@ void TForm::Close() { FWindow->close(); }
 bool TForm::GrabWindow(TBitmap& target) {
   QScreen* screen = FWindow->screen();
   if (!screen || !FWindow->isVisible()) return false;
+  // The window system may map the window late on a busy machine: wait until it is exposed, then
+  // paint it at once, so that what is read back is what the window shows.
+  QElapsedTimer waited;
+  waited.start();
+  while (!(FWindow->windowHandle() && FWindow->windowHandle()->isExposed()) && waited.elapsed() < 10000) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    QThread::msleep(10);
+  }
+  FWindow->repaint();
+  QCoreApplication::processEvents();
   QPixmap shot = screen->grabWindow(FWindow->winId());
   if (shot.isNull()) return false;
   QImage image = shot.toImage().convertToFormat(QImage::Format_RGB32);
@@ -183,7 +183,7 @@ int Application::Run(TForm&) { return QApplication::exec(); }
 void Application::ProcessMessages() { QCoreApplication::processEvents(); }
 
 void Application::After(int milliseconds, TNotifyEvent f) {
-  QTimer::singleShot(milliseconds, QCoreApplication::instance(), [f] { Guarded([&] { f(nullptr); }); });
+  QTimer::singleShot(milliseconds, QCoreApplication::instance(), [f] { RunHandler([&] { f(nullptr); }); });
 }
 
 void Application::Terminate(int code) { QCoreApplication::exit(code); }

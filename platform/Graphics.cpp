@@ -303,6 +303,58 @@ TRect TDC::DeviceClip() const {
   return TRect{0, 0, size.cx, size.cy};
 }
 
+TMapping TDC::Mapping() const {
+  const TDCState& st = FState;
+  TMapping m;
+  if (st.MapMode == MM_ANISOTROPIC) {
+    m.SX = static_cast<double>(st.ViewportExt.cx) / st.WindowExt.cx;
+    m.SY = static_cast<double>(st.ViewportExt.cy) / st.WindowExt.cy;
+  }
+  m.DX = st.ViewportOrg.X - m.SX * st.WindowOrg.X;
+  m.DY = st.ViewportOrg.Y - m.SY * st.WindowOrg.Y;
+  return st.Base.After(m);
+}
+
+bool TDC::PlainMapping() const {
+  TMapping m = Mapping();
+  return m.SX == 1 && m.SY == 1 && m.DX == -static_cast<double>(FState.WindowOrg.X) &&
+         m.DY == -static_cast<double>(FState.WindowOrg.Y);
+}
+
+namespace {
+int RoundSat(double v) {
+  if (!(v > -2147483648.0)) return std::numeric_limits<int>::min();
+  if (!(v < 2147483647.0)) return std::numeric_limits<int>::max();
+  return static_cast<int>(std::lround(v));
+}
+
+TRect MapRect(const TRect& r, const TMapping& m) {
+  int l = RoundSat(m.SX * r.Left + m.DX), rr = RoundSat(m.SX * r.Right + m.DX);
+  int t = RoundSat(m.SY * r.Top + m.DY), b = RoundSat(m.SY * r.Bottom + m.DY);
+  return TRect{std::min(l, rr), std::min(t, b), std::max(l, rr), std::max(t, b)};
+}
+}  // namespace
+
+TRect TDC::LogicalToDevice(const TRect& r) const {
+  if (PlainMapping()) {
+    const TPoint& o = FState.WindowOrg;
+    TRect n{std::min(r.Left, r.Right), std::min(r.Top, r.Bottom), std::max(r.Left, r.Right),
+            std::max(r.Top, r.Bottom)};
+    return TRect{AddSat(n.Left, -static_cast<long long>(o.X)), AddSat(n.Top, -static_cast<long long>(o.Y)),
+                 AddSat(n.Right, -static_cast<long long>(o.X)), AddSat(n.Bottom, -static_cast<long long>(o.Y))};
+  }
+  return MapRect(r, Mapping());
+}
+
+TRect TDC::DeviceToLogical(const TRect& r) const {
+  if (PlainMapping()) {
+    const TPoint& o = FState.WindowOrg;
+    return TRect{AddSat(r.Left, o.X), AddSat(r.Top, o.Y), AddSat(r.Right, o.X), AddSat(r.Bottom, o.Y)};
+  }
+  TMapping m = Mapping();
+  return MapRect(r, TMapping{1 / m.SX, 1 / m.SY, -m.DX / m.SX, -m.DY / m.SY});
+}
+
 // ---------------------------------------------------------------------------------------------
 // GDI-style calls
 
@@ -502,6 +554,69 @@ bool GetWindowOrgEx(HDC dc, TPoint* origin) {
   return true;
 }
 
+int SetMapMode(HDC dc, int mode) {
+  if (!dc || (mode != MM_TEXT && mode != MM_ANISOTROPIC)) return 0;
+  int previous = dc->State().MapMode;
+  dc->State().MapMode = mode;
+  return previous;
+}
+
+int GetMapMode(HDC dc) { return dc ? dc->State().MapMode : 0; }
+
+bool SetWindowExtEx(HDC dc, int x, int y, TSize* previous) {
+  if (!dc || x == 0 || y == 0) return false;
+  if (previous) *previous = dc->State().WindowExt;
+  dc->State().WindowExt = TSize{x, y};
+  return true;
+}
+
+bool GetWindowExtEx(HDC dc, TSize* extent) {
+  if (!dc || !extent) return false;
+  *extent = dc->State().WindowExt;
+  return true;
+}
+
+bool SetViewportExtEx(HDC dc, int x, int y, TSize* previous) {
+  if (!dc || x == 0 || y == 0) return false;
+  if (previous) *previous = dc->State().ViewportExt;
+  dc->State().ViewportExt = TSize{x, y};
+  return true;
+}
+
+bool GetViewportExtEx(HDC dc, TSize* extent) {
+  if (!dc || !extent) return false;
+  *extent = dc->State().ViewportExt;
+  return true;
+}
+
+bool SetViewportOrgEx(HDC dc, int x, int y, TPoint* previous) {
+  if (!dc) return false;
+  if (previous) *previous = dc->State().ViewportOrg;
+  dc->State().ViewportOrg = TPoint{x, y};
+  return true;
+}
+
+bool GetViewportOrgEx(HDC dc, TPoint* origin) {
+  if (!dc || !origin) return false;
+  *origin = dc->State().ViewportOrg;
+  return true;
+}
+
+int SelectClipRect(HDC dc, const TRect* deviceRect) {
+  if (!dc) return RGN_ERROR;
+  TDCState& st = dc->State();
+  if (!deviceRect) {
+    st.Clipped = false;
+    return SIMPLEREGION;
+  }
+  TSize size = dc->DeviceSize();
+  TRect clip;
+  IntersectRect(clip, TRect{0, 0, size.cx, size.cy}, *deviceRect);
+  st.Clipped = true;
+  st.Clip = clip;
+  return clip.IsEmpty() ? NULLREGION : SIMPLEREGION;
+}
+
 int SaveDC(HDC dc) { return dc ? dc->SaveState() : 0; }
 
 bool RestoreDC(HDC dc, int level) { return dc && dc->RestoreState(level); }
@@ -509,12 +624,7 @@ bool RestoreDC(HDC dc, int level) { return dc && dc->RestoreState(level); }
 int IntersectClipRect(HDC dc, int left, int top, int right, int bottom) {
   if (!dc) return RGN_ERROR;
   TDCState& st = dc->State();
-  TRect r{std::min(left, right), std::min(top, bottom), std::max(left, right),
-          std::max(top, bottom)};
-  r = TRect{AddSat(r.Left, -static_cast<long long>(st.WindowOrg.X)),
-            AddSat(r.Top, -static_cast<long long>(st.WindowOrg.Y)),
-            AddSat(r.Right, -static_cast<long long>(st.WindowOrg.X)),
-            AddSat(r.Bottom, -static_cast<long long>(st.WindowOrg.Y))};
+  TRect r = dc->LogicalToDevice(TRect{left, top, right, bottom});
   TRect clip;
   IntersectRect(clip, dc->DeviceClip(), r);
   st.Clipped = true;
@@ -529,8 +639,7 @@ int GetClipBox(HDC dc, TRect* rect) {
     *rect = TRect{};
     return NULLREGION;
   }
-  const TPoint& o = dc->State().WindowOrg;
-  *rect = TRect{AddSat(r.Left, o.X), AddSat(r.Top, o.Y), AddSat(r.Right, o.X), AddSat(r.Bottom, o.Y)};
+  *rect = dc->DeviceToLogical(r);
   return SIMPLEREGION;
 }
 
@@ -565,12 +674,7 @@ TRect Normalized(const TRect& r) {
 }
 
 // The DC's clip in logical coordinates.
-TRect LogicalClip(const TDC& dc) {
-  TRect c = dc.DeviceClip();
-  const TPoint& o = dc.State().WindowOrg;
-  return TRect{AddSat(c.Left, o.X), AddSat(c.Top, o.Y), AddSat(c.Right, o.X),
-               AddSat(c.Bottom, o.Y)};
-}
+TRect LogicalClip(const TDC& dc) { return dc.DeviceToLogical(dc.DeviceClip()); }
 
 // The part of a normalised logical rectangle that can show; empty when none.
 TRect Visible(const TDC& dc, const TRect& r) {
@@ -604,6 +708,17 @@ class Paint {
   QPainter FPainter;
   bool FActive = false;
 };
+
+// A raster context under a scaling map draws through the mapped painter path (the exact pixel
+// rules hold for unscaled drawing only); answers whether it did.
+template <class F>
+bool DrawMapped(TRasterDC& dc, F f) {
+  if (dc.PlainMapping()) return false;
+  QImage& image = dc.Target().Internal().Image;
+  QPainter p;
+  if (!image.isNull() && p.begin(&image)) f(p);
+  return true;
+}
 
 // The on/off pixel counts of a cosmetic pen style; empty for a solid line.
 std::vector<int> DashPattern(TPenStyle style) {
@@ -899,6 +1014,7 @@ int TRasterDC::DeviceCaps(int index) const {
 
 void TRasterDC::DrawLine(int x1, int y1, int x2, int y2) {
   if (State().Pen.Style == psClear || (x1 == x2 && y1 == y2)) return;
+  if (DrawMapped(*this, [&](QPainter& p) { MappedDrawing::Line(p, *this, x1, y1, x2, y2); })) return;
   Paint p(*this);
   if (!p.Active()) return;
   TPoint points[2] = {{x1, y1}, {x2, y2}};
@@ -907,6 +1023,7 @@ void TRasterDC::DrawLine(int x1, int y1, int x2, int y2) {
 
 void TRasterDC::DrawPolyline(const TPoint* points, int count) {
   if (!points || count < 2 || State().Pen.Style == psClear) return;
+  if (DrawMapped(*this, [&](QPainter& p) { MappedDrawing::Polyline(p, *this, points, count); })) return;
   Paint p(*this);
   if (!p.Active()) return;
   Stroke(*p, *this, points, count, false);
@@ -914,6 +1031,7 @@ void TRasterDC::DrawPolyline(const TPoint* points, int count) {
 
 void TRasterDC::DrawPolygon(const TPoint* points, int count) {
   if (!points || count < 2) return;
+  if (DrawMapped(*this, [&](QPainter& p) { MappedDrawing::Polygon(p, *this, points, count); })) return;
   Paint p(*this);
   if (!p.Active()) return;
   if (State().Brush.Style != bsClear && count >= 3) {
@@ -930,6 +1048,7 @@ void TRasterDC::DrawPolygon(const TPoint* points, int count) {
 void TRasterDC::DrawRectangle(const TRect& rect) {
   TRect r = Normalized(rect);
   if (r.IsEmpty()) return;
+  if (DrawMapped(*this, [&](QPainter& p) { MappedDrawing::Rectangle(p, *this, r); })) return;
   Paint p(*this);
   if (!p.Active()) return;
   const TDCState& st = State();
@@ -952,6 +1071,7 @@ void TRasterDC::DrawRectangle(const TRect& rect) {
 void TRasterDC::DrawEllipse(const TRect& rect) {
   TRect r = Normalized(rect);
   if (r.IsEmpty()) return;
+  if (DrawMapped(*this, [&](QPainter& p) { MappedDrawing::Ellipse(p, *this, r); })) return;
   Paint p(*this);
   if (!p.Active()) return;
   const TDCState& st = State();
@@ -962,6 +1082,7 @@ void TRasterDC::DrawEllipse(const TRect& rect) {
 }
 
 void TRasterDC::FillSolidRect(const TRect& rect, TColor color) {
+  if (DrawMapped(*this, [&](QPainter& p) { MappedDrawing::FillRect(p, *this, rect, color); })) return;
   TRect r = Visible(*this, Normalized(rect));
   if (r.IsEmpty()) return;
   Paint p(*this);
@@ -969,20 +1090,11 @@ void TRasterDC::FillSolidRect(const TRect& rect, TColor color) {
   p->fillRect(ToQRect(r), ToQColor(color));
 }
 
-void TRasterDC::DrawGlyphs(HFONT font, int x, int baseline, const char* s, int count,
-                           const int* offsets, TColor color) {
-  if (!font || !s || count <= 0) return;
-  TRect clip = LogicalClip(*this);
-  // Glyphs whose cell lies wholly outside the clip are left out (their ink can reach beyond the
-  // advance by a fraction of the em on either side).
-  long long margin = 2LL * font->PixelSize() + font->MaxCharWidth();
-  if (static_cast<long long>(baseline) + font->PixelSize() * 2LL < clip.Top ||
-      static_cast<long long>(baseline) - font->PixelSize() * 2LL > clip.Bottom)
-    return;
-  Paint p(*this);
-  if (!p.Active()) return;
+void PaintGlyphs(QPainter& p, HFONT font, int x, int baseline, const char* s, int count, const int* offsets,
+                 const QColor& color, long long clipLeft, long long clipRight) {
+  const long long margin = 2LL * font->PixelSize() + font->MaxCharWidth();
   const TFontHandle::Impl& impl = font->Internal();
-  p->setPen(ToQColor(color));
+  p.setPen(color);
   QList<quint32> glyphs;
   QList<QPointF> positions;
   for (int i = 0; i < count; ++i) {
@@ -990,14 +1102,14 @@ void TRasterDC::DrawGlyphs(HFONT font, int x, int baseline, const char* s, int c
     char32_t c = impl.Chars[b];
     if (IsControl(c)) continue;
     long long gx = static_cast<long long>(x) + offsets[i];
-    if (gx + margin < clip.Left || gx - margin > clip.Right) continue;
+    if (gx + margin < clipLeft || gx - margin > clipRight) continue;
     if (impl.Glyphs[b] != 0) {
       glyphs << impl.Glyphs[b];
       positions << QPointF(static_cast<qreal>(offsets[i]), 0);
     } else {
       // A character the face lacks: drawn alone through the font's fallback, at its place.
-      p->setFont(impl.Font);
-      p->drawText(QPointF(static_cast<qreal>(gx), baseline), QString::fromUcs4(&c, 1));
+      p.setFont(impl.Font);
+      p.drawText(QPointF(static_cast<qreal>(gx), baseline), QString::fromUcs4(&c, 1));
     }
   }
   if (!glyphs.isEmpty()) {
@@ -1005,8 +1117,24 @@ void TRasterDC::DrawGlyphs(HFONT font, int x, int baseline, const char* s, int c
     run.setRawFont(impl.Raw);
     run.setGlyphIndexes(glyphs);
     run.setPositions(positions);
-    p->drawGlyphRun(QPointF(x, baseline), run);
+    p.drawGlyphRun(QPointF(x, baseline), run);
   }
+}
+
+void TRasterDC::DrawGlyphs(HFONT font, int x, int baseline, const char* s, int count,
+                           const int* offsets, TColor color) {
+  if (!font || !s || count <= 0) return;
+  if (DrawMapped(*this, [&](QPainter& p) { MappedDrawing::Glyphs(p, *this, font, x, baseline, s, count, offsets, color); }))
+    return;
+  TRect clip = LogicalClip(*this);
+  // Glyphs whose cell lies wholly outside the clip are left out (their ink can reach beyond the
+  // advance by a fraction of the em on either side).
+  if (static_cast<long long>(baseline) + font->PixelSize() * 2LL < clip.Top ||
+      static_cast<long long>(baseline) - font->PixelSize() * 2LL > clip.Bottom)
+    return;
+  Paint p(*this);
+  if (!p.Active()) return;
+  PaintGlyphs(*p, font, x, baseline, s, count, offsets, ToQColor(color), clip.Left, clip.Right);
 }
 
 TColor TRasterDC::ReadPixel(int x, int y) const {

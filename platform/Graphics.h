@@ -209,6 +209,26 @@ constexpr int PLANES = 14;
 constexpr int NUMCOLORS = 24;
 constexpr int LOGPIXELSX = 88;
 constexpr int LOGPIXELSY = 90;
+// Printers: the whole sheet and where the printable area starts on it, in device pixels.
+constexpr int PHYSICALWIDTH = 110;
+constexpr int PHYSICALHEIGHT = 111;
+constexpr int PHYSICALOFFSETX = 112;
+constexpr int PHYSICALOFFSETY = 113;
+
+// Mapping modes: MM_TEXT maps logical to device units one to one; MM_ANISOTROPIC scales by
+// viewport extent / window extent on each axis.
+constexpr int MM_TEXT = 1;
+constexpr int MM_ANISOTROPIC = 8;
+
+// An axis-aligned map: device = S * logical + D on each axis.
+struct TMapping {
+  double SX = 1, SY = 1, DX = 0, DY = 0;
+  friend bool operator==(const TMapping&, const TMapping&) = default;
+  // This map applied after inner.
+  TMapping After(const TMapping& inner) const {
+    return TMapping{SX * inner.SX, SY * inner.SY, SX * inner.DX + DX, SY * inner.DY + DY};
+  }
+};
 
 // Answers of the clipping calls.
 constexpr int RGN_ERROR = 0;
@@ -235,7 +255,8 @@ struct TEXTMETRIC {
 };
 
 // The drawing state of a device context. Coordinates given to a DC are logical: device =
-// logical - WindowOrg. The clip rectangle is kept in device coordinates.
+// (logical - WindowOrg) * ViewportExt / WindowExt + ViewportOrg (the extents count only in
+// MM_ANISOTROPIC), then Base. The clip rectangle is kept in device coordinates.
 struct TDCState {
   HFONT Font = nullptr;  // nullptr: the stock font
   TPenData Pen;
@@ -246,6 +267,11 @@ struct TDCState {
   int TextAlign = TA_LEFT | TA_TOP;
   TPoint CurrentPos;
   TPoint WindowOrg;
+  int MapMode = MM_TEXT;
+  TSize WindowExt{1, 1};
+  TSize ViewportExt{1, 1};
+  TPoint ViewportOrg;
+  TMapping Base;  // device-space map after the mapping mode: identity except while pages replay
   int StretchMode = 1;   // BLACKONWHITE
   bool Clipped = false;  // false: the whole device
   TRect Clip;            // device coordinates, when Clipped
@@ -275,6 +301,14 @@ class TDC {
   bool RestoreState(int level);
   // The clip rectangle in device coordinates: the clip, or the whole device.
   TRect DeviceClip() const;
+  // The map from logical to device coordinates that the state gives.
+  TMapping Mapping() const;
+  // True when device coordinates are logical ones less the window origin (no scaling, no other
+  // offset): the raster back-end's exact pixel rules apply then.
+  bool PlainMapping() const;
+  // A logical rectangle in device coordinates (normalised, edges rounded), and back.
+  TRect LogicalToDevice(const TRect& r) const;
+  TRect DeviceToLogical(const TRect& r) const;
 
   virtual int DeviceCaps(int index) const = 0;
   // The size of the drawing surface in device pixels.
@@ -381,6 +415,18 @@ bool LineTo(HDC dc, int x, int y);
 bool GetCurrentPositionEx(HDC dc, TPoint* pos);
 bool SetWindowOrgEx(HDC dc, int x, int y, TPoint* previous);
 bool GetWindowOrgEx(HDC dc, TPoint* origin);
+// MM_TEXT or MM_ANISOTROPIC; answers the previous mode (0 on failure).
+int SetMapMode(HDC dc, int mode);
+int GetMapMode(HDC dc);
+// Extents of zero are refused.
+bool SetWindowExtEx(HDC dc, int x, int y, TSize* previous);
+bool GetWindowExtEx(HDC dc, TSize* extent);
+bool SetViewportExtEx(HDC dc, int x, int y, TSize* previous);
+bool GetViewportExtEx(HDC dc, TSize* extent);
+bool SetViewportOrgEx(HDC dc, int x, int y, TPoint* previous);
+bool GetViewportOrgEx(HDC dc, TPoint* origin);
+// Sets the clip to a rectangle in device coordinates, or removes it (nullptr).
+int SelectClipRect(HDC dc, const TRect* deviceRect);
 int SaveDC(HDC dc);                // answers the saved level, 0 on failure
 bool RestoreDC(HDC dc, int level); // a negative level counts back from the latest save
 // Intersects the clip with a logical rectangle; answers NULLREGION, SIMPLEREGION or RGN_ERROR.

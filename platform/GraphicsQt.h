@@ -31,6 +31,30 @@ struct TRasterDC::Impl {
   bool IsScreen = false;
 };
 
+class TBitmap;
+
+// Glyphs of a string in font at their offsets from x on the baseline (logical units of the
+// painter), leaving out those whose origin lies more than the font's reach outside clipLeft ..
+// clipRight.
+void PaintGlyphs(QPainter& p, HFONT font, int x, int baseline, const char* s, int count, const int* offsets,
+                 const QColor& color, long long clipLeft, long long clipRight);
+
+// The drawing primitives of a device context done through a painter under the context's full
+// mapping and device clip (printer pages, replayed pages, scaled raster contexts).
+namespace MappedDrawing {
+void Line(QPainter& p, const TDC& dc, int x1, int y1, int x2, int y2);
+void Polyline(QPainter& p, const TDC& dc, const TPoint* points, int count);
+void Polygon(QPainter& p, const TDC& dc, const TPoint* points, int count);
+void Rectangle(QPainter& p, const TDC& dc, const TRect& r);
+void Ellipse(QPainter& p, const TDC& dc, const TRect& r);
+void FillRect(QPainter& p, const TDC& dc, const TRect& r, TColor color);
+void Glyphs(QPainter& p, const TDC& dc, HFONT font, int x, int baseline, const char* s, int count,
+            const int* offsets, TColor color);
+// Copies (and the fills that need no source); false for other raster operations.
+bool Image(QPainter& p, const TDC& dc, const TRect& dest, const TBitmap& source, const TRect& sourceRect,
+           uint32_t rop, TColor sourceBk);
+}  // namespace MappedDrawing
+
 // A QColor for a colour as it is drawn (system colours resolved, palette bit dropped).
 QColor ToQColor(TColor color);
 // Bytes in a character set to a QString through the set's table.

@@ -7,6 +7,7 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include "platform/Dialogs.h"
 #include "platform/Graphics.h"
 
 struct TTimer::Impl {
@@ -20,8 +21,13 @@ TTimer::TTimer(TObject* owner) : FOwner(owner) {
   QObject::connect(&FImpl->Timer, &QTimer::timeout, [this] {
     // The handler may change or free other things; it gets a copy so that replacing the handler
     // from inside it stays safe.
+    // A handler that fails does not unwind into Qt: the failure is shown and the timer goes on.
     TNotifyEvent handler = FOnTimer;
-    if (handler) handler(this);
+    try {
+      if (handler) handler(this);
+    } catch (...) {
+      ShowHandlerException();
+    }
   });
   UpdateTimer();
 }

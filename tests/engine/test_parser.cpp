@@ -1,6 +1,8 @@
 // Tests of the HTML parser: document structure, the head (title, base, meta, style sheets, script,
 // sound), BODY, fonts and links, headings and blocks, the plain-text parse and bad input.
 #include <gtest/gtest.h>
+#include "platform/Dialogs.h"
+#include <stdexcept>
 
 #include <algorithm>
 
@@ -152,6 +154,52 @@ TEST(ParserStructure, DroppedEmptySectionsLeaveNothingBehind) {
   const std::vector<TSection*> sections = Sections(d);
   TObject* spot = d.Root->IDNameList->Objects(d.Root->IDNameList->IndexOf("SPOT"));
   EXPECT_NE(std::find(sections.begin(), sections.end(), spot), sections.end());
+}
+
+// An event handler of a running parse that starts another parse is refused at once; nothing of
+// either document is touched, and the running parse goes on (also when the handler lets the
+// refusal through).
+TEST(ParserErrors, ANestedParseIsRefusedAndTheRunningOneGoesOn) {
+  Doc d;
+  Doc other;
+  std::vector<std::string> refusals;
+  d.Viewer.OnMeta = [&](const std::string&, const std::string&, const std::string&) {
+    try {
+      other.Parse("<p>nested");
+    } catch (const EParseRunning& e) {
+      refusals.push_back(e.Message());
+    }
+  };
+  d.Viewer.OnInclude = [&](const std::string&, std::unique_ptr<TStringList>, const char*&, int&) {
+    other.Parse("<p>nested");  // the refusal goes on into the running parse
+  };
+  d.Parse("<p>before<meta name=a content=b>middle<!--#Date-->after");
+  EXPECT_EQ(refusals, std::vector<std::string>{"A parse is already running"});
+  EXPECT_EQ(BodyDump(d), "p[\"before\"] \"middleafter\"");
+  EXPECT_EQ(other.Root->Count(), 0);
+  other.Parse("<p>later");  // once the parse has ended, parses run again
+  EXPECT_EQ(BodyDump(other), "p[\"later\"]");
+}
+
+// A failure inside the parse ends it quietly with what was built; one that is not the document's
+// own also goes to the internal-error hook (fatal in test builds without one).
+TEST(ParserErrors, FailuresEndTheParseQuietlyAndOnlyTheProgramsOwnAreReported) {
+  std::vector<std::string> reported;
+  TInternalErrorHook previous = SetInternalErrorHook([&](const std::string& m) { reported.push_back(m); });
+  Doc d;
+  d.Viewer.OnMeta = [](const std::string&, const std::string& name, const std::string&) {
+    if (name == "bad") throw EConvertError("'x' is not a number");
+    throw std::logic_error("index out of range");
+  };
+  d.Parse("<p>kept<meta name=bug content=2>lost");
+  EXPECT_EQ(BodyDump(d), "p[\"kept\"]");
+  EXPECT_EQ(reported, std::vector<std::string>{"parse: index out of range"});
+  Doc e;
+  e.Viewer.OnMeta = d.Viewer.OnMeta;
+  e.Parse("<p>kept<meta name=bad content=1>lost");
+  SetInternalErrorHook(previous);
+  EXPECT_EQ(BodyDump(e), "p[\"kept\"]");
+  EXPECT_EQ(reported.size(), 1u);  // a conversion error is the document's own
 }
 
 TEST(ParserStructure, DeepNestingIsCapped) {

@@ -665,6 +665,26 @@ TEST_F(TableDocTest, LinksInCellsAndThePositionList) {
   EXPECT_NE(copied.find("link"), std::string::npos);
 }
 
+TEST_F(TableDocTest, HitTestsAfterARelayoutFindTheRowsWhereTheyAreNow) {
+  // Laid out narrow, the rows are two lines high; laid out wide, one line. Painting then reaches
+  // only the third row: the second, painted last where it stood before, must not answer there.
+  Parse("<table cellspacing=0><tr><td>aaaa bbbb<tr><td>cccc dddd<tr><td><a href=x>eeee</a> ffff</table>");
+  Layout(30);
+  Paint();
+  ThtmlTable& table = TableAt(0);
+  const int tallSecond = table.StartY + table.Rows.Items(0)->RowHeight;
+  Layout(400);
+  const int rowTop = table.StartY + table.Rows.Items(0)->RowHeight + table.Rows.Items(1)->RowHeight;
+  const int y = rowTop + table.Rows.Items(2)->RowHeight / 2;
+  ASSERT_GE(y, tallSecond);  // where the second row was
+  Root.PaintAll(Bitmap.Canvas(), Rect(0, rowTop + 1, 400, rowTop + table.Rows.Items(2)->RowHeight), 6000, 0, 0, 0,
+                0);
+  TUrlTarget* link = nullptr;
+  TImageFormControlObj* control = nullptr;
+  EXPECT_TRUE(Root.LinkAt(Bitmap.Canvas(), table.PaintLeft + 8, y, link, control));
+  delete link;
+}
+
 TEST_F(TableDocTest, PrintCopyKeepsTheGridAndDropsBackgrounds) {
   Parse("<table bgcolor=yellow bordercolor=red><tr><td bgcolor=blue rowspan=2>a<td>b<tr><td>c</table>");
   const int height = Layout();
@@ -775,6 +795,19 @@ TEST_F(TableDocTest, PrintedTableMovesToTheNextPage) {
   const TRect page = Rect(0, table.StartY - 200, 400, table.StartY + 20);
   Root.PaintAll(Bitmap.Canvas(), page, 6000, 0, 0, 0, 0);
   EXPECT_EQ(Root.PageBottom, table.StartY);
+
+  // A table taller than the lower third of a page goes row by row: the row that would be cut
+  // starts the next page, half the spacing above it.
+  Root.Printing = false;
+  Parse("<table><tr><td height=100>one<tr><td height=100>two<tr><td height=100>three</table>");
+  Layout();
+  ThtmlTable& tall = TableAt(0);
+  const int t = tall.StartY;
+  ASSERT_EQ(tall.Rows.Items(1)->RowHeight, 102);
+  Root.Printing = true;
+  Root.PageBottom = t + 180;
+  Root.PaintAll(Bitmap.Canvas(), Rect(0, t - 100, 400, t + 180), 6000, 0, 0, 0, 0);
+  EXPECT_EQ(Root.PageBottom, t + 102 + 1);
   Root.Printing = false;
 }
 

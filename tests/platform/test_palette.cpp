@@ -1,6 +1,8 @@
 // The platform's logical palettes and display palette: the layout of the 8-bit display palette,
 // colour-depth classes, nearest-index look-up and copies, and the tick count and posted messages.
 #include <gtest/gtest.h>
+#include "platform/Dialogs.h"
+#include <stdexcept>
 
 #include <vector>
 
@@ -140,4 +142,42 @@ TEST(Messages, PostedMessagesArriveLaterInOrderAndNeverAfterDestruction) {
   gone.reset();
   ProcessMessages();
   EXPECT_TRUE(lost.empty());
+}
+
+// A handler that throws never unwinds into Qt: the failure goes to the error box (its hook here) and
+// the timer keeps ticking; a posted message's handler the same.
+TEST(Messages, FailingHandlersAreShownAndTheProgramGoesOn) {
+  std::vector<std::string> shown;
+  TErrorMessageHook previous = SetErrorMessageHook([&](const std::string& m) { shown.push_back(m); });
+  int ticks = 0;
+  TTimer timer;
+  timer.SetInterval(5);
+  timer.SetOnTimer([&](TObject*) {
+    ++ticks;
+    throw EConvertError("tick failed");
+  });
+  ProcessMessagesFor(80);
+  timer.SetEnabled(false);
+  EXPECT_GE(ticks, 2);  // still running after the first failure
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(shown[0], "tick failed");
+
+  struct Failing : TWinControl {
+    void WndProc(TMessage&) override { throw std::runtime_error("message failed"); }
+  } failing;
+  shown.clear();
+  PostMessage(&failing, WM_USER + 1);
+  PostMessage(&failing, WM_USER + 2);
+  ProcessMessages();
+  EXPECT_EQ(shown, (std::vector<std::string>{"message failed", "message failed"}));
+  SetErrorMessageHook(previous);
+}
+
+// The program's own failures go to the internal-error hook (fatal without one in test builds).
+TEST(InternalErrors, GoToTheHook) {
+  std::vector<std::string> reported;
+  TInternalErrorHook previous = SetInternalErrorHook([&](const std::string& m) { reported.push_back(m); });
+  ReportInternalError("index out of range");
+  SetInternalErrorHook(previous);
+  EXPECT_EQ(reported, std::vector<std::string>{"index out of range"});
 }
