@@ -19,11 +19,6 @@ namespace {
 
 uint8_t At(std::string_view bytes, size_t i) { return i < bytes.size() ? static_cast<uint8_t>(bytes[i]) : 0; }
 
-uint32_t BigEndian32(std::string_view bytes, size_t at) {
-  return (static_cast<uint32_t>(At(bytes, at)) << 24) | (At(bytes, at + 1) << 16) | (At(bytes, at + 2) << 8) |
-         At(bytes, at + 3);
-}
-
 // The first count bytes of a file (fewer when it is shorter); false when it cannot be opened.
 bool ReadFileStart(const std::string& fileName, size_t count, std::string& bytes) {
   std::ifstream in(ResolveFileName(fileName), std::ios::binary);
@@ -100,49 +95,103 @@ bool GifTransparentColor(std::string_view stream, TColor& color) {
   return true;
 }
 
-bool PngTransparentColor(std::string_view s, TColor& color) {
-  if (s.size() < 8 || DetectImageKind(s) != Png) return false;
-  // The header and palette records; chunks longer than a record fill it and the rest is skipped.
+namespace {
+
+// The bytes a PNG probe walks: a buffer in memory, or a file read only where the walk looks.
+class BytesSource {
+ public:
+  explicit BytesSource(std::string_view bytes) : FBytes(bytes) {}
+  uint64_t Size() const { return FBytes.size(); }
+  // n bytes at the position into out; false when they are not all there.
+  bool Read(uint64_t at, size_t n, uint8_t* out) {
+    if (at > FBytes.size() || n > FBytes.size() - at) return false;
+    std::memcpy(out, FBytes.data() + at, n);
+    return true;
+  }
+
+ private:
+  std::string_view FBytes;
+};
+
+class FileSource {
+ public:
+  explicit FileSource(const std::string& fileName) : FIn(ResolveFileName(fileName), std::ios::binary) {
+    if (FIn) {
+      FIn.seekg(0, std::ios::end);
+      const std::streamoff end = FIn.tellg();
+      FSize = end > 0 ? static_cast<uint64_t>(end) : 0;
+    }
+  }
+  bool Open() const { return static_cast<bool>(FIn); }
+  uint64_t Size() const { return FSize; }
+  bool Read(uint64_t at, size_t n, uint8_t* out) {
+    if (at > FSize || n > FSize - at) return false;
+    FIn.clear();
+    FIn.seekg(static_cast<std::streamoff>(at));
+    FIn.read(reinterpret_cast<char*>(out), static_cast<std::streamsize>(n));
+    return FIn.gcount() == static_cast<std::streamsize>(n);
+  }
+
+ private:
+  std::ifstream FIn;
+  uint64_t FSize = 0;
+};
+
+// The chunk walk of the PNG probe. The header and palette records take at most their size from
+// a chunk and the rest is skipped; a chunk whose length passes the end stops the walk, so no
+// length can lead back to a chunk already read.
+template <class Source>
+bool WalkPngChunks(Source& source, TColor& color) {
+  uint8_t signature[8];
+  if (!source.Read(0, 8, signature) ||
+      DetectImageKind(std::string_view(reinterpret_cast<const char*>(signature), 8)) != Png)
+    return false;
   std::array<uint8_t, 13> header{};
   std::array<uint8_t, 768> palette{};
   size_t paletteEntries = 0;
-  bool found = false;
-  size_t pos = 8;
-  while (pos + 8 <= s.size()) {
-    const uint64_t length = BigEndian32(s, pos);
-    const std::string_view type = s.substr(pos + 4, 4);
+  uint64_t pos = 8;
+  const uint64_t size = source.Size();
+  uint8_t head[8];
+  while (source.Read(pos, 8, head)) {
+    const uint64_t length = (static_cast<uint64_t>(head[0]) << 24) | (head[1] << 16) | (head[2] << 8) | head[3];
+    const std::string_view type(reinterpret_cast<const char*>(head + 4), 4);
     pos += 8;
-    // A length beyond the bytes left ends the walk, so no chunk can lead back to itself.
-    if (length > s.size() - pos) break;
-    const size_t data = pos;
-    pos += static_cast<size_t>(length);
+    if (length > size - pos) break;
+    const uint64_t data = pos;
+    pos += length;
     if (type == "IHDR") {
-      std::memcpy(header.data(), s.data() + data, std::min<size_t>(length, header.size()));
-      if (pos + 4 > s.size()) break;  // the CRC is missing
+      if (!source.Read(data, std::min<size_t>(length, header.size()), header.data())) break;
+      if (pos + 4 > size) break;  // the CRC is missing
       pos += 4;
       if (header[9] != 2 && header[9] != 3) break;
     } else if (type == "PLTE") {
-      size_t n = std::min<size_t>(length, palette.size());
-      std::memcpy(palette.data(), s.data() + data, n);
+      const size_t n = std::min<size_t>(length, palette.size());
+      if (!source.Read(data, n, palette.data())) break;
       paletteEntries = n / 3;
-      if (pos + 4 > s.size()) break;
+      if (pos + 4 > size) break;
       pos += 4;
     } else if (type == "tRNS") {
       if (header[9] == 3) {
         // The last entry that the chunk covers, when the palette has it.
-        if (length < 1 || length > paletteEntries) break;
+        if (length < 1 || length > paletteEntries) return false;
         const size_t entry = (static_cast<size_t>(length) - 1) * 3;
         color = RGB(palette[entry], palette[entry + 1], palette[entry + 2]);
       }
-      found = true;
-      break;
+      return true;
     } else if (type == "IDAT") {
       break;
     } else {
       pos += 4;
     }
   }
-  return found;
+  return false;
+}
+
+}  // namespace
+
+bool PngTransparentColor(std::string_view s, TColor& color) {
+  BytesSource source(s);
+  return WalkPngChunks(source, color);
 }
 
 bool FileGifTransparentColor(const std::string& fileName, TColor& color) {
@@ -151,8 +200,9 @@ bool FileGifTransparentColor(const std::string& fileName, TColor& color) {
 }
 
 bool FilePngTransparentColor(const std::string& fileName, TColor& color) {
-  std::string bytes;
-  return ReadFileBytes(fileName, bytes) && PngTransparentColor(bytes, color);
+  if (!FileExists(fileName)) return false;
+  FileSource source(fileName);
+  return source.Open() && WalkPngChunks(source, color);
 }
 
 std::unique_ptr<TBitmap> ReadImageFile(const std::string& fileName, bool fitToScreen) {

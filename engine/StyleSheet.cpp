@@ -36,12 +36,14 @@ int TStyleList::AddObject(std::string key, TObject* rule) {
   if (auto* props = dynamic_cast<TProperties*>(rule)) props->Tag = key;
   int index = TStringList::AddObject(std::move(key), rule);
   owned.release();
+  FFactsStale = true;
   return index;
 }
 
 void TStyleList::Clear() {
   for (const Item& item : FItems) delete item.Obj;
   TStringList::Clear();
+  FFactsStale = true;
   DescendantCounter = 10;
   DefaultProps = nullptr;
 }
@@ -50,6 +52,7 @@ void TStyleList::Delete(int index) {
   TObject* rule = Objects(index);
   if (rule == DefaultProps) DefaultProps = nullptr;
   TStringList::Delete(index);
+  FFactsStale = true;
   delete rule;
 }
 
@@ -317,6 +320,17 @@ bool WordFits(const KeyWord& w, const std::string& tag, const std::string& cls, 
          (w.Pseudo.empty() || w.Pseudo == pseudo);
 }
 
+std::string_view FirstWord(std::string_view key) { return key.substr(0, key.find(' ')); }
+
+void AddWordParts(TAncestorFilter& filter, std::string_view tag, std::string_view cls, std::string_view id,
+                  std::string_view pseudo) {
+  using Part = TAncestorFilter::Part;
+  if (!tag.empty()) filter.Add(Part::Tag, tag);
+  if (!cls.empty()) filter.Add(Part::Class, cls);
+  if (!id.empty()) filter.Add(Part::ID, id);
+  if (!pseudo.empty()) filter.Add(Part::Pseudo, pseudo);
+}
+
 // A font size value in points: numbers as they are, text read against the parent size.
 double SizeInPoints(const PropValue& v, double parentSize) {
   if (v.IsFloat() || v.IsInteger()) return v.AsFloat();
@@ -375,6 +389,42 @@ void FollowLinkFonts(TProperties& props, PropertyIndex index) {
   }
 }
 
+}  // namespace
+
+void TAncestorFilter::Add(Part part, std::string_view text) {
+  // FNV-1a over the part's kind and text; two bits of the 256 from separate parts of the hash.
+  uint64_t h = 1469598103934665603ull ^ static_cast<uint8_t>(part);
+  h *= 1099511628211ull;
+  for (char c : text) {
+    h ^= static_cast<unsigned char>(c);
+    h *= 1099511628211ull;
+  }
+  for (int shift : {0, 8}) {
+    const unsigned bit = static_cast<unsigned>(h >> shift) & 255u;
+    FBits[bit >> 6] |= uint64_t{1} << (bit & 63u);
+  }
+}
+
+const std::vector<TStyleList::KeyFacts>& TStyleList::Facts() {
+  if (!FFactsStale && FFacts.size() == static_cast<size_t>(Count())) return FFacts;
+  FFacts.assign(static_cast<size_t>(Count()), KeyFacts{});
+  std::array<KeyWord, MaxDescendantWords> words;
+  for (int i = 0; i < Count(); ++i) {
+    KeyFacts& facts = FFacts[static_cast<size_t>(i)];
+    const std::string& key = Strings(i);
+    facts.SameFirstWord = i > 0 && FirstWord(key) == FirstWord(Strings(i - 1));
+    facts.Descendant = key.find(' ') != std::string::npos;
+    if (!facts.Descendant) continue;
+    const size_t count = ReadKeyWords(key, words);
+    for (size_t w = 1; w < count; ++w)
+      AddWordParts(facts.Ancestors, words[w].Tag, words[w].Class, words[w].ID, words[w].Pseudo);
+  }
+  FFactsStale = false;
+  return FFacts;
+}
+
+namespace {
+
 // One element being styled: its selector parts and where its ancestors start on the stack.
 class Cascade {
  public:
@@ -397,17 +447,31 @@ class Cascade {
   void ScanDescendantRules(const std::string& prefix) {
     int at;
     FStyles.Find(prefix, at);
-    while (at < FStyles.Count() && StartsWith(FStyles.Strings(at), prefix) && MatchDescendantRule(at)) ++at;
+    const std::vector<TStyleList::KeyFacts>& facts = FStyles.Facts();
+    // Keys with the same first word follow each other, so the element's own word is read once
+    // for each first word, and a rule whose ancestor words' parts the open elements lack is
+    // passed without reading its key.
+    bool selfKnown = false, mayGoOn = false, selfFits = false;
+    for (; at < FStyles.Count(); ++at) {
+      const std::string& key = FStyles.Strings(at);
+      if (!StartsWith(key, prefix)) break;
+      const TStyleList::KeyFacts& f = facts[static_cast<size_t>(at)];
+      if (!selfKnown || !f.SameFirstWord) {
+        const KeyWord self = ReadKeyWord(FirstWord(key));
+        mayGoOn = self.Tag == T || self.Class == C || self.Pseudo == P;
+        selfFits = WordFits(self, T, C, I, P);
+        selfKnown = true;
+      }
+      if (!mayGoOn) break;
+      // Only a key with ancestor words is a descendant rule, and its ancestors matter only when
+      // its own word fits.
+      if (!f.Descendant || !selfFits || !OpenAncestors().MayHold(f.Ancestors)) continue;
+      MatchAncestors(at, key);
+    }
   }
 
-  // Whether the scan goes on; merges the rule when the key's ancestors are open around the element.
-  bool MatchDescendantRule(int index) {
-    const std::string& key = FStyles.Strings(index);
-    const KeyWord self = ReadKeyWord(std::string_view(key).substr(0, key.find(' ')));
-    if (!(self.Tag == T || self.Class == C || self.Pseudo == P)) return false;
-    // Only a key with ancestor words is a descendant rule, and its ancestors matter only when its
-    // own word fits. The scan passes many keys for every element: they are read in place.
-    if (key.find(' ') == std::string::npos || !WordFits(self, T, C, I, P)) return true;
+  // Merges the rule when the key's ancestor words fit open elements, outwards in order.
+  void MatchAncestors(int index, const std::string& key) {
     std::array<KeyWord, MaxDescendantWords> words;
     const size_t count = ReadKeyWords(key, words);
     size_t next = 1;
@@ -419,7 +483,6 @@ class Cascade {
         break;
       }
     }
-    return true;
   }
 
  private:
@@ -427,10 +490,24 @@ class Cascade {
     if (const TProperties* rule = FStyles.RuleAt(index)) MergeRule(FProps, *rule);
   }
 
+  // The parts of the element's ancestors, gathered on first use.
+  const TAncestorFilter& OpenAncestors() {
+    if (!FAncestorsKnown) {
+      for (int k = FHighestAncestor; k >= 1; --k) {
+        const TProperties* e = ElementStack.PropsAt(k);
+        AddWordParts(FAncestors, e->Tag, e->Class, e->ID, e->Pseudo);
+      }
+      FAncestorsKnown = true;
+    }
+    return FAncestors;
+  }
+
   TProperties& FProps;
   TStyleList& FStyles;
   const std::string &T, &C, &I, &P;
   int FHighestAncestor;
+  TAncestorFilter FAncestors;
+  bool FAncestorsKnown = false;
 };
 
 // A temporary entry of the property stack, removed and freed when it goes.

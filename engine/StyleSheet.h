@@ -2,13 +2,34 @@
 // the cascade that merges the fitting rules into an element's property set.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/StyleBase.h"
 #include "platform/Classes.h"
 
 class TSectionList;
+
+// A small set of the tags, classes, ids and pseudo-classes of elements, kept as bits: a word that
+// it lacks is surely absent, one that it holds is probably present. The descendant-rule scan
+// rejects a rule at once when the open elements lack one of its ancestor words' parts.
+class TAncestorFilter {
+ public:
+  enum class Part : uint8_t { Tag, Class, ID, Pseudo };
+  void Add(Part part, std::string_view text);
+  // Whether every part added to other may be in this set.
+  bool MayHold(const TAncestorFilter& other) const {
+    for (size_t i = 0; i < FBits.size(); ++i)
+      if (other.FBits[i] & ~FBits[i]) return false;
+    return true;
+  }
+
+ private:
+  std::array<uint64_t, 4> FBits{};
+};
 
 // Selector keys, sorted ignoring case with duplicates accepted, each owning its rule.
 class TStyleList : public TStringList {
@@ -36,12 +57,22 @@ class TStyleList : public TStringList {
   // Sets the colour of the built-in rule "::" + pseudo when it exists.
   void SetPseudoColor(const std::string& pseudo, TColor color);
   std::string NextDescendantNumber();
+
+  // What the descendant-rule scan knows of the key at each index, kept until the keys change.
+  struct KeyFacts {
+    bool SameFirstWord = false;  // the first word equals the previous key's
+    bool Descendant = false;     // the key has ancestor words
+    TAncestorFilter Ancestors;   // every part of its ancestor words
+  };
+  const std::vector<KeyFacts>& Facts();
   void LoadDefaultStyleSheet(const std::string& fontName, const std::string& preFontName, int pointSize,
                              TColor fontColor, TColor linkColor, TColor visitedColor, TColor hoverColor,
                              bool underlineLinks, TFontCharset charset, int marginHeight, int marginWidth);
 
  private:
   TProperties* NewRule(const std::string& key);
+  std::vector<KeyFacts> FFacts;
+  bool FFactsStale = true;
 };
 
 // One word of a descendant key.

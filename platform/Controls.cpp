@@ -663,11 +663,11 @@ TCanvas& TWinControl::Canvas() {
   return FMeasureBitmap->Canvas();
 }
 
-void TWinControl::PaintTo(TBitmap& target, int x, int y) {
+void TWinControl::PaintTo(TBitmap& target, int x, int y, bool children) {
   QWidget* w = FImpl->Widget.data();
   if (!w || target.Empty()) return;
   QPainter painter(&target.Internal().Image);
-  w->render(&painter, QPoint(x, y), QRegion(), QWidget::DrawChildren);
+  w->render(&painter, QPoint(x, y), QRegion(), children ? QWidget::DrawChildren : QWidget::RenderFlags());
 }
 
 void TWinControl::DoEnter() {

@@ -150,7 +150,18 @@ TEST(PictureKinds, PngTransparencyWithHostileLengths) {
     TColor color = unchanged;
     EXPECT_EQ(PngTransparentColor(c.file, color), c.found);
     EXPECT_EQ(color, c.color);
+    // A file is walked the same way, read only where the walk looks.
+    TempFile file("probe.png", c.file);
+    color = unchanged;
+    EXPECT_EQ(FilePngTransparentColor(file.Path(), color), c.found);
+    EXPECT_EQ(color, c.color);
   }
+  TempFile large("large.png", PngSignature + Ihdr(3) + Plte(8) + Chunk("zTXt", std::string(300000, 'z')) +
+                                  Chunk("tRNS", "abcd"));
+  TColor color = 0;
+  EXPECT_TRUE(FilePngTransparentColor(large.Path(), color));
+  EXPECT_EQ(color, RGB(3, 6, 9));
+  EXPECT_FALSE(FilePngTransparentColor("/no/such/picture.png", color));
 }
 
 TEST(PictureReading, FilesStreamsAndMasks) {
