@@ -577,10 +577,12 @@ void TComboFormControlObj::RestoreValue(int, const std::string& value) {
 void TComboFormControlObj::SizeControl(TCanvas&) {
   TComboBox* combo = ComboBox();
   if (!combo) return;
-  const int height = SpecHeight > 9 ? ControlSize(SpecHeight) : combo->Height();
-  const int width =
-      SpecWidth >= 10 ? ControlSize(SpecWidth) : ControlSize(0LL + DefaultScrollBarWidth + WidestOption + 10);
-  combo->SetBounds(combo->Left(), combo->Top(), width, height);
+  if (SpecHeight > 9) combo->SetHeight(ControlSize(SpecHeight));
+  if (SpecWidth >= 10)
+    combo->SetWidth(ControlSize(SpecWidth));
+  else
+    combo->SetClientWidth(ControlSize(0LL + DefaultScrollBarWidth + WidestOption + 10));
+  if (combo->Width() > MaxControlSize) combo->SetWidth(MaxControlSize);
 }
 
 void TComboFormControlObj::PaintOnCanvas(TCanvas& canvas, int x, int y) {
