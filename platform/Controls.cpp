@@ -3,6 +3,7 @@
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QBitmap>
 #include <QCursor>
@@ -950,6 +951,11 @@ void SendMouse(TWinControl& control, QEvent::Type type, Qt::MouseButton button, 
   if (!w) return;
   QPointF local(x, y);
   QPointF global = w->mapToGlobal(local.toPoint());
+  // A scrolling widget (a tree, a list, a memo) takes its mouse in its viewport.
+  if (auto* area = qobject_cast<QAbstractScrollArea*>(w); area && area->viewport()) {
+    w = area->viewport();
+    local = w->mapFromGlobal(global.toPoint());
+  }
   QCursor::setPos(global.toPoint());
   QMouseEvent event(type, local, local, global, button, buttons, QtModifiers(held));
   QApplication::sendEvent(w, &event);
