@@ -27,14 +27,29 @@ char AnsiUpperChar(char ch) {
   return ch;
 }
 
-char AnsiLowerChar(char ch) {
-  auto c = static_cast<unsigned char>(ch);
-  if (c >= 'A' && c <= 'Z') return static_cast<char>(c + 32);
-  if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return static_cast<char>(c + 32);
-  if (c == 0x8A || c == 0x8C || c == 0x8E) return static_cast<char>(c + 16);
-  if (c == 0x9F) return static_cast<char>(0xFF);
-  return ch;
-}
+namespace {
+// The cp1252 lower-case letter of every byte, so that case-folding compares read a table.
+struct LowerTable {
+  unsigned char Of[256];
+  constexpr LowerTable() : Of() {
+    for (int i = 0; i < 256; ++i) {
+      int c = i;
+      if (c >= 'A' && c <= 'Z')
+        c += 32;
+      else if (c >= 0xC0 && c <= 0xDE && c != 0xD7)
+        c += 32;
+      else if (c == 0x8A || c == 0x8C || c == 0x8E)
+        c += 16;
+      else if (c == 0x9F)
+        c = 0xFF;
+      Of[i] = static_cast<unsigned char>(c);
+    }
+  }
+};
+constexpr LowerTable Lower;
+}  // namespace
+
+char AnsiLowerChar(char ch) { return static_cast<char>(Lower.Of[static_cast<unsigned char>(ch)]); }
 
 std::string AnsiUpperCase(std::string_view s) {
   std::string r(s);
@@ -51,8 +66,9 @@ std::string AnsiLowerCase(std::string_view s) {
 int AnsiCompareText(std::string_view a, std::string_view b) {
   size_t n = std::min(a.size(), b.size());
   for (size_t i = 0; i < n; ++i) {
-    auto x = static_cast<unsigned char>(AnsiLowerChar(a[i]));
-    auto y = static_cast<unsigned char>(AnsiLowerChar(b[i]));
+    if (a[i] == b[i]) continue;
+    const unsigned char x = Lower.Of[static_cast<unsigned char>(a[i])];
+    const unsigned char y = Lower.Of[static_cast<unsigned char>(b[i])];
     if (x != y) return x < y ? -1 : 1;
   }
   if (a.size() == b.size()) return 0;
