@@ -396,6 +396,9 @@ class TDocViewer : public TWinControl, public TDocumentHost {
   TPageEvent OnPageProgress;
   // The page being made; after a run, the last page reached (0 when nothing was done).
   int PrintPage() const { return FPrintPage; }
+  // False once the viewer is destroyed: those that outlive a viewer's events (a status window
+  // running its job) check it before touching the viewer again.
+  std::shared_ptr<const bool> AliveToken() const { return FAlive; }
 
   // ---- events handed to the document root at once
   void SetOnBitmapRequest(TGetBitmapEvent handler);

@@ -60,6 +60,13 @@ void DrawArc(TCanvas& canvas, int x, int y, int size, double a0, double a1) {
   }
 }
 
+// The one pair of a check box or radio button: NAME=VALUE while it is checked, else none.
+bool CheckedPair(const TFormControlObj& control, bool checked, int index, std::string& pair) {
+  if (index != 0) return false;
+  if (checked) pair = control.NameAttr + "=" + control.ValueAttr;
+  return true;
+}
+
 bool IsMonochromeDevice(TCanvas& canvas) {
   return GetDeviceCaps(canvas.Handle(), BITSPIXEL) == 1 && GetDeviceCaps(canvas.Handle(), PLANES) == 1;
 }
@@ -230,9 +237,7 @@ void TCheckBoxFormControlObj::SetChecked(bool checked) {
 void TCheckBoxFormControlObj::Reset() { SetChecked(InitiallyChecked); }
 
 bool TCheckBoxFormControlObj::SubmitPair(int index, std::string& pair) {
-  if (index != 0) return false;
-  if (Checked()) pair = NameAttr + "=" + ValueAttr;
-  return true;
+  return CheckedPair(*this, Checked(), index, pair);
 }
 
 void TCheckBoxFormControlObj::RestoreValue(int, const std::string& value) {
@@ -314,9 +319,7 @@ void TRadioButtonFormControlObj::RadioClick(TObject* sender) {
 void TRadioButtonFormControlObj::Reset() { SetChecked(InitiallyChecked); }
 
 bool TRadioButtonFormControlObj::SubmitPair(int index, std::string& pair) {
-  if (index != 0) return false;
-  if (Checked()) pair = NameAttr + "=" + ValueAttr;
-  return true;
+  return CheckedPair(*this, Checked(), index, pair);
 }
 
 void TRadioButtonFormControlObj::RestoreValue(int, const std::string& value) {

@@ -36,14 +36,14 @@ int TStyleList::AddObject(std::string key, TObject* rule) {
   if (auto* props = dynamic_cast<TProperties*>(rule)) props->Tag = key;
   int index = TStringList::AddObject(std::move(key), rule);
   owned.release();
-  FFactsStale = true;
+  Changed();
   return index;
 }
 
 void TStyleList::Clear() {
   for (const Item& item : FItems) delete item.Obj;
   TStringList::Clear();
-  FFactsStale = true;
+  Changed();
   DescendantCounter = 10;
   DefaultProps = nullptr;
 }
@@ -52,7 +52,7 @@ void TStyleList::Delete(int index) {
   TObject* rule = Objects(index);
   if (rule == DefaultProps) DefaultProps = nullptr;
   TStringList::Delete(index);
-  FFactsStale = true;
+  Changed();
   delete rule;
 }
 
@@ -68,6 +68,7 @@ void TStyleList::AddRuleProperty(const std::string& key, const std::string& name
   using P = PropertyIndex;
   PropertyIndex index;
   if (!LookUpPropertyIndex(name, index)) return;
+  Changed();
   int at;
   TProperties* rule = Find(key, at) ? RuleAt(at) : nullptr;
   std::unique_ptr<TProperties> fresh;
@@ -127,6 +128,7 @@ TProperties* TStyleList::AddRuleCopy(const std::string& key, const TProperties& 
 }
 
 void TStyleList::SetPseudoColor(const std::string& pseudo, TColor color) {
+  Changed();
   int at;
   if (Find("::" + pseudo, at))
     if (TProperties* rule = RuleAt(at)) rule->Props[PropertyIndex::Color] = PropValue(color);
@@ -408,16 +410,21 @@ void TAncestorFilter::Add(Part part, std::string_view text) {
 const std::vector<TStyleList::KeyFacts>& TStyleList::Facts() {
   if (!FFactsStale && FFacts.size() == static_cast<size_t>(Count())) return FFacts;
   FFacts.assign(static_cast<size_t>(Count()), KeyFacts{});
+  FHasDescendantKeys = false;
   std::array<KeyWord, MaxDescendantWords> words;
   for (int i = 0; i < Count(); ++i) {
     KeyFacts& facts = FFacts[static_cast<size_t>(i)];
     const std::string& key = Strings(i);
-    facts.SameFirstWord = i > 0 && FirstWord(key) == FirstWord(Strings(i - 1));
     facts.Descendant = key.find(' ') != std::string::npos;
     if (!facts.Descendant) continue;
+    FHasDescendantKeys = true;
     const size_t count = ReadKeyWords(key, words);
     for (size_t w = 1; w < count; ++w)
       AddWordParts(facts.Ancestors, words[w].Tag, words[w].Class, words[w].ID, words[w].Pseudo);
+  }
+  for (int i = Count() - 1; i >= 0; --i) {
+    const bool sameAsNext = i + 1 < Count() && FirstWord(Strings(i)) == FirstWord(Strings(i + 1));
+    FFacts[static_cast<size_t>(i)].GroupEnd = sameAsNext ? FFacts[static_cast<size_t>(i + 1)].GroupEnd : i + 1;
   }
   FFactsStale = false;
   return FFacts;
@@ -448,25 +455,32 @@ class Cascade {
     int at;
     FStyles.Find(prefix, at);
     const std::vector<TStyleList::KeyFacts>& facts = FStyles.Facts();
-    // Keys with the same first word follow each other, so the element's own word is read once
-    // for each first word, and a rule whose ancestor words' parts the open elements lack is
-    // passed without reading its key.
-    bool selfKnown = false, mayGoOn = false, selfFits = false;
-    for (; at < FStyles.Count(); ++at) {
-      const std::string& key = FStyles.Strings(at);
-      if (!StartsWith(key, prefix)) break;
-      const TStyleList::KeyFacts& f = facts[static_cast<size_t>(at)];
-      if (!selfKnown || !f.SameFirstWord) {
-        const KeyWord self = ReadKeyWord(FirstWord(key));
-        mayGoOn = self.Tag == T || self.Class == C || self.Pseudo == P;
-        selfFits = WordFits(self, T, C, I, P);
-        selfKnown = true;
+    // Keys with the same first word follow each other: the element's own word is read once for
+    // each such group, and a rule whose ancestor words' parts the open elements lack is passed
+    // without reading its key. The scan ends at the first key that does not start with the prefix
+    // or whose own word shares no tag, class or pseudo-class with the element.
+    while (at < FStyles.Count()) {
+      const std::string& first = FStyles.Strings(at);
+      if (!StartsWith(first, prefix)) return;
+      const std::string_view word = FirstWord(first);
+      const KeyWord self = ReadKeyWord(word);
+      if (!(self.Tag == T || self.Class == C || self.Pseudo == P)) return;
+      const bool fits = WordFits(self, T, C, I, P);
+      const int end = facts[static_cast<size_t>(at)].GroupEnd;
+      // Every key of the group starts with the prefix when the shared first word does.
+      const bool groupStarts = prefix.size() <= word.size();
+      if (groupStarts && !fits) {
+        at = end;
+        continue;
       }
-      if (!mayGoOn) break;
-      // Only a key with ancestor words is a descendant rule, and its ancestors matter only when
-      // its own word fits.
-      if (!f.Descendant || !selfFits || !OpenAncestors().MayHold(f.Ancestors)) continue;
-      MatchAncestors(at, key);
+      for (int i = at; i < end; ++i) {
+        if (!groupStarts && i > at && !StartsWith(FStyles.Strings(i), prefix)) return;
+        // Only a key with ancestor words is a descendant rule, and its ancestors matter only when
+        // its own word fits.
+        const TStyleList::KeyFacts& f = facts[static_cast<size_t>(i)];
+        if (fits && f.Descendant && OpenAncestors().MayHold(f.Ancestors)) MatchAncestors(i, FStyles.Strings(i));
+      }
+      at = end;
     }
   }
 
@@ -639,10 +653,77 @@ void CascadeStyles(TProperties& props, TStyleList& styles, const std::string& ta
   }
 }
 
+namespace {
+void AppendBytes(std::string& key, const void* bytes, size_t count) {
+  key.append(static_cast<const char*>(bytes), count);
+}
+
+void AppendText(std::string& key, std::string_view text) {
+  const auto size = static_cast<uint32_t>(text.size());
+  AppendBytes(key, &size, sizeof size);
+  key.append(text);
+}
+
+void AppendValue(std::string& key, const PropValue& v) {
+  if (v.IsInteger()) {
+    const int32_t i = v.AsInteger();
+    key += 'i';
+    AppendBytes(key, &i, sizeof i);
+  } else if (v.IsFloat()) {
+    const double d = v.AsFloat();
+    key += 'f';
+    AppendBytes(key, &d, sizeof d);
+  } else if (v.IsText()) {
+    key += 't';
+    AppendText(key, v.Text());
+  } else {
+    key += 'e';
+  }
+}
+
+// Everything the three link-state cascades of FillLinkFonts read: the values the temporary sets
+// inherit from the link, its selector parts and, when the sheet has descendant rules, the parts of
+// the open elements below the temporary sets. Their font descriptions read nothing else.
+std::string LinkContextKey(const TProperties& link, TStyleList& styles, int stackIndex) {
+  std::string key;
+  AppendText(key, link.Tag);
+  AppendText(key, link.Class);
+  AppendText(key, link.ID);
+  for (int i = 0; i < PropertyCount; ++i)
+    if (IsInheritedProperty(i)) AppendValue(key, link.Props[i]);
+  AppendBytes(key, &link.TextBackground, sizeof link.TextBackground);
+  AppendBytes(key, &link.Charset, sizeof link.Charset);
+  if (styles.HasDescendantKeys()) {
+    const int highest = std::min(stackIndex, ElementStack.Count() - 1);
+    for (int k = 1; k <= highest; ++k) {
+      const TProperties* e = ElementStack.PropsAt(k);
+      AppendText(key, e->Tag);
+      AppendText(key, e->Class);
+      AppendText(key, e->ID);
+      AppendText(key, e->Pseudo);
+    }
+  }
+  return key;
+}
+}  // namespace
+
 void FillLinkFonts(TProperties& link, TStyleList& styles, int stackIndex) {
   if (!link.LinkStateFonts) link.LinkStateFonts = std::make_unique<TFontInfoArray>();
   TFontInfoArray& fonts = *link.LinkStateFonts;
   link.FillFontInfo(fonts[TFontInfoArray::LinkFont]);
+  // Links in equal contexts share their looks. A style attribute is the element's own and is not
+  // shared; the link's font is still made, as measuring the em size on it would.
+  std::string key;
+  if (!link.StyleAttrProps) {
+    key = LinkContextKey(link, styles, stackIndex);
+    if (auto it = styles.LinkLooksByContext.find(key); it != styles.LinkLooksByContext.end()) {
+      link.MakeFont();
+      fonts[TFontInfoArray::VisitedFont] = it->second.Visited;
+      fonts[TFontInfoArray::VisitedHoverFont] = it->second.VisitedHover;
+      fonts[TFontInfoArray::HoverFont] = it->second.Hover;
+      return;
+    }
+  }
   {
     // Visited, then visited and hovered on top of it.
     TemporaryEntry visited(stackIndex + 1);
@@ -661,4 +742,9 @@ void FillLinkFonts(TProperties& link, TStyleList& styles, int stackIndex) {
   CascadeStyles(*hovered, styles, link.Tag, link.Class, link.ID, "hover", link.StyleAttrProps);
   hovered->TakeTextBackground();
   hovered->FillFontInfo(fonts[TFontInfoArray::HoverFont]);
+  if (link.StyleAttrProps) return;
+  if (styles.LinkLooksByContext.size() >= 4096) styles.LinkLooksByContext.clear();  // bounded
+  styles.LinkLooksByContext.emplace(
+      std::move(key), TStyleList::LinkLooks{fonts[TFontInfoArray::VisitedFont], fonts[TFontInfoArray::HoverFont],
+                                            fonts[TFontInfoArray::VisitedHoverFont]});
 }

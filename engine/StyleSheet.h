@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/StyleBase.h"
@@ -60,19 +61,34 @@ class TStyleList : public TStringList {
 
   // What the descendant-rule scan knows of the key at each index, kept until the keys change.
   struct KeyFacts {
-    bool SameFirstWord = false;  // the first word equals the previous key's
+    int GroupEnd = 0;            // one past the last of the keys that follow with the same first word
     bool Descendant = false;     // the key has ancestor words
     TAncestorFilter Ancestors;   // every part of its ancestor words
   };
   const std::vector<KeyFacts>& Facts();
+  // Whether any key has ancestor words.
+  bool HasDescendantKeys() { return Facts(), FHasDescendantKeys; }
+
+  // The visited, hover and visited-and-hovered looks of links, by what they depend on: the
+  // link's inherited values, selector parts and (when the sheet has descendant rules) the open
+  // elements' parts. Emptied whenever the sheet changes.
+  struct LinkLooks {
+    ThtFontInfo Visited, Hover, VisitedHover;
+  };
+  std::unordered_map<std::string, LinkLooks> LinkLooksByContext;
   void LoadDefaultStyleSheet(const std::string& fontName, const std::string& preFontName, int pointSize,
                              TColor fontColor, TColor linkColor, TColor visitedColor, TColor hoverColor,
                              bool underlineLinks, TFontCharset charset, int marginHeight, int marginWidth);
 
  private:
   TProperties* NewRule(const std::string& key);
+  void Changed() {
+    FFactsStale = true;
+    LinkLooksByContext.clear();
+  }
   std::vector<KeyFacts> FFacts;
   bool FFactsStale = true;
+  bool FHasDescendantKeys = false;
 };
 
 // One word of a descendant key.

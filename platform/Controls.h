@@ -160,6 +160,9 @@ class TWinControl : public TObject {
   TWinControl& operator=(const TWinControl&) = delete;
 
   TWinControl* Parent() const { return FParent; }
+  // The child controls, in the order they were made.
+  int ControlCount() const { return static_cast<int>(FChildren.size()); }
+  TWinControl* Controls(int index) const { return FChildren[static_cast<size_t>(index)]; }
 
   int Left() const;
   int Top() const;
