@@ -175,8 +175,7 @@ TButtonFormControlObj::TButtonFormControlObj(TSectionList* document, TAttributeL
 }
 
 void TButtonFormControlObj::ButtonClick(TObject* sender) {
-  ControlClick(sender);
-  if (!OwnerForm) return;
+  if (!ControlClickKeeps(sender) || !OwnerForm) return;
   if (ButtonKind == ResetKind)
     OwnerForm->ResetForm();
   else if (ButtonKind == Submit)
@@ -386,7 +385,7 @@ void TImageFormControlObj::ApplyStyle(TProperties& props) {
 }
 
 void TImageFormControlObj::ClickSubmitImage() {
-  ControlClick(this);
+  if (!ControlClickKeeps(this)) return;
   ClickX = LastX;
   ClickY = LastY;
   if (OwnerForm) OwnerForm->SubmitForm(std::string());
