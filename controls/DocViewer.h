@@ -563,6 +563,10 @@ class TDocViewer : public TWinControl, public TDocumentHost {
   // The printing copy of the document: laid out anew, white background, at the top.
   std::unique_ptr<TSectionList> MakePrintCopy() const;
   void PrintHeaderFooter(TCanvas& canvas, const TPrintGeometry& g, int page, bool& stop);
+  // Processes pending messages between pages, then reports the page to the progress hook; false
+  // (gone telling whether the viewer was freed) when the pumping cleared or freed the viewer, whose
+  // job must then end without touching it.
+  bool PumpBetweenPages(const std::shared_ptr<bool>& alive, unsigned clears, int page, bool& stop, bool& gone);
   int FPrintPage = 0;
 
   // The expanded URL of a link run, as the visited list holds it.

@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <utility>
 
 #include "platform/ControlsQt.h"
 #include "platform/GraphicsQt.h"
@@ -231,6 +232,14 @@ struct DispatchScope {
 
 }  // namespace
 
+namespace {
+// Focus given to a control of a window that is not active yet reaches the control only when the
+// window becomes active, some events later. The program counts the focus as given at once: such a
+// control is entered when its focus is given and named here, so that its later focus-in does not
+// enter it a second time.
+TWinControl* EarlyFocus = nullptr;
+}  // namespace
+
 struct TWinControl::Impl {
   QPointer<QWidget> Widget;
 
@@ -270,6 +279,15 @@ struct TWinControl::Impl {
   }
 
   static void Focus(TWinControl* owner, bool in) {
+    if (in && owner == EarlyFocus) {
+      EarlyFocus = nullptr;
+      return;
+    }
+    if (in && EarlyFocus) {
+      // Another control took the focus first: the one entered early is left.
+      TWinControl* early = std::exchange(EarlyFocus, nullptr);
+      Run(early, [](TWinControl* o) { o->DoExit(); });
+    }
     Run(owner, [in](TWinControl* o) {
       if (in)
         o->DoEnter();
@@ -495,6 +513,7 @@ void TWinControl::Placed() {
 }
 
 TWinControl::~TWinControl() {
+  if (EarlyFocus == this) EarlyFocus = nullptr;
   if (FParent) {
     auto& siblings = FParent->FChildren;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
@@ -631,14 +650,25 @@ void TWinControl::SetCursor(TCursor cursor) {
     FImpl->Widget->setCursor(CursorOf(cursor));
 }
 
-bool TWinControl::Focused() const { return FImpl->Widget && FImpl->Widget->hasFocus(); }
+bool TWinControl::Focused() const { return FImpl->Widget && (FImpl->Widget->hasFocus() || EarlyFocus == this); }
 
 bool TWinControl::CanFocus() const {
   return FImpl->Widget && FImpl->Widget->isVisible() && FImpl->Widget->isEnabled();
 }
 
 void TWinControl::SetFocus() {
-  if (FImpl->Widget) FImpl->Widget->setFocus(Qt::OtherFocusReason);
+  QWidget* w = FImpl->Widget.data();
+  if (!w) return;
+  const bool had = w->hasFocus() || EarlyFocus == this;
+  w->setFocus(Qt::OtherFocusReason);
+  if (had || w->hasFocus() || !w->isVisible()) return;
+  // The window is not active: the control is entered now, as a focus call answers at once.
+  if (EarlyFocus) {
+    TWinControl* early = std::exchange(EarlyFocus, nullptr);
+    Impl::Run(early, [](TWinControl* o) { o->DoExit(); });
+  }
+  EarlyFocus = this;
+  Impl::Run(this, [](TWinControl* o) { o->DoEnter(); });
 }
 
 void TWinControl::Invalidate() {

@@ -154,3 +154,28 @@ TEST_F(Windows, AClickInAnAutoExpandingTreeOpensTheNodePressed) {
   EXPECT_FALSE(tree.Items().Item(0)->Expanded());
   EXPECT_TRUE(tree.Items().Item(5)->Expanded());
 }
+
+// Focus given to a control of a window that is not the active one enters the control at once, as
+// the call answers; when the window later takes the focus the control is not entered a second time,
+// and a control given the focus after it leaves it first.
+TEST_F(Windows, FocusInAWindowNotActiveEntersAtOnceAndOnce) {
+  std::vector<std::string> log;
+  auto second = std::make_unique<TWinControl>(top.get());
+  second->SetBounds(10, 75, 50, 20);
+  TWinControl other;  // shown last, the active window
+  other.SetBounds(300, 0, 50, 50);
+  other.Show();
+  ProcessMessages();
+  child->OnEnter = [&](TObject*) { log.push_back("enter child"); };
+  child->OnExit = [&](TObject*) { log.push_back("exit child"); };
+  second->OnEnter = [&](TObject*) { log.push_back("enter second"); };
+  child->SetFocus();
+  EXPECT_EQ(log, std::vector<std::string>{"enter child"});
+  EXPECT_TRUE(child->Focused());
+  ProcessMessages();
+  child->SetFocus();
+  second->SetFocus();
+  ProcessMessages();
+  EXPECT_EQ(log, (std::vector<std::string>{"enter child", "exit child", "enter second"}));
+  EXPECT_FALSE(child->Focused());
+}
