@@ -40,7 +40,10 @@ bool FindAttr(TAttributeList* attributes, HtmlSymbol symbol, TAttribute*& attrib
 void PrintText(TCanvas& canvas, const TFont* font, const TRect& clip, int x, int y, const std::string& text) {
   if (font) canvas.SetFont(*font);
   canvas.Brush().SetStyle(bsClear);
+  // (x, y) is the text's top-left corner, whatever alignment the text being printed around uses.
+  const int align = SetTextAlign(canvas.Handle(), TA_LEFT | TA_TOP);
   canvas.TextRect(clip, x, y, text);
+  SetTextAlign(canvas.Handle(), align);
 }
 
 // An arc of the circle in the square (x, y) .. (x + size, y + size), from angle a0 to a1 in

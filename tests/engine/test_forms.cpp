@@ -465,6 +465,23 @@ TEST(Forms, PrintedControlsShowTheirState) {
   EXPECT_EQ(checked.Canvas().Pixels(20, 20) & 0xFFFFFF, 0x00FFFFu);  // outside: untouched
 }
 
+TEST(Forms, PrintedTextStandsInsideItsFrameWhateverTheTextAlignment) {
+  FormDoc d("<input type=text value=\"HHHHHHHH\">");
+  d.LayOut();
+  TBitmap page(200, 40);
+  page.Canvas().Brush().SetColor(clWhite);
+  page.Canvas().FillRect(Rect(0, 0, 200, 40));
+  // Text of the document is printed on its baseline: the control's own text must not follow it.
+  SetTextAlign(page.Canvas().Handle(), TA_BASELINE);
+  d.Control(0)->PaintOnCanvas(page.Canvas(), 0, 0);
+  EXPECT_EQ(SetTextAlign(page.Canvas().Handle(), TA_BASELINE), TA_BASELINE);
+  int ink = 0;
+  for (int y = 5; y < 15; ++y)
+    for (int x = 6; x < 60; ++x)
+      if ((page.Canvas().Pixels(x, y) & 0xFFFFFF) != 0xFFFFFF) ++ink;
+  EXPECT_GT(ink, 20);
+}
+
 TEST(Forms, AClickWhoseHandlerClearsTheDocumentEndsThere) {
   for (const char* html : {"<input type=submit onclick=clear>", "<input type=reset onclick=clear>",
                            "<input type=image src=x.gif onclick=clear>"}) {
