@@ -7,6 +7,7 @@
 #include "engine/ImageObjects.h"
 #include "platform/Dialogs.h"
 #include "platform/SysUtils.h"
+#include "print/PreviewForm.h"
 
 template <class F>
 void TVandrelF::Guard(F&& f) {
@@ -247,8 +248,19 @@ void TVandrelF::viewerHistoryChange(TObject*) {
 }
 
 void TVandrelF::btnprintClick(TObject*) {
-  // STAND-IN: the preview window (the printing issue) is made for the active viewer here and
-  // shown unless its formatting was cancelled.
+  Guard([&] {
+    TDocViewer* active = viewer->ActiveViewer();
+    if (!active) return;
+    bool abort = false;
+    auto preview = std::make_unique<TPreviewForm>(active, abort);
+    if (abort) return;
+    // A preview that recorded no page has nothing to show.
+    if (preview->PageCount() == 0) {
+      ShowStatus(NothingToPrint);
+      return;
+    }
+    preview->ShowModal();
+  });
 }
 
 void TVandrelF::Copy1Click(TObject*) {

@@ -19,6 +19,9 @@
 #include "platform/Forms.h"
 #include "platform/Menus.h"
 
+// The status bar's word when the document shown has no page to preview or print.
+constexpr const char* NothingToPrint = "Nothing to print";
+
 class TVandrelF : public TForm {
  public:
   // Builds the window from its layout and runs FormCreate; args are the command-line arguments

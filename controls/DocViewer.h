@@ -396,6 +396,9 @@ class TDocViewer : public TWinControl, public TDocumentHost {
   TPageEvent OnPageProgress;
   // The page being made; after a run, the last page reached (0 when nothing was done).
   int PrintPage() const { return FPrintPage; }
+  // False once the viewer is destroyed: those that outlive a viewer's events (a status window
+  // running its job) check it before touching the viewer again.
+  std::shared_ptr<const bool> AliveToken() const { return FAlive; }
 
   // ---- events handed to the document root at once
   void SetOnBitmapRequest(TGetBitmapEvent handler);
@@ -560,6 +563,10 @@ class TDocViewer : public TWinControl, public TDocumentHost {
   // The printing copy of the document: laid out anew, white background, at the top.
   std::unique_ptr<TSectionList> MakePrintCopy() const;
   void PrintHeaderFooter(TCanvas& canvas, const TPrintGeometry& g, int page, bool& stop);
+  // Processes pending messages between pages, then reports the page to the progress hook; false
+  // (gone telling whether the viewer was freed) when the pumping cleared or freed the viewer, whose
+  // job must then end without touching it.
+  bool PumpBetweenPages(const std::shared_ptr<bool>& alive, unsigned clears, int page, bool& stop, bool& gone);
   int FPrintPage = 0;
 
   // The expanded URL of a link run, as the visited list holds it.

@@ -110,6 +110,16 @@ void TDocViewer::PrintHeaderFooter(TCanvas& canvas, const TPrintGeometry& g, int
   }
 }
 
+bool TDocViewer::PumpBetweenPages(const std::shared_ptr<bool>& alive, unsigned clears, int page, bool& stop,
+                                  bool& gone) {
+  Application::ProcessMessages();
+  // This viewer may be gone now: only the token says so.
+  gone = !*alive;
+  if (gone || FClearCount != clears) return false;
+  if (OnPageProgress) OnPageProgress(this, page, stop);
+  return true;
+}
+
 void TDocViewer::PrintPages(int fromPage, int toPage) {
   bool stop = false;
   if (OnPageProgress) OnPageProgress(this, 0, stop);
@@ -120,7 +130,6 @@ void TDocViewer::PrintPages(int fromPage, int toPage) {
   // touches nothing of the viewer again.
   const std::shared_ptr<bool> alive = FAlive;
   const unsigned clears = FClearCount;
-  auto tripped = [&] { return !*alive || FClearCount != clears; };
 
   std::unique_ptr<TSectionList> copy = MakePrintCopy();
   auto printer = std::make_unique<TDocPrinter>();
@@ -154,10 +163,7 @@ void TDocViewer::PrintPages(int fromPage, int toPage) {
     const TRect clip{0, g.Top - 1, g.Left + g.BodyWidth + 2, g.Top + g.BodyHeight + 2};
     const TRect body{g.ScreenLeft, g.ScreenTop, g.ScreenLeft + g.ScreenBodyWidth, g.ScreenTop + g.ScreenBodyHeight};
 
-    Application::ProcessMessages();
-    gone = !*alive;
-    if (tripped()) stop = true;
-    if (!stop && OnPageProgress) OnPageProgress(this, page, stop);
+    if (!PumpBetweenPages(alive, clears, page, stop, gone)) stop = true;
     TCanvasObjects holders;
     while (page <= toPage && !stop) {
       copy->ScrollTo(pageTop - g.ScreenTop);
@@ -178,13 +184,10 @@ void TDocViewer::PrintPages(int fromPage, int toPage) {
         holders.Restore(canvas);
       }
       pageTop = g.NextPageTop(pageTop, copy->PageBottom);
-      Application::ProcessMessages();
-      if (tripped()) {
-        gone = !*alive;
+      if (!PumpBetweenPages(alive, clears, page, stop, gone)) {
         ++page;
         break;
       }
-      if (OnPageProgress) OnPageProgress(this, page, stop);
       if (pageTop > docHeight) stop = true;  // the document is done
       if (!stop && fromPage <= page && page < toPage) printer->NewPage();
       ++page;
@@ -231,7 +234,6 @@ int TDocViewer::PreviewPages(TMetaFilePrinter& recorder) {
 
   const std::shared_ptr<bool> alive = FAlive;
   const unsigned clears = FClearCount;
-  auto tripped = [&] { return !*alive || FClearCount != clears; };
 
   std::unique_ptr<TSectionList> copy = MakePrintCopy();
   int page = 1;
@@ -268,12 +270,7 @@ int TDocViewer::PreviewPages(TMetaFilePrinter& recorder) {
     const TRect pageRect{0, 0, g.PageWidth, g.PageHeight};
     const TRect body{g.ScreenLeft, g.ScreenTop, g.ScreenLeft + g.ScreenBodyWidth, g.ScreenTop + g.ScreenBodyHeight};
 
-    Application::ProcessMessages();
-    if (tripped()) {
-      gone = !*alive;
-      stop = true;
-    }
-    if (!stop && OnPageProgress) OnPageProgress(this, page, stop);
+    if (!PumpBetweenPages(alive, clears, page, stop, gone)) stop = true;
     TCanvasObjects holders;
     while (!stop) {
       canvas = &recorder.Canvas();
@@ -292,13 +289,10 @@ int TDocViewer::PreviewPages(TMetaFilePrinter& recorder) {
       SetTextAlign(dc, oldAlign);
       SelectClipRect(dc, nullptr);
       pageTop = g.NextPageTop(pageTop, copy->PageBottom);
-      Application::ProcessMessages();
-      if (tripped()) {
-        gone = !*alive;
+      if (!PumpBetweenPages(alive, clears, page, stop, gone)) {
         ++page;
         break;
       }
-      if (OnPageProgress) OnPageProgress(this, page, stop);
       if (pageTop > docHeight) stop = true;
       if (!stop) recorder.NewPage();
       ++page;

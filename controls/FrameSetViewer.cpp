@@ -1461,7 +1461,11 @@ void TFVBase::SetDefOverLinkColor(TColor color) {
 void TFVBase::SetHistoryMaxCount(int value) {
   if (value == FHistoryMaxCount || value < 0) return;
   EraseHistory();
-  ForEachViewer([value](TDocViewer& v) { v.SetHistoryMaxCount(value); });
+  // Every viewer's own history goes too, whether the cap rises or falls.
+  ForEachViewer([value](TDocViewer& v) {
+    v.EraseHistory();
+    v.SetHistoryMaxCount(value);
+  });
   FHistoryMaxCount = value;
 }
 

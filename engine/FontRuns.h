@@ -71,6 +71,9 @@ class TFontObj {
   int Overhang = 0;
   int Descent = 0;
   uint8_t ScriptKind = 0;  // 0 normal, 1 subscript, 2 superscript
+  // Whether the run is in its document's list of link runs: a run turned into a link run a second
+  // time (a font change at the same position) is not added again, without searching the list.
+  bool InLinkList = false;
   TUrlTarget UrlTarget;
 
  private:

@@ -60,6 +60,13 @@ void DrawArc(TCanvas& canvas, int x, int y, int size, double a0, double a1) {
   }
 }
 
+// The one pair of a check box or radio button: NAME=VALUE while it is checked, else none.
+bool CheckedPair(const TFormControlObj& control, bool checked, int index, std::string& pair) {
+  if (index != 0) return false;
+  if (checked) pair = control.NameAttr + "=" + control.ValueAttr;
+  return true;
+}
+
 bool IsMonochromeDevice(TCanvas& canvas) {
   return GetDeviceCaps(canvas.Handle(), BITSPIXEL) == 1 && GetDeviceCaps(canvas.Handle(), PLANES) == 1;
 }
@@ -168,8 +175,7 @@ TButtonFormControlObj::TButtonFormControlObj(TSectionList* document, TAttributeL
 }
 
 void TButtonFormControlObj::ButtonClick(TObject* sender) {
-  ControlClick(sender);
-  if (!OwnerForm) return;
+  if (!ControlClickKeeps(sender) || !OwnerForm) return;
   if (ButtonKind == ResetKind)
     OwnerForm->ResetForm();
   else if (ButtonKind == Submit)
@@ -230,9 +236,7 @@ void TCheckBoxFormControlObj::SetChecked(bool checked) {
 void TCheckBoxFormControlObj::Reset() { SetChecked(InitiallyChecked); }
 
 bool TCheckBoxFormControlObj::SubmitPair(int index, std::string& pair) {
-  if (index != 0) return false;
-  if (Checked()) pair = NameAttr + "=" + ValueAttr;
-  return true;
+  return CheckedPair(*this, Checked(), index, pair);
 }
 
 void TCheckBoxFormControlObj::RestoreValue(int, const std::string& value) {
@@ -314,9 +318,7 @@ void TRadioButtonFormControlObj::RadioClick(TObject* sender) {
 void TRadioButtonFormControlObj::Reset() { SetChecked(InitiallyChecked); }
 
 bool TRadioButtonFormControlObj::SubmitPair(int index, std::string& pair) {
-  if (index != 0) return false;
-  if (Checked()) pair = NameAttr + "=" + ValueAttr;
-  return true;
+  return CheckedPair(*this, Checked(), index, pair);
 }
 
 void TRadioButtonFormControlObj::RestoreValue(int, const std::string& value) {
@@ -383,7 +385,7 @@ void TImageFormControlObj::ApplyStyle(TProperties& props) {
 }
 
 void TImageFormControlObj::ClickSubmitImage() {
-  ControlClick(this);
+  if (!ControlClickKeeps(this)) return;
   ClickX = LastX;
   ClickY = LastY;
   if (OwnerForm) OwnerForm->SubmitForm(std::string());
@@ -577,10 +579,12 @@ void TComboFormControlObj::RestoreValue(int, const std::string& value) {
 void TComboFormControlObj::SizeControl(TCanvas&) {
   TComboBox* combo = ComboBox();
   if (!combo) return;
-  const int height = SpecHeight > 9 ? ControlSize(SpecHeight) : combo->Height();
-  const int width =
-      SpecWidth >= 10 ? ControlSize(SpecWidth) : ControlSize(0LL + DefaultScrollBarWidth + WidestOption + 10);
-  combo->SetBounds(combo->Left(), combo->Top(), width, height);
+  if (SpecHeight > 9) combo->SetHeight(ControlSize(SpecHeight));
+  if (SpecWidth >= 10)
+    combo->SetWidth(ControlSize(SpecWidth));
+  else
+    combo->SetClientWidth(ControlSize(0LL + DefaultScrollBarWidth + WidestOption + 10));
+  if (combo->Width() > MaxControlSize) combo->SetWidth(MaxControlSize);
 }
 
 void TComboFormControlObj::PaintOnCanvas(TCanvas& canvas, int x, int y) {

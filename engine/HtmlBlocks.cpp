@@ -14,26 +14,6 @@ namespace {
 
 using P = PropertyIndex;
 
-// Entries of the box arrays.
-constexpr int BgColorE = BoxEntry(P::BackgroundColor);
-constexpr int BorderColorE = BoxEntry(P::BorderColor);
-constexpr int MarginTopE = BoxEntry(P::MarginTop);
-constexpr int MarginRightE = BoxEntry(P::MarginRight);
-constexpr int MarginBottomE = BoxEntry(P::MarginBottom);
-constexpr int MarginLeftE = BoxEntry(P::MarginLeft);
-constexpr int PaddingTopE = BoxEntry(P::PaddingTop);
-constexpr int PaddingRightE = BoxEntry(P::PaddingRight);
-constexpr int PaddingBottomE = BoxEntry(P::PaddingBottom);
-constexpr int PaddingLeftE = BoxEntry(P::PaddingLeft);
-constexpr int BorderTopE = BoxEntry(P::BorderTopWidth);
-constexpr int BorderRightE = BoxEntry(P::BorderRightWidth);
-constexpr int BorderBottomE = BoxEntry(P::BorderBottomWidth);
-constexpr int BorderLeftE = BoxEntry(P::BorderLeftWidth);
-constexpr int WidthE = BoxEntry(P::Width);
-constexpr int HeightE = BoxEntry(P::Height);
-constexpr int TopE = BoxEntry(P::Top);
-constexpr int LeftE = BoxEntry(P::Left);
-
 bool Floats(uint8_t kind) { return kind == AlignLeft || kind == AlignRight; }
 
 int Sat(long long v) { return Saturate(v); }

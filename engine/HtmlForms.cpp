@@ -185,6 +185,13 @@ void TFormControlObj::ControlClick(TObject*) {
   if (DocumentRoot) DocumentRoot->Host().ObjectClick(this, OnClickAttr);
 }
 
+bool TFormControlObj::ControlClickKeeps(TObject* sender) {
+  TSectionList* root = DocumentRoot;
+  ControlClick(sender);
+  // Only the address is compared: the control may be gone.
+  return root && root->FormControlList.IndexOf(this) >= 0;
+}
+
 // ---- TFormControlList -----------------------------------------------------------------------
 
 namespace {

@@ -106,6 +106,9 @@ class TFormControlObj : public TIDObject {
   void ControlEnter(TObject* sender);
   void ControlExit(TObject* sender);
   void ControlClick(TObject* sender);
+  // ControlClick, answering whether the control is still part of its document afterwards: the
+  // click's handler may have cleared the document, and the control with it.
+  bool ControlClickKeeps(TObject* sender);
 
   int DrawY = 0;  // document Y of the control's top, set when its line is laid out
   int Pos = 0;    // its marker character in the section's text

@@ -16,25 +16,6 @@ const char* const TooManyColumnsMessage = "Table has too many Columns";
 
 namespace {
 
-using P = PropertyIndex;
-
-constexpr int BgColorE = BoxEntry(P::BackgroundColor);
-constexpr int BorderColorE = BoxEntry(P::BorderColor);
-constexpr int MarginTopE = BoxEntry(P::MarginTop);
-constexpr int MarginRightE = BoxEntry(P::MarginRight);
-constexpr int MarginBottomE = BoxEntry(P::MarginBottom);
-constexpr int MarginLeftE = BoxEntry(P::MarginLeft);
-constexpr int PaddingTopE = BoxEntry(P::PaddingTop);
-constexpr int PaddingRightE = BoxEntry(P::PaddingRight);
-constexpr int PaddingBottomE = BoxEntry(P::PaddingBottom);
-constexpr int PaddingLeftE = BoxEntry(P::PaddingLeft);
-constexpr int BorderTopE = BoxEntry(P::BorderTopWidth);
-constexpr int BorderRightE = BoxEntry(P::BorderRightWidth);
-constexpr int BorderBottomE = BoxEntry(P::BorderBottomWidth);
-constexpr int BorderLeftE = BoxEntry(P::BorderLeftWidth);
-constexpr int WidthE = BoxEntry(P::Width);
-constexpr int HeightE = BoxEntry(P::Height);
-
 constexpr int MaxCellPadding = 50;
 constexpr int MaxCellSpacing = 40;
 constexpr int MaxHSpace = 40;

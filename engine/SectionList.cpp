@@ -9,11 +9,12 @@
 #include <exception>
 #include <utility>
 
+#include "platform/Palette.h"
 #include "platform/SysUtils.h"
 
 namespace {
 
-// ---- What the root asks of code that comes with the parser, panels and form controls.
+// ---- What the root asks of the parser, panels and form controls.
 
 // The parser's FONT size tables for the default point size.
 void SetParserFontSizes(int pointSize) { SetFontSizeTables(pointSize); }
@@ -36,11 +37,25 @@ void HidePanelUnlessDrawn(TPanelObj* panel) {
 }
 
 // On screens of 256 colours or fewer the paint runs with the display palette selected into the
-// canvas as a background palette, and the previous palette is selected back however the paint
-// ends. The palette comes with the display globals; until then there is nothing to select.
+// canvas as a background palette and realised, and the previous palette is selected back however
+// the paint ends.
 class PaletteScope {
  public:
-  explicit PaletteScope(TCanvas& /*canvas*/) {}
+  explicit PaletteScope(TCanvas& canvas) {
+    if (ScreenColorDepth() > 8 || DefaultPalette() == nullptr) return;
+    FDC = canvas.Handle();
+    FPrevious = SelectPalette(FDC, DefaultPalette(), true);
+    RealizePalette(FDC);
+  }
+  ~PaletteScope() {
+    if (FDC != nullptr) SelectPalette(FDC, FPrevious, true);
+  }
+  PaletteScope(const PaletteScope&) = delete;
+  PaletteScope& operator=(const PaletteScope&) = delete;
+
+ private:
+  HDC FDC = nullptr;
+  HPALETTE FPrevious = nullptr;
 };
 
 // ---- Picture loading helpers

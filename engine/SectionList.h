@@ -26,10 +26,6 @@ class TFormControlObj;
 class TPanelObj;
 
 // ---------------------------------------------------------------------------------------------
-// The least of the later classes that the document root owns. Each is filled, and may move to
-// its own header, when its own code is written.
-
-// ---------------------------------------------------------------------------------------------
 
 // The document: the top cell of the section tree (its sections' OwnerList is itself), owning the
 // forms, image maps, style sheet, anchor list and drawing queue; the other lists only refer to

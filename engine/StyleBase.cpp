@@ -3,6 +3,7 @@
 #include "engine/StyleBase.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "engine/HtmlUtils.h"
 #include "platform/SysUtils.h"
@@ -81,6 +82,8 @@ class ScreenFontSelection {
   HFONT FOld;
 };
 }  // namespace
+
+bool IsInheritedProperty(int i) { return IsInherited(i); }
 
 TProperties::TProperties() {
   for (int i = 0; i < PropertyCount; ++i) Props[i] = NewSetValue(i);
@@ -254,7 +257,9 @@ void TProperties::SetCharsetByName(const std::string& name) {
 
 int FontPointSize(double points) { return std::clamp(Round(points), -MaxFontPoints, MaxFontPoints); }
 
-bool InstalledFontName(std::string families, std::string& name) {
+namespace {
+// The first installed face of a family list, looked up in the sorted list of screen fonts.
+bool LookUpInstalledFontName(std::string families, std::string& name) {
   for (;;) {
     size_t comma = families.find(',');
     std::string face = TrimBlanks(comma == std::string::npos ? families : families.substr(0, comma));
@@ -275,6 +280,27 @@ bool InstalledFontName(std::string families, std::string& name) {
       return true;
     }
   }
+}
+}  // namespace
+
+bool InstalledFontName(std::string families, std::string& name) {
+  // Every font made asks for its family list, and a document names few lists: the answers are
+  // kept, as the list of screen fonts does not change while the program runs.
+  struct Answer {
+    bool Found;
+    std::string Name;
+  };
+  thread_local std::unordered_map<std::string, Answer> answers;
+  if (auto it = answers.find(families); it != answers.end()) {
+    if (it->second.Found) name = it->second.Name;
+    return it->second.Found;
+  }
+  if (answers.size() >= 1024) answers.clear();  // a page of endless distinct lists stays bounded
+  std::string found;
+  const bool ok = LookUpInstalledFontName(families, found);
+  if (ok) name = found;
+  answers.emplace(std::move(families), Answer{ok, std::move(found)});
+  return ok;
 }
 
 void TProperties::FillFontInfo(ThtFontInfo& info) const {
@@ -310,6 +336,7 @@ std::unique_ptr<TMyFont> TProperties::MakeFont() {
     font->TextBackground = info.TextBackground;
     font->SetColor(info.Color);
     font->SetCharset(info.Charset);
+    font->Handle();  // resolved once here, so that every copy carries the handle
     CachedFont = std::move(font);
   }
   auto copy = std::make_unique<TMyFont>();

@@ -128,6 +128,8 @@ int FontPointSize(double points);
 // Sets name to the first face of the comma list families that is installed (the generic families
 // map to Windows faces); true when one is, else name is left as it was.
 bool InstalledFontName(std::string families, std::string& name);
+// Whether a child element takes the property at index i from its parent.
+bool IsInheritedProperty(int i);
 
 // The parser's stack of property sets, one per open element; entry 0 holds the document defaults.
 class TPropStack : public TFreeList<TProperties> {

@@ -36,12 +36,14 @@ int TStyleList::AddObject(std::string key, TObject* rule) {
   if (auto* props = dynamic_cast<TProperties*>(rule)) props->Tag = key;
   int index = TStringList::AddObject(std::move(key), rule);
   owned.release();
+  Changed();
   return index;
 }
 
 void TStyleList::Clear() {
   for (const Item& item : FItems) delete item.Obj;
   TStringList::Clear();
+  Changed();
   DescendantCounter = 10;
   DefaultProps = nullptr;
 }
@@ -50,6 +52,7 @@ void TStyleList::Delete(int index) {
   TObject* rule = Objects(index);
   if (rule == DefaultProps) DefaultProps = nullptr;
   TStringList::Delete(index);
+  Changed();
   delete rule;
 }
 
@@ -65,6 +68,7 @@ void TStyleList::AddRuleProperty(const std::string& key, const std::string& name
   using P = PropertyIndex;
   PropertyIndex index;
   if (!LookUpPropertyIndex(name, index)) return;
+  Changed();
   int at;
   TProperties* rule = Find(key, at) ? RuleAt(at) : nullptr;
   std::unique_ptr<TProperties> fresh;
@@ -124,6 +128,7 @@ TProperties* TStyleList::AddRuleCopy(const std::string& key, const TProperties& 
 }
 
 void TStyleList::SetPseudoColor(const std::string& pseudo, TColor color) {
+  Changed();
   int at;
   if (Find("::" + pseudo, at))
     if (TProperties* rule = RuleAt(at)) rule->Props[PropertyIndex::Color] = PropValue(color);
@@ -317,6 +322,17 @@ bool WordFits(const KeyWord& w, const std::string& tag, const std::string& cls, 
          (w.Pseudo.empty() || w.Pseudo == pseudo);
 }
 
+std::string_view FirstWord(std::string_view key) { return key.substr(0, key.find(' ')); }
+
+void AddWordParts(TAncestorFilter& filter, std::string_view tag, std::string_view cls, std::string_view id,
+                  std::string_view pseudo) {
+  using Part = TAncestorFilter::Part;
+  if (!tag.empty()) filter.Add(Part::Tag, tag);
+  if (!cls.empty()) filter.Add(Part::Class, cls);
+  if (!id.empty()) filter.Add(Part::ID, id);
+  if (!pseudo.empty()) filter.Add(Part::Pseudo, pseudo);
+}
+
 // A font size value in points: numbers as they are, text read against the parent size.
 double SizeInPoints(const PropValue& v, double parentSize) {
   if (v.IsFloat() || v.IsInteger()) return v.AsFloat();
@@ -375,6 +391,47 @@ void FollowLinkFonts(TProperties& props, PropertyIndex index) {
   }
 }
 
+}  // namespace
+
+void TAncestorFilter::Add(Part part, std::string_view text) {
+  // FNV-1a over the part's kind and text; two bits of the 256 from separate parts of the hash.
+  uint64_t h = 1469598103934665603ull ^ static_cast<uint8_t>(part);
+  h *= 1099511628211ull;
+  for (char c : text) {
+    h ^= static_cast<unsigned char>(c);
+    h *= 1099511628211ull;
+  }
+  for (int shift : {0, 8}) {
+    const unsigned bit = static_cast<unsigned>(h >> shift) & 255u;
+    FBits[bit >> 6] |= uint64_t{1} << (bit & 63u);
+  }
+}
+
+const std::vector<TStyleList::KeyFacts>& TStyleList::Facts() {
+  if (!FFactsStale && FFacts.size() == static_cast<size_t>(Count())) return FFacts;
+  FFacts.assign(static_cast<size_t>(Count()), KeyFacts{});
+  FHasDescendantKeys = false;
+  std::array<KeyWord, MaxDescendantWords> words;
+  for (int i = 0; i < Count(); ++i) {
+    KeyFacts& facts = FFacts[static_cast<size_t>(i)];
+    const std::string& key = Strings(i);
+    facts.Descendant = key.find(' ') != std::string::npos;
+    if (!facts.Descendant) continue;
+    FHasDescendantKeys = true;
+    const size_t count = ReadKeyWords(key, words);
+    for (size_t w = 1; w < count; ++w)
+      AddWordParts(facts.Ancestors, words[w].Tag, words[w].Class, words[w].ID, words[w].Pseudo);
+  }
+  for (int i = Count() - 1; i >= 0; --i) {
+    const bool sameAsNext = i + 1 < Count() && FirstWord(Strings(i)) == FirstWord(Strings(i + 1));
+    FFacts[static_cast<size_t>(i)].GroupEnd = sameAsNext ? FFacts[static_cast<size_t>(i + 1)].GroupEnd : i + 1;
+  }
+  FFactsStale = false;
+  return FFacts;
+}
+
+namespace {
+
 // One element being styled: its selector parts and where its ancestors start on the stack.
 class Cascade {
  public:
@@ -397,17 +454,38 @@ class Cascade {
   void ScanDescendantRules(const std::string& prefix) {
     int at;
     FStyles.Find(prefix, at);
-    while (at < FStyles.Count() && StartsWith(FStyles.Strings(at), prefix) && MatchDescendantRule(at)) ++at;
+    const std::vector<TStyleList::KeyFacts>& facts = FStyles.Facts();
+    // Keys with the same first word follow each other: the element's own word is read once for
+    // each such group, and a rule whose ancestor words' parts the open elements lack is passed
+    // without reading its key. The scan ends at the first key that does not start with the prefix
+    // or whose own word shares no tag, class or pseudo-class with the element.
+    while (at < FStyles.Count()) {
+      const std::string& first = FStyles.Strings(at);
+      if (!StartsWith(first, prefix)) return;
+      const std::string_view word = FirstWord(first);
+      const KeyWord self = ReadKeyWord(word);
+      if (!(self.Tag == T || self.Class == C || self.Pseudo == P)) return;
+      const bool fits = WordFits(self, T, C, I, P);
+      const int end = facts[static_cast<size_t>(at)].GroupEnd;
+      // Every key of the group starts with the prefix when the shared first word does.
+      const bool groupStarts = prefix.size() <= word.size();
+      if (groupStarts && !fits) {
+        at = end;
+        continue;
+      }
+      for (int i = at; i < end; ++i) {
+        if (!groupStarts && i > at && !StartsWith(FStyles.Strings(i), prefix)) return;
+        // Only a key with ancestor words is a descendant rule, and its ancestors matter only when
+        // its own word fits.
+        const TStyleList::KeyFacts& f = facts[static_cast<size_t>(i)];
+        if (fits && f.Descendant && OpenAncestors().MayHold(f.Ancestors)) MatchAncestors(i, FStyles.Strings(i));
+      }
+      at = end;
+    }
   }
 
-  // Whether the scan goes on; merges the rule when the key's ancestors are open around the element.
-  bool MatchDescendantRule(int index) {
-    const std::string& key = FStyles.Strings(index);
-    const KeyWord self = ReadKeyWord(std::string_view(key).substr(0, key.find(' ')));
-    if (!(self.Tag == T || self.Class == C || self.Pseudo == P)) return false;
-    // Only a key with ancestor words is a descendant rule, and its ancestors matter only when its
-    // own word fits. The scan passes many keys for every element: they are read in place.
-    if (key.find(' ') == std::string::npos || !WordFits(self, T, C, I, P)) return true;
+  // Merges the rule when the key's ancestor words fit open elements, outwards in order.
+  void MatchAncestors(int index, const std::string& key) {
     std::array<KeyWord, MaxDescendantWords> words;
     const size_t count = ReadKeyWords(key, words);
     size_t next = 1;
@@ -419,7 +497,6 @@ class Cascade {
         break;
       }
     }
-    return true;
   }
 
  private:
@@ -427,10 +504,24 @@ class Cascade {
     if (const TProperties* rule = FStyles.RuleAt(index)) MergeRule(FProps, *rule);
   }
 
+  // The parts of the element's ancestors, gathered on first use.
+  const TAncestorFilter& OpenAncestors() {
+    if (!FAncestorsKnown) {
+      for (int k = FHighestAncestor; k >= 1; --k) {
+        const TProperties* e = ElementStack.PropsAt(k);
+        AddWordParts(FAncestors, e->Tag, e->Class, e->ID, e->Pseudo);
+      }
+      FAncestorsKnown = true;
+    }
+    return FAncestors;
+  }
+
   TProperties& FProps;
   TStyleList& FStyles;
   const std::string &T, &C, &I, &P;
   int FHighestAncestor;
+  TAncestorFilter FAncestors;
+  bool FAncestorsKnown = false;
 };
 
 // A temporary entry of the property stack, removed and freed when it goes.
@@ -562,10 +653,77 @@ void CascadeStyles(TProperties& props, TStyleList& styles, const std::string& ta
   }
 }
 
+namespace {
+void AppendBytes(std::string& key, const void* bytes, size_t count) {
+  key.append(static_cast<const char*>(bytes), count);
+}
+
+void AppendText(std::string& key, std::string_view text) {
+  const auto size = static_cast<uint32_t>(text.size());
+  AppendBytes(key, &size, sizeof size);
+  key.append(text);
+}
+
+void AppendValue(std::string& key, const PropValue& v) {
+  if (v.IsInteger()) {
+    const int32_t i = v.AsInteger();
+    key += 'i';
+    AppendBytes(key, &i, sizeof i);
+  } else if (v.IsFloat()) {
+    const double d = v.AsFloat();
+    key += 'f';
+    AppendBytes(key, &d, sizeof d);
+  } else if (v.IsText()) {
+    key += 't';
+    AppendText(key, v.Text());
+  } else {
+    key += 'e';
+  }
+}
+
+// Everything the three link-state cascades of FillLinkFonts read: the values the temporary sets
+// inherit from the link, its selector parts and, when the sheet has descendant rules, the parts of
+// the open elements below the temporary sets. Their font descriptions read nothing else.
+std::string LinkContextKey(const TProperties& link, TStyleList& styles, int stackIndex) {
+  std::string key;
+  AppendText(key, link.Tag);
+  AppendText(key, link.Class);
+  AppendText(key, link.ID);
+  for (int i = 0; i < PropertyCount; ++i)
+    if (IsInheritedProperty(i)) AppendValue(key, link.Props[i]);
+  AppendBytes(key, &link.TextBackground, sizeof link.TextBackground);
+  AppendBytes(key, &link.Charset, sizeof link.Charset);
+  if (styles.HasDescendantKeys()) {
+    const int highest = std::min(stackIndex, ElementStack.Count() - 1);
+    for (int k = 1; k <= highest; ++k) {
+      const TProperties* e = ElementStack.PropsAt(k);
+      AppendText(key, e->Tag);
+      AppendText(key, e->Class);
+      AppendText(key, e->ID);
+      AppendText(key, e->Pseudo);
+    }
+  }
+  return key;
+}
+}  // namespace
+
 void FillLinkFonts(TProperties& link, TStyleList& styles, int stackIndex) {
   if (!link.LinkStateFonts) link.LinkStateFonts = std::make_unique<TFontInfoArray>();
   TFontInfoArray& fonts = *link.LinkStateFonts;
   link.FillFontInfo(fonts[TFontInfoArray::LinkFont]);
+  // Links in equal contexts share their looks. A style attribute is the element's own and is not
+  // shared; the link's font is still made, as measuring the em size on it would.
+  std::string key;
+  if (!link.StyleAttrProps) {
+    key = LinkContextKey(link, styles, stackIndex);
+    if (auto it = styles.LinkLooksByContext.find(key); it != styles.LinkLooksByContext.end()) {
+      link.MakeFont();
+      fonts[TFontInfoArray::VisitedFont] = it->second.Visited;
+      fonts[TFontInfoArray::VisitedHoverFont] = it->second.VisitedHover;
+      fonts[TFontInfoArray::HoverFont] = it->second.Hover;
+      return;
+    }
+  }
   {
     // Visited, then visited and hovered on top of it.
     TemporaryEntry visited(stackIndex + 1);
@@ -584,4 +742,9 @@ void FillLinkFonts(TProperties& link, TStyleList& styles, int stackIndex) {
   CascadeStyles(*hovered, styles, link.Tag, link.Class, link.ID, "hover", link.StyleAttrProps);
   hovered->TakeTextBackground();
   hovered->FillFontInfo(fonts[TFontInfoArray::HoverFont]);
+  if (link.StyleAttrProps) return;
+  if (styles.LinkLooksByContext.size() >= 4096) styles.LinkLooksByContext.clear();  // bounded
+  styles.LinkLooksByContext.emplace(
+      std::move(key), TStyleList::LinkLooks{fonts[TFontInfoArray::VisitedFont], fonts[TFontInfoArray::HoverFont],
+                                            fonts[TFontInfoArray::VisitedHoverFont]});
 }

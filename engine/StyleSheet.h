@@ -2,13 +2,35 @@
 // the cascade that merges the fitting rules into an element's property set.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/StyleBase.h"
 #include "platform/Classes.h"
 
 class TSectionList;
+
+// A small set of the tags, classes, ids and pseudo-classes of elements, kept as bits: a word that
+// it lacks is surely absent, one that it holds is probably present. The descendant-rule scan
+// rejects a rule at once when the open elements lack one of its ancestor words' parts.
+class TAncestorFilter {
+ public:
+  enum class Part : uint8_t { Tag, Class, ID, Pseudo };
+  void Add(Part part, std::string_view text);
+  // Whether every part added to other may be in this set.
+  bool MayHold(const TAncestorFilter& other) const {
+    for (size_t i = 0; i < FBits.size(); ++i)
+      if (other.FBits[i] & ~FBits[i]) return false;
+    return true;
+  }
+
+ private:
+  std::array<uint64_t, 4> FBits{};
+};
 
 // Selector keys, sorted ignoring case with duplicates accepted, each owning its rule.
 class TStyleList : public TStringList {
@@ -36,12 +58,37 @@ class TStyleList : public TStringList {
   // Sets the colour of the built-in rule "::" + pseudo when it exists.
   void SetPseudoColor(const std::string& pseudo, TColor color);
   std::string NextDescendantNumber();
+
+  // What the descendant-rule scan knows of the key at each index, kept until the keys change.
+  struct KeyFacts {
+    int GroupEnd = 0;            // one past the last of the keys that follow with the same first word
+    bool Descendant = false;     // the key has ancestor words
+    TAncestorFilter Ancestors;   // every part of its ancestor words
+  };
+  const std::vector<KeyFacts>& Facts();
+  // Whether any key has ancestor words.
+  bool HasDescendantKeys() { return Facts(), FHasDescendantKeys; }
+
+  // The visited, hover and visited-and-hovered looks of links, by what they depend on: the
+  // link's inherited values, selector parts and (when the sheet has descendant rules) the open
+  // elements' parts. Emptied whenever the sheet changes.
+  struct LinkLooks {
+    ThtFontInfo Visited, Hover, VisitedHover;
+  };
+  std::unordered_map<std::string, LinkLooks> LinkLooksByContext;
   void LoadDefaultStyleSheet(const std::string& fontName, const std::string& preFontName, int pointSize,
                              TColor fontColor, TColor linkColor, TColor visitedColor, TColor hoverColor,
                              bool underlineLinks, TFontCharset charset, int marginHeight, int marginWidth);
 
  private:
   TProperties* NewRule(const std::string& key);
+  void Changed() {
+    FFactsStale = true;
+    LinkLooksByContext.clear();
+  }
+  std::vector<KeyFacts> FFacts;
+  bool FFactsStale = true;
+  bool FHasDescendantKeys = false;
 };
 
 // One word of a descendant key.

@@ -113,6 +113,25 @@ constexpr int32_t MaxZIndex = 214748364;
 // Box arrays: properties background-color (8) to left (29), entry = property index - 8.
 constexpr int BoxEntryCount = 22;
 constexpr int BoxEntry(PropertyIndex i) { return static_cast<int>(i) - 8; }
+// The entries of the box arrays by name.
+inline constexpr int BgColorE = BoxEntry(PropertyIndex::BackgroundColor);
+inline constexpr int BorderColorE = BoxEntry(PropertyIndex::BorderColor);
+inline constexpr int MarginTopE = BoxEntry(PropertyIndex::MarginTop);
+inline constexpr int MarginRightE = BoxEntry(PropertyIndex::MarginRight);
+inline constexpr int MarginBottomE = BoxEntry(PropertyIndex::MarginBottom);
+inline constexpr int MarginLeftE = BoxEntry(PropertyIndex::MarginLeft);
+inline constexpr int PaddingTopE = BoxEntry(PropertyIndex::PaddingTop);
+inline constexpr int PaddingRightE = BoxEntry(PropertyIndex::PaddingRight);
+inline constexpr int PaddingBottomE = BoxEntry(PropertyIndex::PaddingBottom);
+inline constexpr int PaddingLeftE = BoxEntry(PropertyIndex::PaddingLeft);
+inline constexpr int BorderTopE = BoxEntry(PropertyIndex::BorderTopWidth);
+inline constexpr int BorderRightE = BoxEntry(PropertyIndex::BorderRightWidth);
+inline constexpr int BorderBottomE = BoxEntry(PropertyIndex::BorderBottomWidth);
+inline constexpr int BorderLeftE = BoxEntry(PropertyIndex::BorderLeftWidth);
+inline constexpr int WidthE = BoxEntry(PropertyIndex::Width);
+inline constexpr int HeightE = BoxEntry(PropertyIndex::Height);
+inline constexpr int TopE = BoxEntry(PropertyIndex::Top);
+inline constexpr int LeftE = BoxEntry(PropertyIndex::Left);
 using BoxProps = std::array<PropValue, BoxEntryCount>;
 using BoxEdges = std::array<int32_t, BoxEntryCount>;
 

@@ -93,7 +93,12 @@ bool TSection::KeepWhenEmpty() const { return AnchorHolder || ClearKind != 0; }
 void TSection::UnlinkFonts() {
   TList<TFontObj>* linkFonts = LinkFontsOf(OwnerList);
   if (!linkFonts) return;
-  for (TFontObj* run : Fonts) linkFonts->Remove(run);
+  // The section's runs were added last, so they are searched for from the end.
+  for (TFontObj* run : Fonts) {
+    if (!run->InLinkList) continue;
+    if (int i = linkFonts->LastIndexOf(run); i >= 0) linkFonts->Delete(i);
+    run->InLinkList = false;
+  }
 }
 
 // ---- building -------------------------------------------------------------------------------
@@ -208,8 +213,10 @@ void TSection::MakeLinkRun(TFontObj& run, TProperties& props) {
   run.EnsureLinkFonts();
   props.CopyLinkFonts(*run.LinkStateFonts);
   run.ApplyFontInfo((*run.LinkStateFonts)[TFontInfoArray::LinkFont]);
-  if (TList<TFontObj>* linkFonts = LinkFontsOf(OwnerList); linkFonts && linkFonts->IndexOf(&run) < 0)
+  if (TList<TFontObj>* linkFonts = LinkFontsOf(OwnerList); linkFonts && !run.InLinkList) {
     linkFonts->Add(&run);
+    run.InLinkList = true;
+  }
 }
 
 void TSection::ChangeFont(TProperties& props) {

@@ -1,5 +1,6 @@
 // Fuzz target of the HTML parser: parses arbitrary bytes as an HTML buffer into a fresh document
-// (with include and script handlers), lays it out at 600 pixels and paints its top.
+// (with include and script handlers), lays it out at 600 pixels, paints its top and saves and
+// restores its form values.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -45,5 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int height = document.LayOutAll(bitmap.Canvas(), 0, 600, 200, maxWidth, curs);
   (void)height;
   document.PaintAll(bitmap.Canvas(), TRect{0, 0, 600, 200}, 600, 0, 0, 0, 0);
+  // The forms' values, saved and put back as the history does.
+  if (auto values = document.GetFormData()) document.SetFormData(*values);
   return 0;
 }

@@ -160,6 +160,24 @@ struct TTreeView::Widget : public QTreeWidget {
       RunHandler([&] { Owner->OnMouseMove(Owner, shift, p.x(), p.y()); });
     }
   }
+  // While a button is held, automatic expansion waits for its release: opening and closing nodes
+  // moves the rows, and a click whose release lands on another row would be no click at all.
+  void mousePressEvent(QMouseEvent* e) override {
+    Pressed = true;
+    QTreeWidget::mousePressEvent(e);
+  }
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    QTreeWidget::mouseReleaseEvent(e);
+    Pressed = false;
+    if (ExpandPending && Owner) {
+      ExpandPending = false;
+      Owner->SelectionChanged();
+    }
+  }
+
+ public:
+  bool Pressed = false;
+  bool ExpandPending = false;
 };
 
 namespace {
@@ -249,6 +267,10 @@ void TTreeView::NodeExpanded(TTreeNode* node, bool expanded) {
 
 void TTreeView::SelectionChanged() {
   if (FRebuilding) return;
+  if (auto* w = static_cast<Widget*>(NativeWidget()); w && w->Pressed) {
+    w->ExpandPending = true;
+    return;
+  }
   TTreeNode* selected = Selected();
   // Automatic expansion: the selected node opens and every node off its path closes.
   if (FAutoExpand && selected) {

@@ -77,8 +77,10 @@ void TFindDialog::Execute(TWinControl* owner) {
     dialog->setWindowTitle("Find");
     auto* layout = new QVBoxLayout(dialog);
     auto* row = new QHBoxLayout;
-    row->addWidget(new QLabel("Fi&nd what:"));
+    auto* label = new QLabel("Fi&nd what:");
+    row->addWidget(label);
     FImpl->Text = new QLineEdit;
+    label->setBuddy(FImpl->Text);  // the label's access key moves to the text box, and shows no "&"
     row->addWidget(FImpl->Text);
     auto* next = new QPushButton("&Find Next");
     next->setDefault(true);

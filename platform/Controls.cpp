@@ -3,6 +3,7 @@
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QBitmap>
 #include <QCursor>
@@ -23,6 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <utility>
 
 #include "platform/ControlsQt.h"
 #include "platform/GraphicsQt.h"
@@ -230,6 +232,14 @@ struct DispatchScope {
 
 }  // namespace
 
+namespace {
+// Focus given to a control of a window that is not active yet reaches the control only when the
+// window becomes active, some events later. The program counts the focus as given at once: such a
+// control is entered when its focus is given and named here, so that its later focus-in does not
+// enter it a second time.
+TWinControl* EarlyFocus = nullptr;
+}  // namespace
+
 struct TWinControl::Impl {
   QPointer<QWidget> Widget;
 
@@ -269,6 +279,15 @@ struct TWinControl::Impl {
   }
 
   static void Focus(TWinControl* owner, bool in) {
+    if (in && owner == EarlyFocus) {
+      EarlyFocus = nullptr;
+      return;
+    }
+    if (in && EarlyFocus) {
+      // Another control took the focus first: the one entered early is left.
+      TWinControl* early = std::exchange(EarlyFocus, nullptr);
+      Run(early, [](TWinControl* o) { o->DoExit(); });
+    }
     Run(owner, [in](TWinControl* o) {
       if (in)
         o->DoEnter();
@@ -494,6 +513,7 @@ void TWinControl::Placed() {
 }
 
 TWinControl::~TWinControl() {
+  if (EarlyFocus == this) EarlyFocus = nullptr;
   if (FParent) {
     auto& siblings = FParent->FChildren;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
@@ -630,14 +650,25 @@ void TWinControl::SetCursor(TCursor cursor) {
     FImpl->Widget->setCursor(CursorOf(cursor));
 }
 
-bool TWinControl::Focused() const { return FImpl->Widget && FImpl->Widget->hasFocus(); }
+bool TWinControl::Focused() const { return FImpl->Widget && (FImpl->Widget->hasFocus() || EarlyFocus == this); }
 
 bool TWinControl::CanFocus() const {
   return FImpl->Widget && FImpl->Widget->isVisible() && FImpl->Widget->isEnabled();
 }
 
 void TWinControl::SetFocus() {
-  if (FImpl->Widget) FImpl->Widget->setFocus(Qt::OtherFocusReason);
+  QWidget* w = FImpl->Widget.data();
+  if (!w) return;
+  const bool had = w->hasFocus() || EarlyFocus == this;
+  w->setFocus(Qt::OtherFocusReason);
+  if (had || w->hasFocus() || !w->isVisible()) return;
+  // The window is not active: the control is entered now, as a focus call answers at once.
+  if (EarlyFocus) {
+    TWinControl* early = std::exchange(EarlyFocus, nullptr);
+    Impl::Run(early, [](TWinControl* o) { o->DoExit(); });
+  }
+  EarlyFocus = this;
+  Impl::Run(this, [](TWinControl* o) { o->DoEnter(); });
 }
 
 void TWinControl::Invalidate() {
@@ -662,11 +693,11 @@ TCanvas& TWinControl::Canvas() {
   return FMeasureBitmap->Canvas();
 }
 
-void TWinControl::PaintTo(TBitmap& target, int x, int y) {
+void TWinControl::PaintTo(TBitmap& target, int x, int y, bool children) {
   QWidget* w = FImpl->Widget.data();
   if (!w || target.Empty()) return;
   QPainter painter(&target.Internal().Image);
-  w->render(&painter, QPoint(x, y), QRegion(), QWidget::DrawChildren);
+  w->render(&painter, QPoint(x, y), QRegion(), children ? QWidget::DrawChildren : QWidget::RenderFlags());
 }
 
 void TWinControl::DoEnter() {
@@ -950,6 +981,11 @@ void SendMouse(TWinControl& control, QEvent::Type type, Qt::MouseButton button, 
   if (!w) return;
   QPointF local(x, y);
   QPointF global = w->mapToGlobal(local.toPoint());
+  // A scrolling widget (a tree, a list, a memo) takes its mouse in its viewport.
+  if (auto* area = qobject_cast<QAbstractScrollArea*>(w); area && area->viewport()) {
+    w = area->viewport();
+    local = w->mapFromGlobal(global.toPoint());
+  }
   QCursor::setPos(global.toPoint());
   QMouseEvent event(type, local, local, global, button, buttons, QtModifiers(held));
   QApplication::sendEvent(w, &event);

@@ -160,6 +160,9 @@ class TWinControl : public TObject {
   TWinControl& operator=(const TWinControl&) = delete;
 
   TWinControl* Parent() const { return FParent; }
+  // The child controls, in the order they were made.
+  int ControlCount() const { return static_cast<int>(FChildren.size()); }
+  TWinControl* Controls(int index) const { return FChildren[static_cast<size_t>(index)]; }
 
   int Left() const;
   int Top() const;
@@ -220,9 +223,9 @@ class TWinControl : public TObject {
   // A canvas for measuring while nothing paints (a 96-dpi raster context of its own).
   TCanvas& Canvas();
 
-  // Paints the control and its visible children, as the screen would show them, onto the bitmap
-  // with the control's top-left corner at (x, y). Works without a screen.
-  void PaintTo(TBitmap& target, int x = 0, int y = 0);
+  // Paints the control and (with children) its visible children, as the screen would show them,
+  // onto the bitmap with the control's top-left corner at (x, y). Works without a screen.
+  void PaintTo(TBitmap& target, int x = 0, int y = 0, bool children = true);
   // The same for one rectangle of the control only (what a paint of that clip rectangle draws),
   // placed with the rectangle's top-left corner at (x, y).
   void PaintRectTo(TBitmap& target, const TRect& source, int x = 0, int y = 0);

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QIcon>
 #include <QKeySequence>
@@ -47,6 +48,7 @@ struct TForm::Window : public QWidget {
   }
   void closeEvent(QCloseEvent* e) override {
     if (Owner && Owner->OnClose) RunHandler([&] { Owner->OnClose(Owner); });
+    if (Owner && Owner->Modal() && Owner->FModalResult == mrNone) Owner->SetModalResult(mrCancel);
     e->accept();
   }
 };
@@ -141,6 +143,25 @@ void TForm::ShowWindow() {
 }
 
 void TForm::Close() { FWindow->close(); }
+
+int TForm::ShowModal() {
+  FModalResult = mrNone;
+  QEventLoop loop;
+  FModalLoop = &loop;
+  FWindow->setWindowModality(Qt::ApplicationModal);
+  ShowWindow();
+  // A result set before the loop runs (the work of a posted message done at once) still ends it.
+  if (FModalResult == mrNone) loop.exec();
+  FModalLoop = nullptr;
+  FWindow->hide();
+  FWindow->setWindowModality(Qt::NonModal);
+  return FModalResult;
+}
+
+void TForm::SetModalResult(int result) {
+  FModalResult = result;
+  if (result != mrNone && FModalLoop) static_cast<QEventLoop*>(FModalLoop)->quit();
+}
 
 bool TForm::GrabWindow(TBitmap& target) {
   QScreen* screen = FWindow->screen();

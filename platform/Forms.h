@@ -10,6 +10,11 @@
 
 enum TWindowState { wsNormal, wsMinimized, wsMaximized };
 
+// The answers of a modal window.
+constexpr int mrNone = 0;
+constexpr int mrOk = 1;
+constexpr int mrCancel = 2;
+
 // The form is its client area (children are placed and aligned in it); the window around it holds
 // the menu bar.
 class TForm : public TWinControl {
@@ -30,6 +35,13 @@ class TForm : public TWinControl {
   // which ends Application's message loop for the main form.
   void ShowWindow();
   void Close();
+  // Shows the window modally and runs a message loop until the modal result is set (closing the
+  // window sets mrCancel); hides the window and answers the result.
+  int ShowModal();
+  int ModalResult() const { return FModalResult; }
+  // A result other than mrNone ends a modal display.
+  void SetModalResult(int result);
+  bool Modal() const { return FModalLoop != nullptr; }
   // The window as the screen shows it, read back from the window system (menu and frame
   // excluded); empty when there is no screen to read.
   bool GrabWindow(TBitmap& target);
@@ -44,6 +56,8 @@ class TForm : public TWinControl {
  private:
   Window* FWindow;  // owns the client widget; freed with the form
   bool FShown = false;
+  int FModalResult = mrNone;
+  void* FModalLoop = nullptr;  // the message loop of ShowModal while it runs
   friend struct Window;
 };
 

@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
@@ -442,5 +444,25 @@ void TComboBox::SetItemIndex(int index) {
 
 std::string TComboBox::Text() const { return Item(ItemIndex()); }
 
-int TComboBox::ClientWidth() const { return Width(); }
-void TComboBox::SetClientWidth(int width) { SetWidth(width); }
+namespace {
+
+// What the frame and the drop-down button of a drop-down list take of its width beside its text.
+int ComboExtraWidth(QComboBox* combo) {
+  QStyleOptionComboBox option;
+  option.initFrom(combo);
+  option.rect = QRect(0, 0, std::max(combo->width(), 100), std::max(combo->height(), 20));
+  const QRect field = combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
+  return option.rect.width() - field.width();
+}
+
+}  // namespace
+
+// The client width counts a button as wide as a scroll bar, as the common controls draw it; the
+// platform's own frame and button are put around the rest.
+int TComboBox::ClientWidth() const {
+  return Width() - ComboExtraWidth(As<QComboBox>(*this)) + DefaultScrollBarWidth;
+}
+
+void TComboBox::SetClientWidth(int width) {
+  SetWidth(std::max(0, width - DefaultScrollBarWidth) + ComboExtraWidth(As<QComboBox>(*this)));
+}

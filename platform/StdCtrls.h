@@ -73,7 +73,8 @@ class TMemo : public TStdControl {
   void SetSelStart(int start);
   // Shows the first line at the top.
   void ScrollToTop();
-  // Width and height of the area inside the frame; setting them sizes the control around it.
+  // Width and height of the area inside the frame and the scroll bars; setting them sizes the
+  // control around it.
   int ClientWidth() const;
   int ClientHeight() const;
   void SetClientWidth(int width);
@@ -176,6 +177,8 @@ class TComboBox : public TStdControl {
   void SetItemIndex(int index);
   // The chosen item's text; empty for none.
   std::string Text() const;
+  // The width of the text and of a drop-down button as wide as a scroll bar; setting it sizes the
+  // control around them.
   int ClientWidth() const;
   void SetClientWidth(int width);
 

@@ -8,10 +8,16 @@
 
 #include <cctype>
 #include <charconv>
+#include <chrono>
 #include <ctime>
 #include <cmath>
 #include <fstream>
 #include <limits>
+#include <map>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/Charset.h"
@@ -27,14 +33,29 @@ char AnsiUpperChar(char ch) {
   return ch;
 }
 
-char AnsiLowerChar(char ch) {
-  auto c = static_cast<unsigned char>(ch);
-  if (c >= 'A' && c <= 'Z') return static_cast<char>(c + 32);
-  if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return static_cast<char>(c + 32);
-  if (c == 0x8A || c == 0x8C || c == 0x8E) return static_cast<char>(c + 16);
-  if (c == 0x9F) return static_cast<char>(0xFF);
-  return ch;
-}
+namespace {
+// The cp1252 lower-case letter of every byte, so that case-folding compares read a table.
+struct LowerTable {
+  unsigned char Of[256];
+  constexpr LowerTable() : Of() {
+    for (int i = 0; i < 256; ++i) {
+      int c = i;
+      if (c >= 'A' && c <= 'Z')
+        c += 32;
+      else if (c >= 0xC0 && c <= 0xDE && c != 0xD7)
+        c += 32;
+      else if (c == 0x8A || c == 0x8C || c == 0x8E)
+        c += 16;
+      else if (c == 0x9F)
+        c = 0xFF;
+      Of[i] = static_cast<unsigned char>(c);
+    }
+  }
+};
+constexpr LowerTable Lower;
+}  // namespace
+
+char AnsiLowerChar(char ch) { return static_cast<char>(Lower.Of[static_cast<unsigned char>(ch)]); }
 
 std::string AnsiUpperCase(std::string_view s) {
   std::string r(s);
@@ -51,8 +72,9 @@ std::string AnsiLowerCase(std::string_view s) {
 int AnsiCompareText(std::string_view a, std::string_view b) {
   size_t n = std::min(a.size(), b.size());
   for (size_t i = 0; i < n; ++i) {
-    auto x = static_cast<unsigned char>(AnsiLowerChar(a[i]));
-    auto y = static_cast<unsigned char>(AnsiLowerChar(b[i]));
+    if (a[i] == b[i]) continue;
+    const unsigned char x = Lower.Of[static_cast<unsigned char>(a[i])];
+    const unsigned char y = Lower.Of[static_cast<unsigned char>(b[i])];
     if (x != y) return x < y ? -1 : 1;
   }
   if (a.size() == b.size()) return 0;
@@ -239,26 +261,77 @@ bool Exists(const std::string& name, bool* isDir = nullptr, bool* isFile = nullp
   return true;
 }
 
+// The entries of one folder by their folded names, with the first entry (in reading order) for
+// each: names the character set spells fold as the ANSI code page folds them, the others by ASCII
+// letters only.
+struct FolderListing {
+  dev_t Device = 0;
+  ino_t Inode = 0;
+  timespec Modified{};
+  std::chrono::steady_clock::time_point Taken;
+  std::unordered_map<std::string, std::pair<size_t, std::string>> Spelt, Ascii;
+};
+
+bool SameFolder(const FolderListing& listing, const struct stat& st) {
+  return listing.Device == st.st_dev && listing.Inode == st.st_ino &&
+         listing.Modified.tv_sec == st.st_mtim.tv_sec && listing.Modified.tv_nsec == st.st_mtim.tv_nsec;
+}
+
+bool ReadFolder(const char* dir, int charset, const struct stat& st, FolderListing& listing) {
+  DIR* d = opendir(dir);
+  if (!d) return false;
+  listing = FolderListing{};
+  listing.Device = st.st_dev;
+  listing.Inode = st.st_ino;
+  listing.Modified = st.st_mtim;
+  listing.Taken = std::chrono::steady_clock::now();
+  size_t order = 0;
+  while (dirent* e = readdir(d)) {
+    std::string bytes = Utf8ToBytes(e->d_name, charset);
+    if (BytesToUtf8(bytes, charset) == e->d_name)
+      listing.Spelt.try_emplace(AnsiLowerCase(bytes), order, e->d_name);
+    else
+      listing.Ascii.try_emplace(LowerCase(e->d_name), order, e->d_name);
+    ++order;
+  }
+  closedir(d);
+  return true;
+}
+
 // Finds the entry of folder dir whose (UTF-8) name equals want ignoring case: the letters of the
 // document's character set fold as the ANSI code page folds them (an upper-case E acute finds a
 // lower-case one). Names that the character set cannot spell are matched by ASCII letters only.
+// A page can name many missing files in one large folder, so the folder's listing is kept while
+// the folder stays unchanged (its modification time), for at most two seconds (a file system
+// with coarse times may change a folder within one tick).
 bool MatchEntry(const std::string& dir, const std::string& want, int charset, std::string& found) {
-  DIR* d = opendir(dir.empty() ? "." : dir.c_str());
-  if (!d) return false;
-  bool ok = false;
-  std::string lw = AnsiLowerCase(Utf8ToBytes(want, charset));
-  std::string asciiWant = LowerCase(want);
-  while (dirent* e = readdir(d)) {
-    std::string bytes = Utf8ToBytes(e->d_name, charset);
-    bool spelt = BytesToUtf8(bytes, charset) == e->d_name;
-    if (spelt ? AnsiLowerCase(bytes) == lw : LowerCase(e->d_name) == asciiWant) {
-      found = e->d_name;
-      ok = true;
-      break;
+  const char* path = dir.empty() ? "." : dir.c_str();
+  struct stat st;
+  if (stat(path, &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+  static std::mutex lock;
+  static std::map<std::pair<std::string, int>, FolderListing> listings;  // a few recent folders
+  std::lock_guard<std::mutex> guard(lock);
+  const auto key = std::make_pair(dir, charset);
+  auto it = listings.find(key);
+  if (it == listings.end() || !SameFolder(it->second, st) ||
+      std::chrono::steady_clock::now() - it->second.Taken > std::chrono::seconds(2)) {
+    if (it == listings.end() && listings.size() >= 8) listings.clear();
+    FolderListing fresh;
+    if (!ReadFolder(path, charset, st, fresh)) {
+      if (it != listings.end()) listings.erase(it);
+      return false;
     }
+    it = listings.insert_or_assign(key, std::move(fresh)).first;
   }
-  closedir(d);
-  return ok;
+  const FolderListing& listing = it->second;
+  auto spelt = listing.Spelt.find(AnsiLowerCase(Utf8ToBytes(want, charset)));
+  auto ascii = listing.Ascii.find(LowerCase(want));
+  const std::pair<size_t, std::string>* first = nullptr;
+  if (spelt != listing.Spelt.end()) first = &spelt->second;
+  if (ascii != listing.Ascii.end() && (!first || ascii->second.first < first->first)) first = &ascii->second;
+  if (!first) return false;
+  found = first->second;
+  return true;
 }
 }  // namespace
 

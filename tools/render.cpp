@@ -3,11 +3,12 @@
 //
 //   vandrel-render FILE --width W [--height H] --out PAGE.png [--dump]
 //
-// FILE is shown as the viewer shows it: ".txt" as plain text, a picture file as a picture page, any
+// (a name ending in ".bmp" gives a bitmap file instead). FILE is shown as the viewer shows it: ".txt" as plain text, a picture file as a picture page, any
 // other file as HTML. The document is laid out at W pixels and painted one window of H pixels
-// (default 600) at a time. A frame-set document is loaded into a frame viewer of W x H instead, and
-// the picture is that window with every frame's page and the borders; its dump is the frame tree,
-// one line per set and frame, indented two blanks per level:
+// (default 600) at a time, with the form controls that each paint placed drawn in their places.
+// A frame-set document is loaded into a frame viewer of W x H instead, and the picture is that
+// window with every frame's page and the borders; its dump is the frame tree, one line per set
+// and frame, indented two blanks per level:
 //   frameset [title="TITLE" ]rows=100,50%,1* left=X top=Y width=W height=H
 //   frame name="NAME" src="SOURCE" left=X top=Y width=W height=H
 // (cols= for a set of columns; positions are in the window). Otherwise the dump starts with
@@ -21,11 +22,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <fstream>
 #include <memory>
 #include <string>
 
 #include "controls/DocViewer.h"
 #include "controls/FrameSetViewer.h"
+#include "engine/FormControls.h"
 #include "engine/FrameSetReader.h"
 #include "engine/HtmlSections.h"
 #include "engine/SectionList.h"
@@ -91,6 +94,15 @@ void DumpFrameSet(const TSubFrameSet& set, int depth, const std::string& title) 
   }
 }
 
+// Writes the page as PNG, or as a bitmap file when the name ends in ".bmp".
+bool SavePage(const TBitmap& page, const std::string& out) {
+  if (out.size() < 4 || AnsiUpperCase(out.substr(out.size() - 4)) != ".BMP") return page.SaveToPNG(out);
+  std::ofstream file(out, std::ios::binary);
+  const std::string bytes = page.SaveToStream();
+  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return static_cast<bool>(file);
+}
+
 // A frame-set document shown in a frame viewer of width x height: the picture is the window.
 int RenderFrameSet(const std::string& name, int width, int height, const std::string& out, bool dump) {
   TFrameSetViewer viewer;
@@ -103,7 +115,7 @@ int RenderFrameSet(const std::string& name, int width, int height, const std::st
   }
   TBitmap page(width, height);
   viewer.PaintTo(page, 0, 0);
-  if (!page.SaveToPNG(out)) {
+  if (!SavePage(page, out)) {
     std::fprintf(stderr, "vandrel-render: cannot write %s\n", out.c_str());
     return 1;
   }
@@ -112,6 +124,23 @@ int RenderFrameSet(const std::string& name, int width, int height, const std::st
     std::fflush(stdout);
   }
   return 0;
+}
+
+// Draws every native form control that the latest paint of the band placed, as it shows on
+// screen, into the page at its place in the band (bandTop: the band's Y in the page).
+void RenderPlacedControls(TDocViewer& viewer, TBitmap& page, int bandTop) {
+  const TRect band = viewer.PaintPanel()->ClientRect();
+  for (TFormControlObj* control : viewer.FormControls()) {
+    TWinControl* native = control->NativeControl.get();
+    if (!control->ShowIt || !native || !native->Visible()) continue;
+    const TRect bounds = native->BoundsRect();
+    TRect visible;
+    if (!IntersectRect(visible, bounds, band)) continue;
+    native->PaintRectTo(page,
+                        Rect(visible.Left - bounds.Left, visible.Top - bounds.Top, visible.Right - bounds.Left,
+                             visible.Bottom - bounds.Top),
+                        visible.Left, bandTop + visible.Top);
+  }
 }
 
 bool IsPictureName(const std::string& name) {
@@ -202,10 +231,12 @@ int main(int argc, char** argv) {
     int y = 0;
     do {
       viewer.ScrollToY(y);
-      viewer.PaintPanel()->PaintTo(page, 0, viewer.VPosition());
+      // The band without the windows on it, then the form controls that its paint placed.
+      viewer.PaintPanel()->PaintTo(page, 0, viewer.VPosition(), false);
+      RenderPlacedControls(viewer, page, viewer.VPosition());
       y += viewer.PaintPanel()->Height();
     } while (y < pageHeight && viewer.PaintPanel()->Height() > 0);
-    if (!page.SaveToPNG(out)) {
+    if (!SavePage(page, out)) {
       std::fprintf(stderr, "vandrel-render: cannot write %s\n", out.c_str());
       return 1;
     }

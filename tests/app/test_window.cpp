@@ -177,3 +177,14 @@ TEST(MainWindow, NavigationTreeOfTheSidebar) {
   w.F->sideviewer->OpenFile(w.Dir.Path() + "index.html");
   EXPECT_EQ(w.F->NavTreeCount(), 0);
 }
+
+namespace {
+// The preview command on a document with no page: no preview window, a word in the status bar.
+TEST(MainWindow, PreviewOfAnEmptyDocumentSaysThereIsNothingToPrint) {
+  Window w;
+  w.Make("");
+  w.F->viewer->ActiveViewer()->ClearView();
+  w.F->btnprintClick(nullptr);
+  EXPECT_EQ(w.F->StatusBar1->SimpleText(), NothingToPrint);
+}
+}  // namespace

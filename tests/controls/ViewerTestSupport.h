@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -33,9 +35,10 @@ inline std::string DataFile(const std::string& name) {
 class TempFolder {
  public:
   TempFolder() {
+    // Test programs run side by side: the process id keeps their folders apart.
+    static int made = 0;
     Path = std::filesystem::temp_directory_path() /
-           ("vandrel-viewer-" + std::to_string(reinterpret_cast<uintptr_t>(this)) + "-" +
-            std::to_string(std::rand()));
+           ("vandrel-viewer-" + std::to_string(getpid()) + "-" + std::to_string(++made));
     std::filesystem::create_directories(Path);
   }
   ~TempFolder() {

@@ -451,8 +451,12 @@ TEST_F(FrameViewerTest, MainHistoryKeepsAtMostItsCapAndErasingDisablesTheButtons
   Viewer.OpenFile(files[2]);
   Viewer.OpenFile(files[3]);
   ASSERT_TRUE(Viewer.BackButtonEnabled());
+  ASSERT_GT(Viewer.ActiveViewer()->HistoryNames().Count(), 0);
   Viewer.SetHistoryMaxCount(5);
   EXPECT_FALSE(Viewer.BackButtonEnabled());
+  // The viewer of the frame loses its own history as well, and takes the new cap.
+  EXPECT_EQ(Viewer.ActiveViewer()->HistoryNames().Count(), 0);
+  EXPECT_EQ(Viewer.ActiveViewer()->HistoryMaxCount(), 5);
 }
 
 TEST_F(FrameViewerTest, APlainDocumentIsATopSetOfOneFrame) {

@@ -1,6 +1,7 @@
 // A loaded document as the viewer shows it: hit tests for a link and a character after a paint,
 // selection copied as text, find with and without case, and the image cache aged once per load.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -90,7 +91,7 @@ TEST_F(ShownPage, FindWithAndWithoutCase) {
 
 TEST(ViewerImageCache, AgedOncePerLoad) {
   namespace fs = std::filesystem;
-  fs::path dir = fs::temp_directory_path() / ("vandrel-cache-" + std::to_string(std::rand()));
+  fs::path dir = fs::temp_directory_path() / ("vandrel-cache-" + std::to_string(getpid()));
   fs::create_directories(dir);
   std::ofstream(dir / "bg.html") << "<body background=\"bg.bmp\">Text on a picture.</body>";
   std::ofstream(dir / "plain.html") << "<body>No picture.</body>";

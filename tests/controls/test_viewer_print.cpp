@@ -110,7 +110,9 @@ TEST(PrintGeometry, MarginsInDeviceAndScreenUnits) {
     TPrintGeometry h = g;
     h.Compute(c.l, c.r, c.t, c.b);
     EXPECT_EQ(h.MarginsReplaced, c.replaced) << c.l << " " << c.t << " " << c.b;
-    if (c.replaced) EXPECT_EQ(h.Top, 322);
+    if (c.replaced) {
+      EXPECT_EQ(h.Top, 322);
+    }
     EXPECT_GE(h.BodyHeight, 236);
   }
   // The next page always starts below the one before.

@@ -3,6 +3,7 @@
 // reset, saved and restored values, sizing limits and the printed look.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,7 +40,11 @@ struct FormHost : TestHost {
                   const std::string& method, std::unique_ptr<TStringList> results) override {
     Submits.push_back(action + "|" + target + "|" + encType + "|" + method + "|" + results->Text());
   }
-  void ObjectClick(TObject*, const std::string& onClick) override { Clicks.push_back(onClick); }
+  std::function<void()> OnClick;     // runs inside the click event
+  void ObjectClick(TObject*, const std::string& onClick) override {
+    Clicks.push_back(onClick);
+    if (OnClick) OnClick();
+  }
 };
 
 struct FormDoc {
@@ -458,4 +463,19 @@ TEST(Forms, PrintedControlsShowTheirState) {
   EXPECT_EQ(unchecked.Canvas().Pixels(6, 6) & 0xFFFFFF, 0xFFFFFFu);
   EXPECT_EQ(checked.Canvas().Pixels(5, 6 + 2) & 0xFFFFFF, 0u);
   EXPECT_EQ(checked.Canvas().Pixels(20, 20) & 0xFFFFFF, 0x00FFFFu);  // outside: untouched
+}
+
+TEST(Forms, AClickWhoseHandlerClearsTheDocumentEndsThere) {
+  for (const char* html : {"<input type=submit onclick=clear>", "<input type=reset onclick=clear>",
+                           "<input type=image src=x.gif onclick=clear>"}) {
+    FormDoc d(html);
+    d.Host.OnClick = [&] { d.Root->ClearDocument(); };
+    if (auto* image = d.Control<TImageFormControlObj>(0))
+      image->ClickSubmitImage();
+    else
+      d.Control<TButtonFormControlObj>(0)->Button()->Click();
+    EXPECT_EQ(d.Host.Clicks, std::vector<std::string>{"clear"}) << html;
+    EXPECT_TRUE(d.Host.Submits.empty()) << html;
+    EXPECT_EQ(d.Root->FormControlList.Count(), 0) << html;
+  }
 }

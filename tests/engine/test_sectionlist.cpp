@@ -389,6 +389,8 @@ TEST_F(ReaderFixture, RequestEventsComeBeforeFilesAndMayDelayThePicture) {
   EXPECT_NE(dynamic_cast<TBitmap*>(picture), nullptr);
   EXPECT_FALSE(delayed);
   EXPECT_EQ(transp, TGif);
+  EXPECT_NE(mask, nullptr);  // made for the colour named with the bitmap
+  EXPECT_EQ(cache.BitmapItem(0)->Transp, TGif);
   EXPECT_TRUE(streamsAsked.empty());
 }
 

@@ -1,11 +1,14 @@
 // Mouse, wheel and keys delivered to controls through the window system's dispatch, the window
-// under the mouse, scrolling a window with its children, and freeing a control from its own event.
+// under the mouse, scrolling a window with its children, freeing a control from its own event, and a
+// click in a tree that opens and closes nodes as it selects.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/Classes.h"
+#include "platform/ComCtrls.h"
 #include "platform/Controls.h"
 #include "platform/Timer.h"
 
@@ -124,4 +127,55 @@ TEST_F(Windows, AControlFreedByItsOwnHandlerIsSafe) {
   EXPECT_EQ(child, nullptr);
   ProcessMessages();  // the window goes once the event has returned
   SimulateMouseDown(*top, mbLeft, 1, 1);
+}
+
+// With automatic expansion, a click on a node below an open one closes that one and moves the rows
+// up under the mouse: the click still counts, on the node pressed.
+TEST_F(Windows, AClickInAnAutoExpandingTreeOpensTheNodePressed) {
+  TTreeView tree(top.get());
+  tree.SetBounds(0, 0, 200, 100);
+  TStringList lines;
+  lines.SetText("A\n a1\n a2\n a3\n a4\nB\n b1\n");
+  tree.LoadFromStrings(lines);
+  tree.SetAutoExpand(true);
+  tree.Show();
+  std::vector<std::string> clicked;
+  tree.OnClick = [&](TObject*) { clicked.push_back(tree.Selected() ? tree.Selected()->Text() : "none"); };
+  tree.SetSelected(tree.Items().Item(1));  // a1: A opens
+  ProcessMessages();
+  ASSERT_TRUE(tree.Items().Item(0)->Expanded());
+  int y = 0;
+  while (y < 100 && tree.GetNodeAt(10, y) != tree.Items().Item(5)) ++y;
+  ASSERT_LT(y, 100) << "B is not shown";
+  SimulateMouseDown(tree, mbLeft, 30, y + 2);
+  SimulateMouseUp(tree, mbLeft, 30, y + 2);
+  ProcessMessages();
+  EXPECT_EQ(clicked, std::vector<std::string>{"B"});
+  EXPECT_FALSE(tree.Items().Item(0)->Expanded());
+  EXPECT_TRUE(tree.Items().Item(5)->Expanded());
+}
+
+// Focus given to a control of a window that is not the active one enters the control at once, as
+// the call answers; when the window later takes the focus the control is not entered a second time,
+// and a control given the focus after it leaves it first.
+TEST_F(Windows, FocusInAWindowNotActiveEntersAtOnceAndOnce) {
+  std::vector<std::string> log;
+  auto second = std::make_unique<TWinControl>(top.get());
+  second->SetBounds(10, 75, 50, 20);
+  TWinControl other;  // shown last, the active window
+  other.SetBounds(300, 0, 50, 50);
+  other.Show();
+  ProcessMessages();
+  child->OnEnter = [&](TObject*) { log.push_back("enter child"); };
+  child->OnExit = [&](TObject*) { log.push_back("exit child"); };
+  second->OnEnter = [&](TObject*) { log.push_back("enter second"); };
+  child->SetFocus();
+  EXPECT_EQ(log, std::vector<std::string>{"enter child"});
+  EXPECT_TRUE(child->Focused());
+  ProcessMessages();
+  child->SetFocus();
+  second->SetFocus();
+  ProcessMessages();
+  EXPECT_EQ(log, (std::vector<std::string>{"enter child", "exit child", "enter second"}));
+  EXPECT_FALSE(child->Focused());
 }
