@@ -367,7 +367,8 @@ void TImageObj::PaintImage(TCanvas& canvas, int x, int topY, int yBaseLine, TFon
   if (placeholder && !Bordered) {
     canvas.Font().SetColor(savedColor);
     DrawWrappedText(canvas, DrawX + AltBoxMargin, top + inset, DrawX + PictureWidth - 2, top + PictureHeight - 1, AltText);
-    DrawBevelRect(root, canvas, DrawX, top, DrawX + PictureWidth, top + PictureHeight, false);
+    // The bevel's right and bottom sides are the box's last column and row.
+    DrawBevelRect(root, canvas, DrawX, top, DrawX + PictureWidth - 1, top + PictureHeight - 1, false);
   }
   if (Bordered) {
     const TColor linkColor = run != nullptr && run->RunFont ? run->RunFont->Color() : clBlue;

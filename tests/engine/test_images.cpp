@@ -178,6 +178,13 @@ TEST(ImageSizing, AlternativeTextForAMissingPicture) {
   for (int px = x + 24; px < x + image.DisplayWidth - 2; ++px)
     for (int py = y + 4; py < y + 22; ++py) text = text || IsInk(d.Pixel(px, py));
   EXPECT_TRUE(text);
+  // The lowered frame lies on the box's own edges: its last column and row, not one past them.
+  const int right = x + image.DisplayWidth - 1, bottom = y + image.DisplayHeight - 1;
+  EXPECT_EQ(d.Pixel(x, y + 10), ColorToRGB(clBtnShadow));
+  EXPECT_EQ(d.Pixel(right, y + 10), clSilver);
+  EXPECT_EQ(d.Pixel(x + 10, bottom), clSilver);
+  EXPECT_EQ(d.Pixel(right + 1, y + 10), clWhite);
+  EXPECT_EQ(d.Pixel(x + 10, bottom + 1), clWhite);
 
   // Without ALT: the box is 24 by 24; one smaller than that gets no picture drawn inside.
   ImageDoc small;
