@@ -183,8 +183,23 @@ int TBlock::HorzExtras() const {
              BoxEdges[PaddingRightE] + BoxEdges[BorderRightE]);
 }
 
+void TBlock::ContentWidthRange(TCanvas& canvas, int& minWidth, int& maxWidth) {
+  const TSectionList* root = ContentCell->OwnerList;
+  const int pass = root != nullptr ? root->LayoutPass : 0;
+  const unsigned sizes = root != nullptr ? root->SizeChanges : 0;
+  if (pass <= 0 || pass != FRangePass || sizes != FRangeSizes) {
+    ContentCell->WidthRangeAll(canvas, FRangeMin, FRangeMax);
+    // Measuring may itself size a picture (a percentage width counts as 0 here): the answer holds
+    // for the count as it stands afterwards.
+    FRangePass = pass;
+    FRangeSizes = root != nullptr ? root->SizeChanges : 0;
+  }
+  minWidth = FRangeMin;
+  maxWidth = FRangeMax;
+}
+
 void TBlock::WidthRange(TCanvas& canvas, int& minWidth, int& maxWidth) {
-  ContentCell->WidthRangeAll(canvas, minWidth, maxWidth);
+  ContentWidthRange(canvas, minWidth, maxWidth);
   if (ListIndent) {
     minWidth = Sat(0LL + minWidth + ListIndentPixels);
     maxWidth = Sat(0LL + maxWidth + ListIndentPixels);
@@ -207,7 +222,7 @@ void TBlock::WidthRange(TCanvas& canvas, int& minWidth, int& maxWidth) {
 int TBlock::ResolveWidth(TCanvas& canvas, int availWidth, int, int autoCount) {
   int cmin = 0;
   int cmax = 0;
-  ContentCell->WidthRangeAll(canvas, cmin, cmax);
+  ContentWidthRange(canvas, cmin, cmax);
   const long long hbp =
       0LL + BoxEdges[BorderLeftE] + BoxEdges[BorderRightE] + BoxEdges[PaddingLeftE] + BoxEdges[PaddingRightE];
   int& ml = BoxEdges[MarginLeftE];

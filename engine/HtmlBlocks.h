@@ -65,6 +65,9 @@ class TBlock : public TSectionBase {
   // The content width for the available width; also settles automatic margins and the width
   // entry in BoxEdges. autoCount: automatic values among margin-left, margin-right and width.
   virtual int ResolveWidth(TCanvas& canvas, int availWidth, int availHeight, int autoCount);
+  // The width range of the content cell, measured once per layout pass while no picture or panel
+  // in the document changes size: every level of nested blocks asks for it again.
+  void ContentWidthRange(TCanvas& canvas, int& minWidth, int& maxWidth);
 
   // Settles the vertical margins once, collapsing the top margin with the bottom margin of the
   // block before this one in the parent cell.
@@ -123,6 +126,10 @@ class TBlock : public TSectionBase {
   int ContentWidth = 0;
   int ClearOffset = 0;    // how far the block moved down to clear floats
   int ContentIndent = 0;  // X of the content box relative to the X given to LayOut
+  int FRangePass = 0;     // the layout pass and size count ContentWidthRange's answer holds for
+  unsigned FRangeSizes = 0;
+  int FRangeMin = 0;
+  int FRangeMax = 0;
   bool TilePending = false;
   std::unique_ptr<TImageObj> BackgroundImage;
   std::unique_ptr<TBitmap> TiledPicture;

@@ -249,6 +249,7 @@ void TImageObj::LoadPicture() {
 
 void TImageObj::GetImageSize(TCanvas& canvas, TFontObj* run, int percentBase) {
   TSectionList* root = DocumentRoot;
+  const int oldWidth = DisplayWidth, oldHeight = DisplayHeight;
   const bool show = root != nullptr && root->ShowImages;
   if (show && Image == nullptr) LoadPicture();
   // While pictures are off the placeholder is measured, and not kept.
@@ -320,6 +321,7 @@ void TImageObj::GetImageSize(TCanvas& canvas, TFontObj* run, int percentBase) {
     DisplayHeight += 2;
     DisplayWidth += 2;
   }
+  if (root != nullptr && (DisplayWidth != oldWidth || DisplayHeight != oldHeight)) ++root->SizeChanges;
 }
 
 // ---- Drawing ----------------------------------------------------------------------------------
@@ -517,8 +519,11 @@ TPanelObj::~TPanelObj() {
 
 void TPanelObj::TakeSizeFromControl() {
   if (!Panel) return;
+  const int oldWidth = DisplayWidth, oldHeight = DisplayHeight;
   DisplayWidth = Panel->Width();
   DisplayHeight = Panel->Height();
+  if (DocumentRoot != nullptr && (DisplayWidth != oldWidth || DisplayHeight != oldHeight))
+    ++DocumentRoot->SizeChanges;
 }
 
 void TPanelObj::PlaceControl(int x, int y) {

@@ -123,6 +123,9 @@ class TSectionList : public TCell, public TObject {
   int PageBottom = 0;                     // printing: lowest Y of the page being painted
   // Counts the document's layouts: what a table measures of its cells holds for one layout pass.
   int LayoutPass = 0;
+  // Counts changes of size of the document's pictures and panels (wrapping): what a block measures
+  // of its content holds while the pass and this count are unchanged.
+  unsigned SizeChanges = 0;
   TFreeList<TMapItem> MapList;
   std::unique_ptr<TTimer> AnimationTimer;
   TList<TFormControlObj> FormControlList;  // every form control, in order of creation; not owned
