@@ -187,7 +187,9 @@ void TSection::AddToken(const TokenObj& token) {
 
 void TSection::AppendChars(const char* chars, const int32_t* positions, int count) {
   int newLen = Len + count;
-  if (static_cast<int>(SourceIndex.size()) < newLen + 1) GrowIndexBuffer(newLen + 500);
+  // Grown by doubling from a small start: most sections hold a few words.
+  if (static_cast<int>(SourceIndex.size()) < newLen + 1)
+    GrowIndexBuffer(std::max({newLen + 1, 2 * static_cast<int>(SourceIndex.size()), 64}));
   Text.append(chars, static_cast<size_t>(count));
   FNextBreak = -1;
   std::copy(positions, positions + count, SourceIndex.begin() + Len);
