@@ -4,6 +4,7 @@
 // QTextDocument on the same bytes, with the peak live heap that a loaded document adds.
 //
 //   bench_load [--quick] [--reps N] [--kind NAME]
+//   bench_load --write DIR      (writes each kind's smallest document to DIR/KIND.html and stops)
 //
 // Prints one table per part: ratios to the reference's load (engine load, relayout, one 800x600
 // screen at the top, middle and end), the heap per byte of HTML, and how time grows when the input
@@ -335,6 +336,7 @@ int main(int argc, char** argv) {
   bool quick = false;
   int reps = 5;
   std::string only;
+  std::string writeTo;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--quick")
@@ -343,8 +345,10 @@ int main(int argc, char** argv) {
       reps = std::max(1, std::atoi(argv[++i]));
     else if (a == "--kind" && i + 1 < argc)
       only = argv[++i];
+    else if (a == "--write" && i + 1 < argc)
+      writeTo = argv[++i];
     else {
-      std::fprintf(stderr, "usage: bench_load [--quick] [--reps N] [--kind NAME]\n");
+      std::fprintf(stderr, "usage: bench_load [--quick] [--reps N] [--kind NAME] | --write DIR\n");
       return 2;
     }
   }
@@ -363,6 +367,15 @@ int main(int argc, char** argv) {
       {"tall-page", TallPage, false, false, true},
   };
   std::vector<size_t> sizes = {256 * KB, 1024 * KB, 4096 * KB};
+  if (!writeTo.empty()) {
+    // The documents themselves, for comparing the engine's output on them before and after a change.
+    std::filesystem::create_directories(writeTo);
+    for (const Kind& kind : kinds)
+      if (only.empty() || only == kind.Name)
+        std::ofstream(std::filesystem::path(writeTo) / (std::string(kind.Name) + ".html"), std::ios::binary)
+            << kind.Make(sizes[0]);
+    return 0;
+  }
   if (quick) sizes.pop_back();
 
   const std::filesystem::path folder = std::filesystem::temp_directory_path() / "vandrel-bench-load";

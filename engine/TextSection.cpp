@@ -349,8 +349,28 @@ bool TSection::CharAt(int pos, char& ch, TSectionBase*& section) {
 
 // ---- layout ---------------------------------------------------------------------------------
 
+// Measuring during one layout step (a section's layout, a width range, one width or one fitting).
+// Text is measured with each run's own font, which is the font a canvas given that run measures
+// with, and the canvas is given a run's font only once, when the step ends: the font of the run
+// met last, so that it holds what it would hold had every run been selected into it in turn.
+struct TSection::Measurer {
+  Measurer(const TSection& section, TCanvas& canvas) : Runs(section.Fonts), Measures(canvas.Handle() != nullptr) {}
+  int Width(const TFontObj& run, const char* s, int count) {
+    Last = &run;
+    return Measures ? run.RunFont->Handle()->TextWidth(s, count) : 0;
+  }
+  void Finish(TCanvas& canvas) {
+    if (Last != nullptr) SelectRunFont(canvas, *Last);
+    Last = nullptr;
+  }
+  TRunCursor Runs;
+  bool Measures;  // a canvas without a device context measures every text as empty
+  const TFontObj* Last = nullptr;
+};
+
 struct TSection::LineLayout {
   TCanvas& Canvas;
+  Measurer& M;
   IndentManager& IMgr;
   int X;
   int Y;            // top of the next line
@@ -381,6 +401,13 @@ int TSection::ClearOffset(int clearKind, int y, IndentManager& imgr) const {
 }
 
 int TSection::TextRunWidth(TCanvas& canvas, int start, bool dropTrailing, int count) {
+  Measurer m(*this, canvas);
+  const int width = RunWidth(m, start, dropTrailing, count);
+  m.Finish(canvas);
+  return width;
+}
+
+int TSection::RunWidth(Measurer& m, int start, bool dropTrailing, int count) {
   if (count <= 0) return 0;
   if (dropTrailing)
     while (count > 1) {
@@ -390,7 +417,6 @@ int TSection::TextRunWidth(TCanvas& canvas, int start, bool dropTrailing, int co
     }
   int end = start + count;
   int64_t total = 0;
-  const TFontObj* selected = nullptr;
   for (int pos = start; pos < end;) {
     int toImage = Images.NextImagePos(pos);
     int toControl = PlacedControls.NextControlPos(pos);
@@ -406,13 +432,9 @@ int TSection::TextRunWidth(TCanvas& canvas, int start, bool dropTrailing, int co
       total += 0LL + std::max(w, 0) + hl + hr;
       ++pos;
     } else {
-      const TFontObj* run = Fonts.FontObjAt(pos);
-      int piece = std::min({Fonts.RunLength(pos, Len), toImage, toControl, end - pos});
-      if (run != selected) {
-        SelectRunFont(canvas, *run);
-        selected = run;
-      }
-      total += TextWidthOf(canvas.Handle(), Text.data() + pos, piece) - run->Overhang;
+      const TFontObj* run = m.Runs.At(pos);
+      int piece = std::min({m.Runs.Length(pos, Len), toImage, toControl, end - pos});
+      total += m.Width(*run, Text.data() + pos, piece) - run->Overhang;
       pos += piece;
     }
   }
@@ -421,6 +443,14 @@ int TSection::TextRunWidth(TCanvas& canvas, int start, bool dropTrailing, int co
 
 int TSection::FitCount(TCanvas& canvas, int start, int count, int, int y, IndentManager& imgr, int& floatHeight,
                        std::vector<TFloatingObj*>& queue) {
+  Measurer m(*this, canvas);
+  const int fitted = FitLine(m, start, count, y, imgr, floatHeight, queue);
+  m.Finish(canvas);
+  return fitted;
+}
+
+int TSection::FitLine(Measurer& m, int start, int count, int y, IndentManager& imgr, int& floatHeight,
+                      std::vector<TFloatingObj*>& queue) {
   floatHeight = 0;
   int n = count;
   int breakChar = 0;
@@ -443,18 +473,14 @@ int TSection::FitCount(TCanvas& canvas, int start, int count, int, int y, Indent
   int64_t used = 0;
   int fitted = 0;
   bool atLineStart = true;
-  const TFontObj* selected = nullptr;
   auto registerFloat = [&](TFloatingObj* obj) {
     imgr.AddImageFloat(y, obj);
     floatHeight = std::max(floatHeight, Saturate(0LL + obj->DisplayHeight + obj->VSpaceTop + obj->VSpaceBottom));
   };
   for (;;) {
     int pos = start + fitted;
-    const TFontObj* run = Fonts.FontObjAt(pos);
-    if (run != selected) {
-      SelectRunFont(canvas, *run);
-      selected = run;
-    }
+    const TFontObj* run = m.Runs.At(pos);
+    m.Last = run;
     int toImage = Images.NextImagePos(pos);
     int toControl = PlacedControls.NextControlPos(pos);
     int step;
@@ -494,22 +520,21 @@ int TSection::FitCount(TCanvas& canvas, int start, int count, int, int y, Indent
       step = 1;
     } else {
       objectStep = false;
-      int max = std::min({Fonts.RunLength(pos, Len), toImage, toControl, n - fitted});
+      int max = std::min({m.Runs.Length(pos, Len), toImage, toControl, n - fitted});
       // The longest prefix whose width less the overhang fits the room left, with one fitting
       // call as a rule: a call takes at most one character more than the room has pixels, so a
       // long run is not summed to its end for every line.
       int64_t limit = room - used + run->Overhang;
       step = 0;
+      HFONT font = m.Measures ? run->RunFont->Handle() : nullptr;
       while (step < max && limit >= 0) {
         int chunk = static_cast<int>(std::min<int64_t>(max - step, limit + 1));
-        int fit = 0;
-        TSize size{};
-        GetTextExtentExPoint(canvas.Handle(), Text.data() + pos + step, chunk, static_cast<int>(limit), &fit,
-                             nullptr, &size);
+        int width = 0;
+        int fit = font ? font->FitCount(Text.data() + pos + step, chunk, static_cast<int>(limit), width) : 0;
         step += fit;
         if (fit < chunk) break;
-        textWidth += size.cx;
-        limit -= size.cx;
+        textWidth += width;
+        limit -= width;
       }
       tookAll = step == max;
     }
@@ -557,9 +582,9 @@ void TSection::FinishLine(LineLayout& layout, int count) {
   }
   if (count == 1 && Text[static_cast<size_t>(p)] == LineBreakChar) objectsOnly = false;
   if (!objectsOnly) {
-    for (int pos = p; pos < end; pos += std::max(1, Fonts.RunLength(pos, Len))) {
+    for (int pos = p; pos < end; pos += std::max(1, layout.M.Runs.Length(pos, Len))) {
       int descent;
-      int height = Fonts.FontObjAt(pos)->GetHeight(descent);
+      int height = layout.M.Runs.At(pos)->GetHeight(descent);
       line.TextHeight = std::max(line.TextHeight, height);
       line.Descent = std::max(line.Descent, descent);
     }
@@ -632,10 +657,10 @@ void TSection::FinishLine(LineLayout& layout, int count) {
   switch (TextAlign) {
     case 2:
       line.LineIndent =
-          Saturate((0LL + left + right - TextRunWidth(layout.Canvas, p, true, count)) / 2 - layout.X);
+          Saturate((0LL + left + right - RunWidth(layout.M, p, true, count)) / 2 - layout.X);
       break;
     case 3:
-      line.LineIndent = Saturate(0LL + right - layout.X - TextRunWidth(layout.Canvas, p, true, count));
+      line.LineIndent = Saturate(0LL + right - layout.X - RunWidth(layout.M, p, true, count));
       break;
     default:
       line.LineIndent = Saturate(0LL + left - layout.X);
@@ -693,7 +718,8 @@ int TSection::LayOut(TCanvas& canvas, int x, int y, int, int, int width, int, In
     if (control->NativeControlSize(cw, ch)) maxWidth = std::max(maxWidth, cw);
   }
 
-  LineLayout layout{canvas, imgr, x, y, 0, 0, 0, {}};
+  Measurer m(*this, canvas);
+  LineLayout layout{canvas, m, imgr, x, y, 0, 0, 0, {}};
   const int last = Len - 1;
   auto isBreakable = [](char c) { return c == ' ' || c == FormControlChar || c == ImageChar; };
   for (;;) {
@@ -706,7 +732,7 @@ int TSection::LayOut(TCanvas& canvas, int x, int y, int, int, int width, int, In
     int p = layout.P;
     // A preformatted line is never fitted: all that is left forms the line, once the floats
     // below which it must start are passed.
-    int f = Preformatted() ? 0 : FitCount(canvas, p, n, x, layout.Y, imgr, layout.FloatHeight, layout.Queue);
+    int f = Preformatted() ? 0 : FitLine(m, p, n, layout.Y, imgr, layout.FloatHeight, layout.Queue);
     int c = Preformatted() ? n : std::max(f, 1);
     layout.MaxBottom = std::max(layout.MaxBottom, Saturate(0LL + layout.Y + layout.FloatHeight));
     if (f == 0) {
@@ -760,10 +786,11 @@ int TSection::LayOut(TCanvas& canvas, int x, int y, int, int, int width, int, In
       AddEmptyLine(layout, below - layout.Y);
       continue;
     }
-    maxWidth = std::max(maxWidth, TextRunWidth(canvas, p, true, q - p + 1));
+    maxWidth = std::max(maxWidth, RunWidth(m, p, true, q - p + 1));
     FinishLine(layout, q - p + 1);
     if (q == last) break;
   }
+  m.Finish(canvas);
 
   curs = StartCurs + Len;
   if (int* hook = FirstLineHookOf(OwnerList); hook && !Lines.empty() && *hook == 0) {
@@ -796,11 +823,12 @@ void TSection::WidthRange(TCanvas& canvas, int& minWidth, int& maxWidth) {
       minWidth = std::max(minWidth, obj->DisplayWidth);
   }
 
+  Measurer m(*this, canvas);
   int widest = 0;
   for (int start = 0; start < Len;) {
     size_t brk = Text.find(LineBreakChar, static_cast<size_t>(start));
     int end = brk == std::string::npos ? Len : static_cast<int>(brk);
-    widest = std::max(widest, TextRunWidth(canvas, start, false, end - start));
+    widest = std::max(widest, RunWidth(m, start, false, end - start));
     start = end + 1;
   }
   maxWidth = Saturate(floatSum + widest);
@@ -811,10 +839,11 @@ void TSection::WidthRange(TCanvas& canvas, int& minWidth, int& maxWidth) {
   while (pos < Len) {
     int wordEnd = pos;
     while (wordEnd < Len && !separates(Text[static_cast<size_t>(wordEnd)])) ++wordEnd;
-    if (wordEnd > pos) minWidth = std::max(minWidth, TextRunWidth(canvas, pos, false, wordEnd - pos));
+    if (wordEnd > pos) minWidth = std::max(minWidth, RunWidth(m, pos, false, wordEnd - pos));
     pos = wordEnd;
     while (pos < Len && separates(Text[static_cast<size_t>(pos)])) ++pos;
   }
+  m.Finish(canvas);
   minWidth = std::max(minWidth, Saturate(floatSum));
 
   CachedMinWidth = minWidth;

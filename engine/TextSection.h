@@ -180,7 +180,12 @@ class TSection : public TSectionBase {
   void AppendChars(const char* chars, const int32_t* positions, int count);
 
  private:
+  struct Measurer;
   struct LineLayout;
+  // FitCount and TextRunWidth within a layout step that gives the canvas its font when it ends.
+  int FitLine(Measurer& m, int start, int count, int y, IndentManager& imgr, int& floatHeight,
+              std::vector<TFloatingObj*>& queue);
+  int RunWidth(Measurer& m, int start, bool dropTrailing, int count);
   // Starts a run at the current end with the font of props, or gives the font to the last run
   // when it starts there; answers the run.
   TFontObj* NewRunAtEnd(TProperties& props);

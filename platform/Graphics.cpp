@@ -130,6 +130,18 @@ int TFontHandle::TextWidth(const char* s, int count) const {
   return Saturate(w);
 }
 
+int TFontHandle::FitCount(const char* s, int count, int maxExtent, int& width) const {
+  long long total = 0;
+  int fitted = 0;
+  for (; fitted < count; ++fitted) {
+    const long long next = total + FAdvances[static_cast<unsigned char>(s[fitted])];
+    if (next > maxExtent) break;
+    total = next;
+  }
+  width = static_cast<int>(total);
+  return fitted;
+}
+
 namespace {
 
 using FontKey = std::tuple<std::string, int, int, int>;

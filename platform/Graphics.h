@@ -55,6 +55,9 @@ class TFontHandle {
   const std::array<int, 256>& Advances() const { return FAdvances; }
   // Sum of the advances of s[0..count).
   int TextWidth(const char* s, int count) const;
+  // How many of the count characters fit in maxExtent pixels laid end to end (the fit that
+  // GetTextExtentExPoint answers), with their width; it stops at the first that does not fit.
+  int FitCount(const char* s, int count, int maxExtent, int& width) const;
 
   int Ascent() const { return FAscent; }
   int Descent() const { return FDescent; }

@@ -47,12 +47,6 @@ void OffsetRect(TRect& r, int dx, int dy) {
   r.Bottom = Saturate(static_cast<long long>(r.Bottom) + dy);
 }
 
-int Saturate(long long value) {
-  if (value > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
-  if (value < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
-  return static_cast<int>(value);
-}
-
 int MulDiv(int a, int b, int c) {
   if (c == 0) return -1;
   long long p = static_cast<long long>(a) * b;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <string>
 
 
@@ -119,8 +120,12 @@ int MulDiv(int a, int b, int c);
 int Round(double value);
 // Truncation toward zero, saturated to the 32-bit range (NaN gives 0).
 int Trunc(double value);
-// Saturates a 64-bit value to the 32-bit range.
-int Saturate(long long value);
+// Saturates a 64-bit value to the 32-bit range (inline: layout calls it for every sum).
+inline int Saturate(long long value) {
+  if (value > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
+  if (value < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
+  return static_cast<int>(value);
+}
 
 // Colour names as the settings and resources write them: "clRed", "clBtnFace", ... (ignoring
 // case), or an integer (decimal, or "$" and hexadecimal). False, leaving color alone, otherwise.
