@@ -62,7 +62,9 @@ TBlock::TBlock(TSectionList* owner, TProperties& props, TCellBasic* parentCell)
 TBlock::TBlock(TSectionList* owner, TProperties& props, TCellBasic* parentCell, unsigned options)
     : TSectionBase(owner), ContentCell(std::make_unique<TBlockCell>(owner)), ParentCell(parentCell) {
   ContentCell->OwnersTag = props.Tag;
-  props.CopyBoxProps(BoxProps);
+  ::BoxProps values;
+  props.CopyBoxProps(values);
+  BoxProps = ShareBoxProps(owner != nullptr ? &owner->BoxPropsPool : nullptr, values);
 
   ClearKind clear = ClearNone;
   if (props.ClearOf(clear)) ClearSide = clear;
@@ -738,9 +740,12 @@ TBlockLI::TBlockLI(TSectionList* owner, TProperties& props, TCellBasic* parentCe
     default: {
       ListKind = NoList;
       ListStyle = ListDisc;
-      PropValue& margin = BoxProps[MarginLeftE];
-      if (margin.IsEmpty() || (margin.IsInteger() && (margin.AsInteger() == PropNotSet || margin.AsInteger() == 0)))
-        margin = PropValue(LooseItemMargin);
+      const PropValue& margin = BoxProps[MarginLeftE];
+      if (margin.IsEmpty() || (margin.IsInteger() && (margin.AsInteger() == PropNotSet || margin.AsInteger() == 0))) {
+        ::BoxProps values = BoxProps;
+        values[MarginLeftE] = PropValue(LooseItemMargin);
+        BoxProps = ShareBoxProps(owner != nullptr ? &owner->BoxPropsPool : nullptr, values);
+      }
       break;
     }
   }

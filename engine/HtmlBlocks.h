@@ -121,7 +121,7 @@ class TBlock : public TSectionBase {
   uint8_t Position = PosStatic;
   uint8_t Visibility = VisibilityVisible;
   bool BottomMarginAuto = false;  // the bottom margin is the automatic paragraph spacing
-  ::BoxProps BoxProps;
+  TSharedBoxProps BoxProps;  // shared with the document's other blocks of equal values
   TCellBasic* ParentCell = nullptr;  // read only while creating
   int ContentWidth = 0;
   int ClearOffset = 0;    // how far the block moved down to clear floats

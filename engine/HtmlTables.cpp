@@ -71,7 +71,8 @@ std::vector<SpanEntry> CellsBySpan(const TFreeList<TCellList>& rows) {
   return entries;
 }
 
-long long SumOf(const TColumnArray& a, int from, int count) {
+template <class Columns>
+long long SumOf(const Columns& a, int from, int count) {
   long long sum = 0;
   for (int k = from; k < from + count; ++k) sum += a[static_cast<size_t>(k)];
   return sum;
@@ -165,6 +166,7 @@ TCellObj::TCellObj(TSectionList* document, uint8_t vAlign, const TAttributeList*
   }
   if (props == nullptr) return;
 
+  ::BoxProps BoxProps;  // only the creation reads them
   props->CopyBoxProps(BoxProps);
   EmSize = props->EmSize;
   ExSize = props->ExSize;
@@ -233,8 +235,7 @@ TCellObj::TCellObj(TSectionList* document, const TCellObj& source)
       HorzExtra(source.HorzExtra),
       VertExtra(source.VertExtra),
       HasBorder(source.HasBorder),
-      ContentCell(std::make_unique<TCell>(document, *source.ContentCell)),
-      BoxProps(source.BoxProps) {
+      ContentCell(std::make_unique<TCell>(document, *source.ContentCell)) {
   const bool backgrounds = document != nullptr && document->PrintTableBackground;
   ContentCell->BkGnd = backgrounds && source.ContentCell->BkGnd;
   ContentCell->BkColor = source.ContentCell->BkColor;
@@ -511,7 +512,7 @@ void ThtmlTable::PercentWidthRange(TCanvas& canvas, int& minSum, int& maxSum, TC
                                    TColumnArray& maxWidths, int base) {
   minWidths.fill(0);
   maxWidths.fill(0);
-  Percents.fill(0);
+  Percents.Reset(NumCols);
   for (const SpanEntry& e : CellsBySpan(Rows)) {
     TCellObj& cell = *e.Cell;
     int cMin = 0;
@@ -773,7 +774,7 @@ void ThtmlTable::SpreadPercentWidths(const TColumnArray& maxWidths, const TColum
 void ThtmlTable::FindColumnWidths(TCanvas& canvas, int lineWidth) {
   int w = WidthAttr >= 1 ? WidthAttr : lineWidth;
   w = std::max(Sat(0LL + w - CellSpacing), MinGridWidth);
-  Widths.fill(0);
+  Widths.Reset(NumCols);
   TColumnArray minWidths{};
   TColumnArray maxWidths{};
   if (HasPixelCellWidth && WidthAttr == 0) {

@@ -2,6 +2,7 @@
 // of cells (TCellObj), the normalised grid, column widths, row heights, layout, painting and hit tests.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -22,6 +23,24 @@ class TSectionList;
 constexpr int MaxTableColumns = 200;
 constexpr int TableColumnSlots = MaxTableColumns + 1;
 using TColumnArray = std::array<int, TableColumnSlots>;
+
+// A table's column values kept between layouts: entry k answers 0 until it is written, and the
+// entries are held only up to the highest written, so that a table of few columns keeps few.
+class TColumnValues {
+ public:
+  int operator[](size_t k) const { return k < FValues.size() ? FValues[k] : 0; }
+  int& operator[](size_t k) {
+    if (k >= FValues.size()) FValues.resize(k + 1, 0);
+    return FValues[k];
+  }
+  // Every entry back to 0, with the first count held.
+  void Reset(int count) { FValues.assign(static_cast<size_t>(std::max(count, 0)), 0); }
+  std::vector<int>::iterator begin() { return FValues.begin(); }
+  std::vector<int>::const_iterator begin() const { return FValues.begin(); }
+
+ private:
+  std::vector<int> FValues;
+};
 // The message of a table with too many columns.
 extern const char* const TooManyColumnsMessage;
 
@@ -67,7 +86,6 @@ class TCellObj : public TObject {
   std::unique_ptr<TBitmap> TiledPicture;
   std::unique_ptr<TBitmap> TileMask;
   ::BoxEdges BoxEdges{};
-  ::BoxProps BoxProps;
   bool TileOpaque = false;
   TRect TiledBand{};  // the band of the padding box that TiledPicture holds
   // The latest layout of the contents: its pass, top, width, first position, the position after
@@ -160,8 +178,8 @@ class ThtmlTable : public TSectionBase {
   int CellPadding = 1;
   int CellSpacing = 2;
   int CaptionMinWidth = 0;
-  TColumnArray Widths{};
-  TColumnArray Percents{};
+  TColumnValues Widths;
+  TColumnValues Percents;
   TColor LightColor = clBtnHighlight;
   TColor DarkColor = clBtnShadow;
   int PaintLeft = 0;  // screen X of the grid at the latest paint

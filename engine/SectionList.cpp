@@ -127,6 +127,7 @@ void TSectionList::ClearDocument() {
   MapList.Clear();
   DelayedImages.Clear();
   LinkFonts.Clear();
+  BoxPropsPool.Clear();
   PanelList.Clear();
   DrawList.Clear();
   FirstLineHook = nullptr;

@@ -393,6 +393,21 @@ void FloatBoxInPixels(const BoxProps& values, int percentBase, int emSize, int e
   }
 }
 
+TSharedBoxProps TBoxPropsPool::Intern(const BoxProps& values) {
+  size_t hash = 0;
+  for (const PropValue& v : values) hash = hash * 1000003u ^ v.Hash();
+  auto [first, last] = FEntries.equal_range(hash);
+  for (auto it = first; it != last; ++it)
+    if (*it->second == values) return TSharedBoxProps(it->second);
+  auto shared = std::make_shared<const BoxProps>(values);
+  FEntries.emplace(hash, shared);
+  return TSharedBoxProps(std::move(shared));
+}
+
+TSharedBoxProps ShareBoxProps(TBoxPropsPool* pool, const BoxProps& values) {
+  return pool != nullptr ? pool->Intern(values) : TSharedBoxProps(std::make_shared<const BoxProps>(values));
+}
+
 void TProperties::CopyBoxProps(BoxProps& values) const {
   for (int e = 0; e < BoxEntryCount; ++e) {
     const PropValue& v = Props[e + 8];

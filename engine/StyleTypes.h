@@ -4,7 +4,9 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <unordered_map>
 #include <variant>
 
 #include "platform/Types.h"
@@ -34,6 +36,8 @@ class PropValue {
   std::string AsText() const;
 
   friend bool operator==(const PropValue&, const PropValue&) = default;
+  // Equal values hash equally.
+  size_t Hash() const { return std::hash<decltype(FValue)>{}(FValue); }
 
  private:
   std::variant<std::monostate, int32_t, double, std::string> FValue;
@@ -134,6 +138,34 @@ inline constexpr int TopE = BoxEntry(PropertyIndex::Top);
 inline constexpr int LeftE = BoxEntry(PropertyIndex::Left);
 using BoxProps = std::array<PropValue, BoxEntryCount>;
 using BoxEdges = std::array<int32_t, BoxEntryCount>;
+
+// The box values of one box, shared with every box of the document that has the same values: a
+// box holds them through a pointer, so that a long run of equal paragraphs, items or cells keeps
+// one copy. The values never change once shared: a box that needs other values shares another set.
+class TSharedBoxProps {
+ public:
+  TSharedBoxProps() = default;
+  explicit TSharedBoxProps(std::shared_ptr<const BoxProps> values) : FValues(std::move(values)) {}
+  const PropValue& operator[](int entry) const { return (*FValues)[static_cast<size_t>(entry)]; }
+  operator const BoxProps&() const { return *FValues; }
+  const BoxProps& Values() const { return *FValues; }
+
+ private:
+  std::shared_ptr<const BoxProps> FValues;
+};
+
+// A document's one copy of each distinct set of box values.
+class TBoxPropsPool {
+ public:
+  // The shared copy of values, made when the pool has none equal to them.
+  TSharedBoxProps Intern(const BoxProps& values);
+  void Clear() { FEntries.clear(); }
+
+ private:
+  std::unordered_multimap<size_t, std::shared_ptr<const BoxProps>> FEntries;
+};
+// Values shared through pool, or held alone without one.
+TSharedBoxProps ShareBoxProps(TBoxPropsPool* pool, const BoxProps& values);
 
 // Codes of the keyword accessors.
 enum AlignmentKind : uint8_t {
