@@ -271,15 +271,9 @@ std::unique_ptr<TAttributeList> CurrentAttributes;
 
 TokenObj::TokenObj() : FChars(TokenStartCapacity), FPositions(TokenStartCapacity) {}
 
-void TokenObj::AppendChar(char ch, int32_t position) {
-  if (FCount >= Capacity()) {
-    FChars.resize(FChars.size() + TokenGrowth);
-    FPositions.resize(FPositions.size() + TokenGrowth);
-  }
-  FChars[FCount] = ch;
-  FPositions[FCount] = position;
-  ++FCount;
-  FTextValid = false;
+void TokenObj::Grow() {
+  FChars.resize(FChars.size() + TokenGrowth);
+  FPositions.resize(FPositions.size() + TokenGrowth);
 }
 
 void TokenObj::AppendToken(const TokenObj& other) {
@@ -658,10 +652,9 @@ bool ReadAttribute(AttributeRead& attr) {
     if (CurrentChar == '"' || CurrentChar == '\'') {
       const char quote = CurrentChar;
       NextChar();
-      TokenObj decoded;
       while (CurrentChar != quote && CurrentChar != EofChar) {
         if (CurrentChar == '&') {
-          decoded.Clear();
+          TokenObj decoded;
           ReadEntity(decoded);
           attr.Text += decoded.TokenText();
         } else {

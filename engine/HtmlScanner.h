@@ -55,7 +55,13 @@ class TokenObj : public TObject {
   const char* Chars() const { return FChars.data(); }
   const int32_t* Positions() const { return FPositions.data(); }
 
-  void AppendChar(char ch, int32_t position);
+  void AppendChar(char ch, int32_t position) {
+    if (FCount >= Capacity()) Grow();
+    FChars[static_cast<size_t>(FCount)] = ch;
+    FPositions[static_cast<size_t>(FCount)] = position;
+    ++FCount;
+    FTextValid = false;
+  }
   void AppendToken(const TokenObj& other);
   // Both take a 1-based index; an index outside 1..Count does nothing.
   void DeleteChar(int index);
@@ -65,6 +71,7 @@ class TokenObj : public TObject {
   const std::string& TokenText() const;
 
  private:
+  void Grow();  // room for more characters
   std::vector<char> FChars;
   std::vector<int32_t> FPositions;
   int FCount = 0;

@@ -105,12 +105,8 @@ namespace {
 
 // Takes the records that a failed section left in the indent lists back out, down to the counts
 // they had before it started.
-void TrimIndents(TFreeList<IndentRec>& list, int count) {
-  while (list.Count() > count) {
-    IndentRec* rec = list.Last();
-    list.Delete(list.Count() - 1);
-    delete rec;
-  }
+void TrimIndents(TIndentList& list, int count) {
+  while (list.Count() > count) list.Delete(list.Count() - 1);
 }
 
 }  // namespace

@@ -117,8 +117,7 @@ void TProperties::CopyInheritedProps(TProperties& parent) {
 }
 
 void TProperties::MeasureEmSize(TProperties& parent) {
-  std::unique_ptr<TMyFont> font = parent.MakeFont();
-  ScreenFontSelection selection(font->Handle());
+  ScreenFontSelection selection(parent.Font().Handle());
   TEXTMETRIC tm;
   if (GetTextMetrics(selection.DC(), tm)) {
     EmSize = tm.tmHeight - tm.tmInternalLeading;
@@ -343,22 +342,96 @@ std::shared_ptr<TMyFont> TFontPool::Intern(std::unique_ptr<TMyFont> font) {
   return shared;
 }
 
-std::unique_ptr<TMyFont> TProperties::MakeFont() {
-  if (!CachedFont) {
-    ThtFontInfo info;
-    FillFontInfo(info);
-    auto font = std::make_unique<TMyFont>();
-    if (!info.Name.empty()) font->SetName(info.Name);  // an empty name keeps the default face
-    font->SetSize(info.Size);
-    font->SetStyle(info.Style);
-    font->TextBackground = info.TextBackground;
-    font->SetColor(info.Color);
-    font->SetCharset(info.Charset);
-    font->Handle();  // resolved once here, so that every copy carries the handle
-    CachedFont = std::move(font);
+namespace {
+// Fonts made from font values, shared by every set whose values are equal: making a font (the
+// installed face, its handle) is done once per description, and each set keeps a copy.
+class PreparedFonts {
+ public:
+  const TMyFont& FontFor(const TProperties& props) {
+    const uint64_t hash = HashOf(props);
+    auto [first, last] = FFonts.equal_range(hash);
+    for (auto it = first; it != last; ++it)
+      if (it->second.Matches(props)) return it->second.Font;
+    if (FFonts.size() >= 4096) FFonts.clear();  // a page of endless distinct fonts stays bounded
+    return FFonts.emplace(hash, Entry(props))->second.Font;
   }
+
+ private:
+  // What FillFontInfo reads, with the font made from it.
+  struct Entry {
+    explicit Entry(const TProperties& props)
+        : Family(props.Props[P::FontFamily]),
+          Size(props.Props[P::FontSize]),
+          Style(props.Props[P::FontStyle]),
+          Weight(props.Props[P::FontWeight]),
+          Decoration(props.Props[P::TextDecoration]),
+          Color(props.Props[P::Color]),
+          TextBackground(props.TextBackground),
+          Charset(props.Charset) {
+      ThtFontInfo info;
+      props.FillFontInfo(info);
+      if (!info.Name.empty()) Font.SetName(info.Name);  // an empty name keeps the default face
+      Font.SetSize(info.Size);
+      Font.SetStyle(info.Style);
+      Font.TextBackground = info.TextBackground;
+      Font.SetColor(info.Color);
+      Font.SetCharset(info.Charset);
+      Font.Handle();  // resolved once here, so that every copy carries the handle
+    }
+    bool Matches(const TProperties& props) const {
+      return TextBackground == props.TextBackground && Charset == props.Charset &&
+             Size == props.Props[P::FontSize] && Color == props.Props[P::Color] &&
+             Weight == props.Props[P::FontWeight] && Style == props.Props[P::FontStyle] &&
+             Decoration == props.Props[P::TextDecoration] && Family == props.Props[P::FontFamily];
+    }
+    PropValue Family, Size, Style, Weight, Decoration, Color;
+    TColor TextBackground;
+    TFontCharset Charset;
+    TMyFont Font;
+  };
+  using P = PropertyIndex;
+
+  static void Mix(uint64_t& h, uint64_t v) {
+    h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+  }
+  static void MixValue(uint64_t& h, const PropValue& v) {
+    if (v.IsInteger()) {
+      Mix(h, 1);
+      Mix(h, static_cast<uint32_t>(v.AsInteger()));
+    } else if (v.IsFloat()) {
+      Mix(h, 2);
+      Mix(h, std::hash<double>{}(v.AsFloat()));
+    } else if (v.IsText()) {
+      Mix(h, 3);
+      Mix(h, std::hash<std::string>{}(v.Text()));
+    } else {
+      Mix(h, 4);
+    }
+  }
+  static uint64_t HashOf(const TProperties& props) {
+    uint64_t h = static_cast<uint32_t>(props.TextBackground);
+    Mix(h, props.Charset);
+    for (P i : {P::FontFamily, P::FontSize, P::FontStyle, P::FontWeight, P::TextDecoration, P::Color})
+      MixValue(h, props.Props[i]);
+    return h;
+  }
+
+  std::unordered_multimap<uint64_t, Entry> FFonts;
+};
+}  // namespace
+
+const TMyFont& TProperties::Font() {
+  if (!CachedFont) {
+    thread_local PreparedFonts prepared;
+    CachedFont = std::make_unique<TMyFont>();
+    CachedFont->Assign(prepared.FontFor(*this));
+  }
+  return *CachedFont;
+}
+
+std::unique_ptr<TMyFont> TProperties::MakeFont() {
   auto copy = std::make_unique<TMyFont>();
-  copy->Assign(*CachedFont);
+  copy->Assign(Font());
   return copy;
 }
 

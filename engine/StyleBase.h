@@ -108,6 +108,8 @@ class TProperties : public TObject {
   void SetCharsetByName(const std::string& name);
   // A new font for the element (the caller owns it).
   std::unique_ptr<TMyFont> MakeFont();
+  // The element's font, made on first use and kept in CachedFont.
+  const TMyFont& Font();
   void FillFontInfo(ThtFontInfo& info) const;
   // Copies the four link-state fonts into fonts.
   void CopyLinkFonts(TFontInfoArray& fonts) const;

@@ -430,6 +430,21 @@ const std::vector<TStyleList::KeyFacts>& TStyleList::Facts() {
   return FFacts;
 }
 
+const TStyleList::ElementRules* TStyleList::RulesFor(const std::string& key) {
+  if (FElementRulesCount != Count()) {
+    FElementRules.clear();
+    FElementRulesCount = Count();
+  }
+  auto it = FElementRules.find(key);
+  return it == FElementRules.end() ? nullptr : &it->second;
+}
+
+const TStyleList::ElementRules& TStyleList::Remember(std::string key, ElementRules rules) {
+  if (FElementRules.size() >= 4096) FElementRules.clear();  // a page of endless distinct classes stays bounded
+  FElementRulesCount = Count();
+  return FElementRules.insert_or_assign(std::move(key), std::move(rules)).first->second;
+}
+
 namespace {
 
 // One element being styled: its selector parts and where its ancestors start on the stack.
@@ -444,6 +459,9 @@ class Cascade {
     FHighestAncestor = (self >= 0 ? self : ElementStack.Count()) - 1;
   }
 
+  // While set, the rules merged and the descendant candidates found are noted in it.
+  TStyleList::ElementRules* Record = nullptr;
+
   void ApplyRulesForKey(const std::string& key) {
     int at;
     if (!FStyles.Find(key, at)) return;
@@ -451,7 +469,17 @@ class Cascade {
     for (int i = at + 1; i < FStyles.Count() && FStyles.Strings(i) == key; ++i) Merge(i);
   }
 
+  // Merges the rules that an earlier cascade of the same tag, class and pseudo-class found.
+  void ApplyRemembered(const TStyleList::ElementRules& rules) {
+    for (int i : rules.Rules) Merge(i);
+    if (rules.DescendantCandidates.empty()) return;
+    const std::vector<TStyleList::KeyFacts>& facts = FStyles.Facts();
+    for (int i : rules.DescendantCandidates)
+      if (OpenAncestors().MayHold(facts[static_cast<size_t>(i)].Ancestors)) MatchAncestors(i, FStyles.Strings(i));
+  }
+
   void ScanDescendantRules(const std::string& prefix) {
+    if (!FStyles.HasDescendantKeys()) return;  // only keys with ancestor words are merged here
     int at;
     FStyles.Find(prefix, at);
     const std::vector<TStyleList::KeyFacts>& facts = FStyles.Facts();
@@ -478,7 +506,9 @@ class Cascade {
         // Only a key with ancestor words is a descendant rule, and its ancestors matter only when
         // its own word fits.
         const TStyleList::KeyFacts& f = facts[static_cast<size_t>(i)];
-        if (fits && f.Descendant && OpenAncestors().MayHold(f.Ancestors)) MatchAncestors(i, FStyles.Strings(i));
+        if (!fits || !f.Descendant) continue;
+        if (Record) Record->DescendantCandidates.push_back(i);
+        if (OpenAncestors().MayHold(f.Ancestors)) MatchAncestors(i, FStyles.Strings(i));
       }
       at = end;
     }
@@ -501,7 +531,10 @@ class Cascade {
 
  private:
   void Merge(int index) {
-    if (const TProperties* rule = FStyles.RuleAt(index)) MergeRule(FProps, *rule);
+    if (const TProperties* rule = FStyles.RuleAt(index)) {
+      if (Record) Record->Rules.push_back(index);
+      MergeRule(FProps, *rule);
+    }
   }
 
   // The parts of the element's ancestors, gathered on first use.
@@ -594,14 +627,10 @@ std::vector<DescendantWord> SplitDescendantKey(const std::string& key) {
   return words;
 }
 
-void CascadeStyles(TProperties& props, TStyleList& styles, const std::string& tag, const std::string& cls,
-                   const std::string& id, const std::string& pseudo, TProperties* styleAttr) {
-  const PropValue& size = props.Props[PropertyIndex::FontSize];
-  const double parentSize = size.IsFloat() && size.AsFloat() > 0 ? size.AsFloat() : DefaultPointSize;
-  const std::string &T = tag, &C = cls, &I = id, &P = pseudo;
-
-  // Later rules overwrite earlier ones: tag, pseudo-classes, classes, then ids.
-  Cascade c(props, styles, tag, cls, id, pseudo);
+namespace {
+// Merges the sheet's rules that fit the element: its own keys, later ones overwriting earlier ones
+// (tag, pseudo-classes, classes, then ids), then the descendant rules.
+void ApplySheet(Cascade& c, const std::string& T, const std::string& C, const std::string& I, const std::string& P) {
   c.ApplyRulesForKey(T);
   if (T == "a" && !P.empty()) c.ApplyRulesForKey("::" + P);
   if (!P.empty()) c.ApplyRulesForKey(":" + P);
@@ -632,6 +661,33 @@ void CascadeStyles(TProperties& props, TStyleList& styles, const std::string& ta
   c.ScanDescendantRules(T);
   if (!C.empty()) c.ScanDescendantRules("." + C);
   if (!P.empty()) c.ScanDescendantRules(":" + P);
+}
+}  // namespace
+
+void CascadeStyles(TProperties& props, TStyleList& styles, const std::string& tag, const std::string& cls,
+                   const std::string& id, const std::string& pseudo, TProperties* styleAttr) {
+  const PropValue& size = props.Props[PropertyIndex::FontSize];
+  const double parentSize = size.IsFloat() && size.AsFloat() > 0 ? size.AsFloat() : DefaultPointSize;
+  const std::string &T = tag, &C = cls, &I = id, &P = pseudo;
+
+  Cascade c(props, styles, tag, cls, id, pseudo);
+  if (I.empty()) {
+    // Elements without an id that share tag, class and pseudo-class take the same rules.
+    std::string key;
+    key.reserve(T.size() + C.size() + P.size() + 2);
+    key.append(T).append(1, '\0').append(C).append(1, '\0').append(P);
+    if (const TStyleList::ElementRules* known = styles.RulesFor(key)) {
+      c.ApplyRemembered(*known);
+    } else {
+      TStyleList::ElementRules found;
+      c.Record = &found;
+      ApplySheet(c, T, C, I, P);
+      c.Record = nullptr;
+      styles.Remember(std::move(key), std::move(found));
+    }
+  } else {
+    ApplySheet(c, T, C, I, P);
+  }
 
   if (styleAttr) MergeRule(props, *styleAttr);
 
@@ -717,7 +773,7 @@ void FillLinkFonts(TProperties& link, TStyleList& styles, int stackIndex) {
   if (!link.StyleAttrProps) {
     key = LinkContextKey(link, styles, stackIndex);
     if (auto it = styles.LinkLooksByContext.find(key); it != styles.LinkLooksByContext.end()) {
-      link.MakeFont();
+      link.Font();
       fonts[TFontInfoArray::VisitedFont] = it->second.Visited;
       fonts[TFontInfoArray::VisitedHoverFont] = it->second.VisitedHover;
       fonts[TFontInfoArray::HoverFont] = it->second.Hover;

@@ -76,6 +76,18 @@ class TStyleList : public TStringList {
     ThtFontInfo Visited, Hover, VisitedHover;
   };
   std::unordered_map<std::string, LinkLooks> LinkLooksByContext;
+
+  // What the sheet's keys give an element by its tag, class and pseudo-class alone (elements with
+  // an id are not kept, as ids rarely repeat): the rules that its own keys name, in the order they
+  // are merged, and the descendant rules whose own word fits it, whose ancestor words are matched
+  // against the open elements each time. Emptied whenever the sheet changes.
+  struct ElementRules {
+    std::vector<int> Rules;
+    std::vector<int> DescendantCandidates;
+  };
+  // The entry for the key, or nullptr; Remember stores one (bounded in number).
+  const ElementRules* RulesFor(const std::string& key);
+  const ElementRules& Remember(std::string key, ElementRules rules);
   void LoadDefaultStyleSheet(const std::string& fontName, const std::string& preFontName, int pointSize,
                              TColor fontColor, TColor linkColor, TColor visitedColor, TColor hoverColor,
                              bool underlineLinks, TFontCharset charset, int marginHeight, int marginWidth);
@@ -85,7 +97,10 @@ class TStyleList : public TStringList {
   void Changed() {
     FFactsStale = true;
     LinkLooksByContext.clear();
+    FElementRules.clear();
   }
+  std::unordered_map<std::string, ElementRules> FElementRules;
+  int FElementRulesCount = 0;  // the number of keys the entries were made with
   std::vector<KeyFacts> FFacts;
   bool FFactsStale = true;
   bool FHasDescendantKeys = false;

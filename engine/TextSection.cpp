@@ -112,12 +112,16 @@ void TSection::AddCodes(char code, int sourcePos) {
 void TSection::AddToken(const TokenObj& token) {
   int count = token.Count();
   if (count == 0) return;
-  std::vector<char> chars(token.Chars(), token.Chars() + count);
-  std::vector<int32_t> positions(token.Positions(), token.Positions() + count);
-  auto erase = [&](size_t i) {
-    chars.erase(chars.begin() + static_cast<std::ptrdiff_t>(i));
-    positions.erase(positions.begin() + static_cast<std::ptrdiff_t>(i));
+  const char* chars = token.Chars();
+  const int32_t* positions = token.Positions();
+  // Dropping the first character moves the start; only NOBR's folding needs a copy to work on.
+  auto dropFirst = [&] {
+    ++chars;
+    ++positions;
+    --count;
   };
+  std::vector<char> folded;
+  std::vector<int32_t> foldedPositions;
   char last = Len > 0 ? Text[static_cast<size_t>(Len - 1)] : '\0';
 
   // A line break after a blank takes the blank's place.
@@ -128,35 +132,44 @@ void TSection::AddToken(const TokenObj& token) {
   }
 
   if (!NoBreakActive) {
-    if ((Len == 0 || last == LineBreakChar || last == ' ') && chars[0] == ' ') erase(0);
+    if ((Len == 0 || last == LineBreakChar || last == ' ') && chars[0] == ' ') dropFirst();
   } else {
+    folded.assign(chars, chars + count);
+    foldedPositions.assign(positions, positions + count);
+    auto erase = [&](size_t i) {
+      folded.erase(folded.begin() + static_cast<std::ptrdiff_t>(i));
+      foldedPositions.erase(foldedPositions.begin() + static_cast<std::ptrdiff_t>(i));
+    };
     if ((Len == 0 || last == NobrBlankChar || last == LineBreakChar || IsBlankOrNbsp(last)) &&
-        chars[0] == NobrBlankChar)
+        folded[0] == NobrBlankChar)
       erase(0);
     // Collapsible blanks fold into a blank next to them and into each other; the rest become
     // blanks that do not break.
-    for (size_t i = 1; i < chars.size();) {
-      if (chars[i] == NobrBlankChar && chars[i - 1] == ' ')
+    for (size_t i = 1; i < folded.size();) {
+      if (folded[i] == NobrBlankChar && folded[i - 1] == ' ')
         erase(i);
       else
         ++i;
     }
-    for (size_t i = 1; i < chars.size();) {
-      if (chars[i] == NobrBlankChar && chars[i - 1] == NobrBlankChar)
+    for (size_t i = 1; i < folded.size();) {
+      if (folded[i] == NobrBlankChar && folded[i - 1] == NobrBlankChar)
         erase(i);
       else
         ++i;
     }
-    for (size_t i = 0; i + 1 < chars.size();) {
-      if (chars[i] == NobrBlankChar && chars[i + 1] == ' ')
+    for (size_t i = 0; i + 1 < folded.size();) {
+      if (folded[i] == NobrBlankChar && folded[i + 1] == ' ')
         erase(i);
       else
         ++i;
     }
-    for (char& c : chars)
+    for (char& c : folded)
       if (c == NobrBlankChar) c = NbspChar;
+    chars = folded.data();
+    positions = foldedPositions.data();
+    count = static_cast<int>(folded.size());
   }
-  if (chars.empty()) return;
+  if (count == 0) return;
 
   // No blank between floats that start the section and its first text.
   if (IsBlankOrNbsp(chars[0]) && Len > 0) {
@@ -166,10 +179,10 @@ void TSection::AddToken(const TokenObj& token) {
       TFloatingObj* obj = c == ImageChar || c == NobrImageChar ? Images.FindImage(i) : nullptr;
       onlyFloats = obj && IsFloat(obj->Align);
     }
-    if (onlyFloats) erase(0);
+    if (onlyFloats) dropFirst();
   }
-  if (chars.empty()) return;
-  AppendChars(chars.data(), positions.data(), static_cast<int>(chars.size()));
+  if (count == 0) return;
+  AppendChars(chars, positions, count);
 }
 
 void TSection::AppendChars(const char* chars, const int32_t* positions, int count) {
@@ -221,11 +234,11 @@ void TSection::MakeLinkRun(TFontObj& run, TProperties& props) {
 }
 
 void TSection::ChangeFont(TProperties& props) {
-  TUrlTarget link;
-  link.CopyLink(Fonts.Last()->UrlTarget);
+  TFontObj* last = Fonts.Last();
   TFontObj* run = NewRunAtEnd(props);
-  run->UrlTarget.CopyLink(link);
-  if (!link.Url.empty()) MakeLinkRun(*run, props);
+  // A new run carries on the link of the run before it; a replaced run keeps its own.
+  if (run != last) run->UrlTarget.CopyLink(last->UrlTarget);
+  if (!run->UrlTarget.Url.empty()) MakeLinkRun(*run, props);
   run->ScriptKind = static_cast<uint8_t>(SubSupState);
 }
 
