@@ -824,8 +824,10 @@ TBlockLI::TBlockLI(TSectionList* owner, TProperties& props, TCellBasic* parentCe
   }
   ItemNumber = itemNumber;
   if (uint8_t kind = props.ListStyleKind(); kind != ListBlank) ListStyle = kind;
-  BulletFont = std::make_unique<TMyFont>();
-  BulletFont->Assign(*props.MakeFont());
+  if (owner != nullptr)
+    BulletFont = owner->RunFonts.Intern(props.MakeFont());
+  else
+    BulletFont = props.MakeFont();
   std::string address;
   props.ListImageUrl(address);
   if (!address.empty()) BulletImage = TImageObj::CreateFromUrl(owner, address);
@@ -836,8 +838,7 @@ TBlockLI::TBlockLI(TSectionList* owner, const TBlockLI& source)
       ListKind(source.ListKind),
       ItemNumber(source.ItemNumber),
       ListStyle(source.ListStyle),
-      BulletFont(std::make_unique<TMyFont>()) {
-  BulletFont->Assign(*source.BulletFont);
+      BulletFont(source.BulletFont) {
   if (source.BulletImage) BulletImage = std::make_unique<TImageObj>(owner, *source.BulletImage);
 }
 

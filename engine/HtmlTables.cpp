@@ -167,12 +167,14 @@ TCellObj::TCellObj(TSectionList* document, uint8_t vAlign, const TAttributeList*
   }
   if (props == nullptr) return;
 
-  ::BoxProps BoxProps;  // only the creation reads them
+  ::BoxProps BoxProps;  // the box values and their pixels: the cell keeps only what it uses
+  ::BoxEdges BoxEdges{};
   props->CopyBoxProps(BoxProps);
   EmSize = props->EmSize;
   ExSize = props->ExSize;
   int autoCount = 0;
   BoxEdgesInPixels(BoxProps, 100, 0, EmSize, ExSize, autoCount, BoxEdges);
+  BorderColor = BoxEdges[BorderColorE];
   if (const int width = BoxEdges[WidthE]; width > 0) {
     const PropValue& given = BoxProps[WidthE];
     if (given.IsText() && given.Text().find('%') != std::string::npos) {
@@ -241,7 +243,7 @@ TCellObj::TCellObj(TSectionList* document, const TCellObj& source)
   ContentCell->BkGnd = backgrounds && source.ContentCell->BkGnd;
   ContentCell->BkColor = source.ContentCell->BkColor;
   if (backgrounds && source.BackgroundImage) BackgroundImage = TBlock::CloneBackgroundImage(document, *source.BackgroundImage);
-  BoxEdges[BorderColorE] = source.BoxEdges[BorderColorE];
+  BorderColor = source.BorderColor;
 }
 
 TCellObj::~TCellObj() = default;
@@ -1160,7 +1162,7 @@ void ThtmlTable::PaintCell(TCellObj& cell, TCanvas& canvas, const TRect& clip, i
 
   try {
     if (cell.HasBorder) {
-      const TColor color = cell.BoxEdges[BorderColorE] != clNone ? cell.BoxEdges[BorderColorE] : TColor{0};
+      const TColor color = cell.BorderColor != clNone ? cell.BorderColor : TColor{0};
       FillPart(canvas, {border.Left, border.Top, border.Right, padding.Top}, boxClip, color);
       FillPart(canvas, {border.Left, padding.Bottom, border.Right, border.Bottom}, boxClip, color);
       FillPart(canvas, {border.Left, padding.Top, padding.Left, padding.Bottom}, boxClip, color);

@@ -85,7 +85,7 @@ class TCellObj : public TObject {
   std::unique_ptr<TImageObj> BackgroundImage;
   std::unique_ptr<TBitmap> TiledPicture;
   std::unique_ptr<TBitmap> TileMask;
-  ::BoxEdges BoxEdges{};
+  TColor BorderColor = 0;  // border-color, clNone when not given; 0 in placeholders and the caption
   bool TileOpaque = false;
   TRect TiledBand{};  // the band of the padding box that TiledPicture holds
   // The latest layout of the contents: its pass, top, width, first position, the position after
