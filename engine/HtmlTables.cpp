@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
+#include <typeinfo>
 #include <utility>
 
 #include "engine/HtmlScanner.h"
@@ -165,12 +167,14 @@ TCellObj::TCellObj(TSectionList* document, uint8_t vAlign, const TAttributeList*
   }
   if (props == nullptr) return;
 
-  ::BoxProps BoxProps;  // only the creation reads them
+  ::BoxProps BoxProps;  // the box values and their pixels: the cell keeps only what it uses
+  ::BoxEdges BoxEdges{};
   props->CopyBoxProps(BoxProps);
   EmSize = props->EmSize;
   ExSize = props->ExSize;
   int autoCount = 0;
   BoxEdgesInPixels(BoxProps, 100, 0, EmSize, ExSize, autoCount, BoxEdges);
+  BorderColor = BoxEdges[BorderColorE];
   if (const int width = BoxEdges[WidthE]; width > 0) {
     const PropValue& given = BoxProps[WidthE];
     if (given.IsText() && given.Text().find('%') != std::string::npos) {
@@ -239,7 +243,7 @@ TCellObj::TCellObj(TSectionList* document, const TCellObj& source)
   ContentCell->BkGnd = backgrounds && source.ContentCell->BkGnd;
   ContentCell->BkColor = source.ContentCell->BkColor;
   if (backgrounds && source.BackgroundImage) BackgroundImage = TBlock::CloneBackgroundImage(document, *source.BackgroundImage);
-  BoxEdges[BorderColorE] = source.BoxEdges[BorderColorE];
+  BorderColor = source.BorderColor;
 }
 
 TCellObj::~TCellObj() = default;
@@ -797,35 +801,92 @@ void ThtmlTable::FindColumnWidths(TCanvas& canvas, int lineWidth) {
 
 // ---- ThtmlTable: heights and layout ------------------------------------------------------------
 
-int ThtmlTable::RowFindHeights(TCellList& row, TCanvas& canvas, int span, bool& more) {
+namespace {
+
+// Contents whose layout depends on nothing but their top, width and first position, and is the
+// same at any top as at 0 while it stays clear of the indents' open end: text sections without
+// pictures, panels or controls.
+bool PlainText(const TCell& contents) {
+  for (const TSectionBase* section : contents) {
+    if (typeid(*section) != typeid(TSection)) return false;
+    const auto* text = static_cast<const TSection*>(section);
+    if (!text->Images.Empty() || !text->PlacedControls.Empty()) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int ThtmlTable::LayOutContents(TCellObj& cell, TCanvas& canvas, int y, int width, int& curs) {
+  const int pass = LayoutPass();
+  TCellObj::ContentsLayout& last = cell.LastLayout;
+  if (pass > 0 && last.Pass == pass && last.Y == y && last.Width == width && last.Curs == curs &&
+      PlainText(*cell.ContentCell)) {
+    curs = last.CursAfter;
+    return last.Height;
+  }
+  last.Pass = -1;
+  const int start = curs;
+  int maxWidth = 0;
+  const int height = cell.ContentCell->LayOutAll(canvas, y, width, 0, maxWidth, curs);
+  last = TCellObj::ContentsLayout{pass, y, width, start, curs, height};
+  return height;
+}
+
+int ThtmlTable::RowFindHeights(TCellList& row, TCanvas& canvas, int span, bool& more, int rowTop, int& rowCurs) {
   int result = 0;
   for (int c = 0; c < row.Count(); ++c) {
     TCellObj* cell = row.Items(c);
-    if (cell == nullptr || cell->ColSpan <= 0) continue;
-    cell->SpanWidth = Sat(SumOf(Widths, c, std::min(cell->ColSpan, TableColumnSlots - c)));
-    if (cell->RowSpan == span) {
-      int scratchCurs = 0;
-      int maxWidth = 0;
-      const int width = std::max(0, Sat(0LL + cell->SpanWidth - cell->HorzExtra - CellSpacing));
-      cell->ContentHeight = cell->ContentCell->LayOutAll(canvas, 0, width, 0, maxWidth, scratchCurs);
-      result = std::max(result, std::max(Sat(0LL + cell->ContentHeight + cell->VertExtra), cell->SpecHeight));
-    } else if (cell->RowSpan > span) {
-      more = true;
+    if (cell == nullptr) continue;
+    if (cell->ColSpan > 0) {
+      cell->SpanWidth = Sat(SumOf(Widths, c, std::min(cell->ColSpan, TableColumnSlots - c)));
+      if (cell->RowSpan == span) {
+        const int width = std::max(0, Sat(0LL + cell->SpanWidth - cell->HorzExtra - CellSpacing));
+        // Plain text is measured where it is expected to go (below the row's top, the cell the
+        // tallest of its row); anything else, and text that would reach the indents' open end
+        // there, at 0 with no position.
+        bool measured = false;
+        if (span == 1 && PlainText(*cell->ContentCell)) {
+          const int offset = cell->VAlign == AlignTop || cell->VAlign == AlignMiddle || cell->VAlign == AlignBaseline ||
+                                     cell->VAlign == AlignBottom
+                                 ? 0
+                                 : cell->VertOffset;
+          const int y = Sat(0LL + rowTop + CellSpacing + cell->PadTop + cell->BorderTop + offset);
+          if (y >= 0 && y < IndentManager::OpenBottom) {
+            int curs = rowCurs;
+            cell->ContentHeight = LayOutContents(*cell, canvas, y, width, curs);
+            measured = 0LL + y + cell->ContentHeight < IndentManager::OpenBottom;
+          }
+        }
+        if (!measured) {
+          int scratchCurs = 0;
+          cell->ContentHeight = LayOutContents(*cell, canvas, 0, width, scratchCurs);
+        }
+        result = std::max(result, std::max(Sat(0LL + cell->ContentHeight + cell->VertExtra), cell->SpecHeight));
+      } else if (cell->RowSpan > span) {
+        more = true;
+      }
     }
+    // Where the next cell's contents are expected to start: the final layout takes the cells in
+    // this order, each as long as its latest layout found it.
+    if (cell->ContentCell->Count() > 0) rowCurs = Sat(0LL + rowCurs + cell->ContentCell->Len);
   }
   return result;
 }
 
-void ThtmlTable::FindRowHeights(TCanvas& canvas, std::vector<int>& heights) {
+void ThtmlTable::FindRowHeights(TCanvas& canvas, std::vector<int>& heights, int gridTop, int gridCurs) {
   const int rowCount = Rows.Count();
   heights.assign(static_cast<size_t>(rowCount), 0);
   // Row spans above 1, each with the rows that hold a cell of that span; the passes by span take
   // only those rows, since a row without such a cell never needs more than its height already.
   std::vector<std::pair<int, int>> spans;
+  int rowTop = gridTop;
+  int rowCurs = gridCurs;
   for (int r = 0; r < rowCount; ++r) {
     bool more = false;
-    const int h = RowFindHeights(*Rows.Items(r), canvas, 1, more);
+    const int h = RowFindHeights(*Rows.Items(r), canvas, 1, more, rowTop, rowCurs);
     heights[static_cast<size_t>(r)] = Sat(0LL + h + CellSpacing);
+    rowTop = Sat(0LL + rowTop + heights[static_cast<size_t>(r)]);
     if (!more) continue;
     for (const TCellObj* cell : *Rows.Items(r))
       if (cell != nullptr && cell->ColSpan > 0 && cell->RowSpan > 1) spans.emplace_back(cell->RowSpan, r);
@@ -835,7 +896,8 @@ void ThtmlTable::FindRowHeights(TCanvas& canvas, std::vector<int>& heights) {
   for (const auto& [span, r] : spans) {
     if (r + span > rowCount) continue;
     bool more = false;
-    const long long h = 0LL + RowFindHeights(*Rows.Items(r), canvas, span, more) + CellSpacing;
+    int rowCurs = 0;
+    const long long h = 0LL + RowFindHeights(*Rows.Items(r), canvas, span, more, 0, rowCurs) + CellSpacing;
     long long sum = 0;
     for (int k = r; k < r + span; ++k) sum += heights[static_cast<size_t>(k)];
     if (h <= sum) continue;
@@ -876,10 +938,9 @@ void ThtmlTable::LayOutCell(TCellObj& cell, TCanvas& canvas, int y, int& curs) {
     default:
       break;
   }
-  int maxWidth = 0;
   const int width = std::max(0, Sat(0LL + cell.SpanWidth - cell.HorzExtra - CellSpacing));
-  cell.ContentCell->LayOutAll(canvas, Sat(0LL + y + CellSpacing + cell.PadTop + cell.BorderTop + cell.VertOffset),
-                              width, 0, maxWidth, curs);
+  LayOutContents(cell, canvas, Sat(0LL + y + CellSpacing + cell.PadTop + cell.BorderTop + cell.VertOffset), width,
+                 curs);
   if (cell.BackgroundImage && OwnerList != nullptr && OwnerList->ShowImages) {
     TBlock::MeasureBackgroundImage(cell.BackgroundImage, OwnerList, canvas);
     if (cell.BackgroundImage) cell.TilePending = true;
@@ -929,7 +990,9 @@ int ThtmlTable::LayOut(TCanvas& canvas, int, int y, int, int, int, int, IndentMa
   if (key.Pass <= 0 || !(key == FLayoutKey) || FHeights.size() != static_cast<size_t>(Rows.Count())) {
     FLayoutKey = LayoutKey{};
     FindColumnWidths(canvas, lineWidth);
-    FindRowHeights(canvas, FHeights);
+    const TCell& caption = *CaptionCell->ContentCell;
+    FindRowHeights(canvas, FHeights, TopCaption ? Sat(0LL + y + CaptionHeight) : y,
+                   TopCaption && caption.Count() > 0 ? Sat(0LL + curs + caption.Len) : curs);
     FLayoutKey = key;
   }
 
@@ -999,6 +1062,16 @@ int ThtmlTable::PaintSection(TCanvas& canvas, const TRect& clip, IndentManager&,
   if (top + DrawHeight >= clip.Top && top < clip.Bottom && (!root.Printing || StartY < root.PageBottom))
     PaintTable(canvas, clip, x, StartY);
   return result;
+}
+
+void ThtmlTable::PaintExtent(int& top, int& bottom) const {
+  if (FDropped || !SpansExpanded || OwnerList == nullptr) {
+    top = std::numeric_limits<int>::max();
+    bottom = std::numeric_limits<int>::min();
+    return;
+  }
+  top = StartY;
+  bottom = Sat(0LL + StartY + DrawHeight);
 }
 
 void ThtmlTable::PaintTable(TCanvas& canvas, const TRect& clip, int x, int y) {
@@ -1089,7 +1162,7 @@ void ThtmlTable::PaintCell(TCellObj& cell, TCanvas& canvas, const TRect& clip, i
 
   try {
     if (cell.HasBorder) {
-      const TColor color = cell.BoxEdges[BorderColorE] != clNone ? cell.BoxEdges[BorderColorE] : TColor{0};
+      const TColor color = cell.BorderColor != clNone ? cell.BorderColor : TColor{0};
       FillPart(canvas, {border.Left, border.Top, border.Right, padding.Top}, boxClip, color);
       FillPart(canvas, {border.Left, padding.Bottom, border.Right, border.Bottom}, boxClip, color);
       FillPart(canvas, {border.Left, padding.Top, padding.Left, padding.Bottom}, boxClip, color);
@@ -1309,6 +1382,7 @@ std::unique_ptr<TSectionBase> TTableBlock::Clone(TSectionList* owner) const {
 
 bool TTableBlock::LayOutDropped(int y, int& maxWidth, int& curs) {
   if (Table != nullptr && Table->ExpandSpans()) return false;
+  PaintEveryRow();
   for (TSectionBase* section : {static_cast<TSectionBase*>(this), static_cast<TSectionBase*>(Table)}) {
     if (section == nullptr) continue;
     section->StartY = section->YValue = section->DrawTop = y;
@@ -1336,6 +1410,21 @@ int TTableBlock::PaintSection(TCanvas& canvas, const TRect& clip, IndentManager&
   if (Table == nullptr || Table->Dropped()) return Sat(0LL + StartY + SectionHeight);
   if (!Floats(FloatKind)) x = std::max(x, imgr.LeftEdgeAt(StartY));
   return TBlock::PaintSection(canvas, clip, imgr, x, cbx, cby);
+}
+
+void TTableBlock::PaintExtent(int& top, int& bottom) const {
+  if (Table == nullptr || Table->Dropped()) {
+    top = std::numeric_limits<int>::max();
+    bottom = std::numeric_limits<int>::min();
+    return;
+  }
+  TBlock::PaintExtent(top, bottom);
+}
+
+void TTableBlock::PlaceUnpainted(IndentManager& imgr, int x, int cbx, int cby) {
+  if (Table == nullptr || Table->Dropped()) return;
+  if (!Floats(FloatKind)) x = std::max(x, imgr.LeftEdgeAt(StartY));
+  TBlock::PlaceUnpainted(imgr, x, cbx, cby);
 }
 
 void TTableBlock::WidthRange(TCanvas& canvas, int& minWidth, int& maxWidth) {

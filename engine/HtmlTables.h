@@ -85,9 +85,20 @@ class TCellObj : public TObject {
   std::unique_ptr<TImageObj> BackgroundImage;
   std::unique_ptr<TBitmap> TiledPicture;
   std::unique_ptr<TBitmap> TileMask;
-  ::BoxEdges BoxEdges{};
+  TColor BorderColor = 0;  // border-color, clNone when not given; 0 in placeholders and the caption
   bool TileOpaque = false;
   TRect TiledBand{};  // the band of the padding box that TiledPicture holds
+  // The latest layout of the contents: its pass, top, width, first position, the position after
+  // it and its height (Pass -1: none, or one that did not finish).
+  struct ContentsLayout {
+    int Pass = -1;
+    int Y = 0;
+    int Width = 0;
+    int Curs = 0;
+    int CursAfter = 0;
+    int Height = 0;
+  };
+  ContentsLayout LastLayout;
 
  private:
   int FRangePass = -1;  // layout pass of the document that the cached range belongs to
@@ -125,6 +136,8 @@ class ThtmlTable : public TSectionBase {
   int LayOut(TCanvas& canvas, int x, int y, int cbx, int cby, int width, int availHeight, IndentManager& imgr,
              int& maxWidth, int& curs) override;
   int PaintSection(TCanvas& canvas, const TRect& clip, IndentManager& imgr, int x, int cbx, int cby) override;
+  // From the table's top to its bottom; nothing for a dropped table.
+  void PaintExtent(int& top, int& bottom) const override;
   bool LinkAt(TCanvas& canvas, int x, int y, TUrlTarget*& link, TImageFormControlObj*& formControl) override;
   bool ObjectAt(int x, int y, TImageObj*& object, int& xInside, int& yInside) override;
   int CaretAt(TCanvas& canvas, int x, int y, int& caretX, int& lineTop, int& lineHeight, bool& onText) override;
@@ -193,8 +206,14 @@ class ThtmlTable : public TSectionBase {
   // Widths, GridWidth, CaptionMinWidth and TotalWidth for the line width at the table's top.
   void FindColumnWidths(TCanvas& canvas, int lineWidth);
   // Heights of the rows, row spans spread over the rows they cover.
-  void FindRowHeights(TCanvas& canvas, std::vector<int>& heights);
-  int RowFindHeights(TCellList& row, TCanvas& canvas, int span, bool& more);
+  // gridTop and gridCurs are where the grid is expected to start: the rows' cells of plain text are
+  // measured where they are expected to go, so that their final layout is found already done.
+  void FindRowHeights(TCanvas& canvas, std::vector<int>& heights, int gridTop, int gridCurs);
+  int RowFindHeights(TCellList& row, TCanvas& canvas, int span, bool& more, int rowTop, int& rowCurs);
+  // The cell's contents laid out at Y from position curs (availHeight 0); answers their height.
+  // Contents of plain text already laid out with the same top, width and position in this pass
+  // are left as they are: laying them out again would find the same.
+  int LayOutContents(TCellObj& cell, TCanvas& canvas, int y, int width, int& curs);
   void LayOutRow(TCellList& row, TCanvas& canvas, int y, int& curs);
   void LayOutCell(TCellObj& cell, TCanvas& canvas, int y, int& curs);
   void PaintTable(TCanvas& canvas, const TRect& clip, int x, int y);
@@ -243,6 +262,9 @@ class TTableBlock : public TBlock {
   int LayOut(TCanvas& canvas, int x, int y, int cbx, int cby, int width, int availHeight, IndentManager& imgr,
              int& maxWidth, int& curs) override;
   int PaintSection(TCanvas& canvas, const TRect& clip, IndentManager& imgr, int x, int cbx, int cby) override;
+  // Nothing for a dropped table; else the block's, from the X that painting fits between floats.
+  void PaintExtent(int& top, int& bottom) const override;
+  void PlaceUnpainted(IndentManager& imgr, int x, int cbx, int cby) override;
   void WidthRange(TCanvas& canvas, int& minWidth, int& maxWidth) override;
   void RegisterPosition() override;
   int ResolveWidth(TCanvas& canvas, int availWidth, int availHeight, int autoCount) override;

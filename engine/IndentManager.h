@@ -2,6 +2,8 @@
 // of the block boxes being laid out and by left- and right-floating images, panels and blocks.
 #pragma once
 
+#include <vector>
+
 #include "engine/HtmlUtils.h"
 
 class TFloatingObj;
@@ -16,6 +18,30 @@ struct IndentRec {
   int Top = 0;
   int Bottom = 0;
   TIndentOwner Owner = nullptr;  // nothing for a float, which counts for everybody
+};
+
+// The indents of one side, held by value: blocks add and remove theirs at every layout, and the
+// list keeps its room between layouts.
+class TIndentList {
+ public:
+  int Count() const { return static_cast<int>(FItems.size()); }
+  bool Empty() const { return FItems.empty(); }
+  auto begin() const { return FItems.begin(); }
+  auto end() const { return FItems.end(); }
+  // Appends the record; answers its index.
+  int Add(const IndentRec& rec) {
+    FItems.push_back(rec);
+    return Count() - 1;
+  }
+  // Removes the record at the index (EListError when there is none).
+  void Delete(int index) {
+    if (index < 0 || index >= Count()) throw EListError("List index out of bounds");
+    FItems.erase(FItems.begin() + index);
+  }
+  void Clear() { FItems.clear(); }
+
+ private:
+  std::vector<IndentRec> FItems;
 };
 
 class IndentManagerBasic {
@@ -56,8 +82,8 @@ class IndentManagerBasic {
 
   int Width = 0;      // layout width of the cell
   int ClipWidth = 0;  // stored from the cell's paint call; no query reads it
-  TFreeList<IndentRec> LeftIndents;
-  TFreeList<IndentRec> RightIndents;
+  TIndentList LeftIndents;
+  TIndentList RightIndents;
   TIndentOwner CurrentOwner = nullptr;  // the block or cell now laying out its content
   int LeftOffset = 0;                   // X of the cell's left edge in the caller's coordinates
   int RightEdge = 0;                    // X of the cell's right edge in the same coordinates

@@ -334,6 +334,24 @@ void TProperties::FillFontInfo(ThtFontInfo& info) const {
   InstalledFontName(Props[P::FontFamily].AsText(), info.Name);
 }
 
+std::shared_ptr<TMyFont> TFontPool::Intern(std::unique_ptr<TMyFont> font) {
+  const size_t hash = std::hash<std::string>{}(font->Name()) ^
+                      (static_cast<size_t>(static_cast<uint32_t>(font->Height())) * 0x9E3779B1u) ^
+                      (static_cast<size_t>(font->Style()) << 40) ^ (static_cast<size_t>(font->Color()) * 31u) ^
+                      (static_cast<size_t>(font->Charset()) << 48) ^
+                      (static_cast<size_t>(static_cast<uint32_t>(font->TextBackground)) << 20);
+  auto [first, last] = FEntries.equal_range(hash);
+  for (auto it = first; it != last; ++it) {
+    const TMyFont& f = *it->second;
+    if (f.Name() == font->Name() && f.Height() == font->Height() && f.Style() == font->Style() &&
+        f.Color() == font->Color() && f.Charset() == font->Charset() && f.TextBackground == font->TextBackground)
+      return it->second;
+  }
+  std::shared_ptr<TMyFont> shared(std::move(font));
+  FEntries.emplace(hash, shared);
+  return shared;
+}
+
 namespace {
 // Fonts made from font values, shared by every set whose values are equal: making a font (the
 // installed face, its handle) is done once per description, and each set keeps a copy.

@@ -211,6 +211,7 @@ void TSection::PackSourceIndex() {
   }
   std::vector<int32_t>().swap(SourceIndex);
   SourceIndexCap = 0;
+  Text.shrink_to_fit();
 }
 
 TFontObj* TSection::NewRunAtEnd(TProperties& props) {
@@ -806,6 +807,8 @@ int TSection::LayOut(TCanvas& canvas, int x, int y, int, int, int width, int, In
     if (q == last) break;
   }
   m.Finish(canvas);
+  // A narrower trial layout may have left room for more lines than the section keeps.
+  if (Lines.capacity() > Lines.size()) Lines.shrink_to_fit();
 
   curs = StartCurs + Len;
   if (int* hook = FirstLineHookOf(OwnerList); hook && !Lines.empty() && *hook == 0) {
