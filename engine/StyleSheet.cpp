@@ -430,6 +430,49 @@ const std::vector<TStyleList::KeyFacts>& TStyleList::Facts() {
   return FFacts;
 }
 
+namespace {
+// Whether MergeRule copies a rule's value at index i: not an empty one, nor one that a new set
+// holds without its being given. Every set starts with the integer z-index 0, while a z-index
+// from style text is text: the starting value is no given z-index and must not wipe one set by an
+// earlier rule; a box value that was not given stays out likewise.
+bool MergesValue(const PropValue& v, int i) {
+  using P = PropertyIndex;
+  if (v.IsEmpty()) return false;
+  if (i == static_cast<int>(P::ZIndex) && v.IsInteger() && v.AsInteger() == 0) return false;
+  if (i >= static_cast<int>(P::MarginTop) && i <= static_cast<int>(P::Left) && v.IsInteger() &&
+      v.AsInteger() == PropNotSet)
+    return false;
+  return true;
+}
+
+// Copies one value of a rule into props, as MergeRule does for each.
+void MergeValue(TProperties& props, const PropValue& v, int i) {
+  using P = PropertyIndex;
+  auto index = static_cast<P>(i);
+  if (!MergesValue(v, i)) return;
+  if (i >= static_cast<int>(P::MarginTop) && i <= static_cast<int>(P::Left)) {
+    props.Props[i] = v;
+    props.SetHere[i] = true;
+    return;
+  }
+  props.Props[i] = v;
+  props.SetHere[i] = true;
+  switch (index) {
+    case P::FontFamily:
+    case P::FontSize:
+    case P::FontStyle:
+    case P::FontWeight:
+    case P::TextDecoration:
+    case P::Color:
+    case P::BackgroundColor:
+      if (props.IsLink && props.LinkStateFonts) FollowLinkFonts(props, index);
+      break;
+    default:
+      break;
+  }
+}
+}  // namespace
+
 const TStyleList::ElementRules* TStyleList::RulesFor(const std::string& key) {
   if (FElementRulesCount != Count()) {
     FElementRules.clear();
@@ -471,7 +514,15 @@ class Cascade {
 
   // Merges the rules that an earlier cascade of the same tag, class and pseudo-class found.
   void ApplyRemembered(const TStyleList::ElementRules& rules) {
-    for (int i : rules.Rules) Merge(i);
+    int ruleIndex = -1;
+    const TProperties* rule = nullptr;
+    for (const auto& [index, i] : rules.Values) {
+      if (index != ruleIndex) {
+        ruleIndex = index;
+        rule = FStyles.RuleAt(index);
+      }
+      MergeValue(FProps, rule->Props[i], i);
+    }
     if (rules.DescendantCandidates.empty()) return;
     const std::vector<TStyleList::KeyFacts>& facts = FStyles.Facts();
     for (int i : rules.DescendantCandidates)
@@ -532,7 +583,9 @@ class Cascade {
  private:
   void Merge(int index) {
     if (const TProperties* rule = FStyles.RuleAt(index)) {
-      if (Record) Record->Rules.push_back(index);
+      if (Record)
+        for (int i = 0; i < PropertyCount; ++i)
+          if (MergesValue(rule->Props[i], i)) Record->Values.push_back({index, static_cast<uint8_t>(i)});
       MergeRule(FProps, *rule);
     }
   }
@@ -581,36 +634,10 @@ class TemporaryEntry {
 };
 }  // namespace
 
+
 void MergeRule(TProperties& props, const TProperties& rule) {
-  using P = PropertyIndex;
   for (int i = 0; i < PropertyCount; ++i) {
-    const PropValue& v = rule.Props[i];
-    if (v.IsEmpty()) continue;
-    auto index = static_cast<P>(i);
-    // Every set starts with the integer z-index 0, while a z-index from style text is text: the
-    // starting value is no given z-index and must not wipe one set by an earlier rule.
-    if (index == P::ZIndex && v.IsInteger() && v.AsInteger() == 0) continue;
-    if (i >= static_cast<int>(P::MarginTop) && i <= static_cast<int>(P::Left)) {
-      if (v.IsInteger() && v.AsInteger() == PropNotSet) continue;
-      props.Props[i] = v;
-      props.SetHere[i] = true;
-      continue;
-    }
-    props.Props[i] = v;
-    props.SetHere[i] = true;
-    switch (index) {
-      case P::FontFamily:
-      case P::FontSize:
-      case P::FontStyle:
-      case P::FontWeight:
-      case P::TextDecoration:
-      case P::Color:
-      case P::BackgroundColor:
-        if (props.IsLink && props.LinkStateFonts) FollowLinkFonts(props, index);
-        break;
-      default:
-        break;
-    }
+    MergeValue(props, rule.Props[i], i);
   }
 }
 
