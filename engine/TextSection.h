@@ -124,6 +124,8 @@ class TSection : public TSectionBase {
   int LayOut(TCanvas& canvas, int x, int y, int cbx, int cby, int width, int availHeight, IndentManager& imgr,
              int& maxWidth, int& curs) override;
   void WidthRange(TCanvas& canvas, int& minWidth, int& maxWidth) override;
+  // Once measured, text without pictures keeps its range.
+  bool WidthRangeFixed() const override;
   // How many characters from start (count left) go on a line at Y. Floats met at the line's start
   // are registered with the indent manager at once (floatHeight gets the tallest); floats met after
   // other content are queued for the top of the next line.
