@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 #include <typeinfo>
 #include <utility>
 
@@ -166,12 +167,14 @@ TCellObj::TCellObj(TSectionList* document, uint8_t vAlign, const TAttributeList*
   }
   if (props == nullptr) return;
 
-  ::BoxProps BoxProps;  // only the creation reads them
+  ::BoxProps BoxProps;  // the box values and their pixels: the cell keeps only what it uses
+  ::BoxEdges BoxEdges{};
   props->CopyBoxProps(BoxProps);
   EmSize = props->EmSize;
   ExSize = props->ExSize;
   int autoCount = 0;
   BoxEdgesInPixels(BoxProps, 100, 0, EmSize, ExSize, autoCount, BoxEdges);
+  BorderColor = BoxEdges[BorderColorE];
   if (const int width = BoxEdges[WidthE]; width > 0) {
     const PropValue& given = BoxProps[WidthE];
     if (given.IsText() && given.Text().find('%') != std::string::npos) {
@@ -240,7 +243,7 @@ TCellObj::TCellObj(TSectionList* document, const TCellObj& source)
   ContentCell->BkGnd = backgrounds && source.ContentCell->BkGnd;
   ContentCell->BkColor = source.ContentCell->BkColor;
   if (backgrounds && source.BackgroundImage) BackgroundImage = TBlock::CloneBackgroundImage(document, *source.BackgroundImage);
-  BoxEdges[BorderColorE] = source.BoxEdges[BorderColorE];
+  BorderColor = source.BorderColor;
 }
 
 TCellObj::~TCellObj() = default;
@@ -1061,6 +1064,16 @@ int ThtmlTable::PaintSection(TCanvas& canvas, const TRect& clip, IndentManager&,
   return result;
 }
 
+void ThtmlTable::PaintExtent(int& top, int& bottom) const {
+  if (FDropped || !SpansExpanded || OwnerList == nullptr) {
+    top = std::numeric_limits<int>::max();
+    bottom = std::numeric_limits<int>::min();
+    return;
+  }
+  top = StartY;
+  bottom = Sat(0LL + StartY + DrawHeight);
+}
+
 void ThtmlTable::PaintTable(TCanvas& canvas, const TRect& clip, int x, int y) {
   TSectionList& root = *OwnerList;
   const int gx = Sat(0LL + x + GridIndent);
@@ -1149,7 +1162,7 @@ void ThtmlTable::PaintCell(TCellObj& cell, TCanvas& canvas, const TRect& clip, i
 
   try {
     if (cell.HasBorder) {
-      const TColor color = cell.BoxEdges[BorderColorE] != clNone ? cell.BoxEdges[BorderColorE] : TColor{0};
+      const TColor color = cell.BorderColor != clNone ? cell.BorderColor : TColor{0};
       FillPart(canvas, {border.Left, border.Top, border.Right, padding.Top}, boxClip, color);
       FillPart(canvas, {border.Left, padding.Bottom, border.Right, border.Bottom}, boxClip, color);
       FillPart(canvas, {border.Left, padding.Top, padding.Left, padding.Bottom}, boxClip, color);
@@ -1369,6 +1382,7 @@ std::unique_ptr<TSectionBase> TTableBlock::Clone(TSectionList* owner) const {
 
 bool TTableBlock::LayOutDropped(int y, int& maxWidth, int& curs) {
   if (Table != nullptr && Table->ExpandSpans()) return false;
+  PaintEveryRow();
   for (TSectionBase* section : {static_cast<TSectionBase*>(this), static_cast<TSectionBase*>(Table)}) {
     if (section == nullptr) continue;
     section->StartY = section->YValue = section->DrawTop = y;
@@ -1396,6 +1410,21 @@ int TTableBlock::PaintSection(TCanvas& canvas, const TRect& clip, IndentManager&
   if (Table == nullptr || Table->Dropped()) return Sat(0LL + StartY + SectionHeight);
   if (!Floats(FloatKind)) x = std::max(x, imgr.LeftEdgeAt(StartY));
   return TBlock::PaintSection(canvas, clip, imgr, x, cbx, cby);
+}
+
+void TTableBlock::PaintExtent(int& top, int& bottom) const {
+  if (Table == nullptr || Table->Dropped()) {
+    top = std::numeric_limits<int>::max();
+    bottom = std::numeric_limits<int>::min();
+    return;
+  }
+  TBlock::PaintExtent(top, bottom);
+}
+
+void TTableBlock::PlaceUnpainted(IndentManager& imgr, int x, int cbx, int cby) {
+  if (Table == nullptr || Table->Dropped()) return;
+  if (!Floats(FloatKind)) x = std::max(x, imgr.LeftEdgeAt(StartY));
+  TBlock::PlaceUnpainted(imgr, x, cbx, cby);
 }
 
 void TTableBlock::WidthRange(TCanvas& canvas, int& minWidth, int& maxWidth) {

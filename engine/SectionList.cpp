@@ -128,6 +128,7 @@ void TSectionList::ClearDocument() {
   DelayedImages.Clear();
   LinkFonts.Clear();
   BoxPropsPool.Clear();
+  RunFonts.Clear();
   PanelList.Clear();
   DrawList.Clear();
   FirstLineHook = nullptr;

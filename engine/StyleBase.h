@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "engine/HtmlUtils.h"
 #include "engine/StyleTypes.h"
@@ -49,6 +50,19 @@ class TMyFont : public TFont {
   TColor TextBackground = clNone;  // none: text is drawn without a background
   // A TMyFont source gives its text background too.
   void Assign(const TFont& source) override;
+};
+
+// A document's one copy of each distinct font of its text runs: runs of equal fonts share it. A
+// shared font is never changed; a run that needs another look shares another font.
+class TFontPool {
+ public:
+  // The shared font equal to font (name, height, style, colour, character set, text background),
+  // which is kept when the pool has none.
+  std::shared_ptr<TMyFont> Intern(std::unique_ptr<TMyFont> font);
+  void Clear() { FEntries.clear(); }
+
+ private:
+  std::unordered_multimap<size_t, std::shared_ptr<TMyFont>> FEntries;
 };
 
 // The style property set of one element (an entry of the property stack) or of one style rule.

@@ -188,7 +188,9 @@ void TSection::AddToken(const TokenObj& token) {
 
 void TSection::AppendChars(const char* chars, const int32_t* positions, int count) {
   int newLen = Len + count;
-  if (static_cast<int>(SourceIndex.size()) < newLen + 1) GrowIndexBuffer(newLen + 500);
+  // Grown by doubling from a small start: most sections hold a few words.
+  if (static_cast<int>(SourceIndex.size()) < newLen + 1)
+    GrowIndexBuffer(std::max({newLen + 1, 2 * static_cast<int>(SourceIndex.size()), 64}));
   Text.append(chars, static_cast<size_t>(count));
   FNextBreak = -1;
   std::copy(positions, positions + count, SourceIndex.begin() + Len);
@@ -210,6 +212,7 @@ void TSection::PackSourceIndex() {
   }
   std::vector<int32_t>().swap(SourceIndex);
   SourceIndexCap = 0;
+  Text.shrink_to_fit();
 }
 
 TFontObj* TSection::NewRunAtEnd(TProperties& props) {
@@ -836,6 +839,8 @@ int TSection::LayOut(TCanvas& canvas, int x, int y, int, int, int width, int, In
     if (q == last) break;
   }
   m.Finish(canvas);
+  // A narrower trial layout may have left room for more lines than the section keeps.
+  if (Lines.capacity() > Lines.size()) Lines.shrink_to_fit();
 
   curs = StartCurs + Len;
   if (int* hook = FirstLineHookOf(OwnerList); hook && !Lines.empty() && *hook == 0) {

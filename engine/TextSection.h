@@ -142,6 +142,9 @@ class TSection : public TSectionBase {
   // caret, places controls and panels and queues floating images; records where every drawn line
   // went for the hit tests. Answers the section's bottom.
   int PaintSection(TCanvas& canvas, const TRect& clip, IndentManager& imgr, int x, int cbx, int cby) override;
+  // The rows of its lines (none when empty); left out, it keeps the X it was given.
+  void PaintExtent(int& top, int& bottom) const override;
+  void PlaceUnpainted(IndentManager& imgr, int x, int cbx, int cby) override;
   // The hit tests answer for the positions that the latest paint recorded.
   bool LinkAt(TCanvas& canvas, int x, int y, TUrlTarget*& link, TImageFormControlObj*& formControl) override;
   bool ObjectAt(int x, int y, TImageObj*& object, int& xInside, int& yInside) override;
