@@ -376,9 +376,12 @@ struct TSection::Measurer {
     Last = &run;
     return Measures ? run.RunFont->Handle()->TextWidth(s, count) : 0;
   }
-  void Finish(TCanvas& canvas) {
-    if (Last != nullptr) SelectRunFont(canvas, *Last);
+  // Answers the run whose font the canvas now holds, nullptr when the step measured nothing.
+  const TFontObj* Finish(TCanvas& canvas) {
+    const TFontObj* last = Last;
+    if (last != nullptr) SelectRunFont(canvas, *last);
     Last = nullptr;
+    return last;
   }
   // The edges at Y, found again only when Y, the indents or their owner changed since the last
   // question (a line asks for them when it is fitted and again when it is closed).
@@ -745,6 +748,7 @@ int TSection::LayOut(TCanvas& canvas, int x, int y, int, int, int width, int, In
   SectionHeight = 0;
   Lines.clear();
 
+  FLayoutFont = nullptr;
   if (Len == 0) {
     int h = ClearOffset(ClearKind, y, imgr);
     SectionHeight = DrawHeight = h;
@@ -838,7 +842,7 @@ int TSection::LayOut(TCanvas& canvas, int x, int y, int, int, int width, int, In
     FinishLine(layout, q - p + 1);
     if (q == last) break;
   }
-  m.Finish(canvas);
+  FLayoutFont = m.Finish(canvas);
   // A narrower trial layout may have left room for more lines than the section keeps.
   if (Lines.capacity() > Lines.size()) Lines.shrink_to_fit();
 
@@ -851,6 +855,12 @@ int TSection::LayOut(TCanvas& canvas, int x, int y, int, int, int width, int, In
   SectionBottom = Saturate(0LL + y + SectionHeight);
   DrawBot = Saturate(0LL + y + DrawHeight);
   return SectionHeight;
+}
+
+bool TSection::RestoreLayoutFont(TCanvas& canvas) const {
+  if (FLayoutFont == nullptr) return false;
+  SelectRunFont(canvas, *FLayoutFont);
+  return true;
 }
 
 bool TSection::WidthRangeFixed() const {
