@@ -518,6 +518,16 @@ int TSection::FitLine(Measurer& m, int start, int count, int y, IndentManager& i
     for (const TFontObj* run : Fonts) widest = std::max(widest, run->tmMaxCharWidth);
     if (static_cast<int64_t>(n) * widest <= room) return n + breakChar;
   }
+  // Nor does a whole text of one run that is known to fit: its measured width, taken in the font
+  // the run still has, is what fitting would add up.
+  if (start == 0 && n == Len && breakChar == 0 && m.Measures && Images.Empty() && PlacedControls.Empty() &&
+      Fonts.Count() == 1 && CachedMinWidth > 0 && FRangeFont != nullptr && CachedMaxWidth <= room) {
+    const TFontObj* run = Fonts.First();
+    if (run->Overhang == 0 && run->RunFont->Handle() == FRangeFont) {
+      m.Last = run;
+      return n;
+    }
+  }
 
   int64_t used = 0;
   int fitted = 0;
@@ -913,6 +923,7 @@ void TSection::WidthRange(TCanvas& canvas, int& minWidth, int& maxWidth) {
 
   CachedMinWidth = minWidth;
   CachedMaxWidth = maxWidth;
+  FRangeFont = m.Measures && Fonts.Count() == 1 ? Fonts.First()->RunFont->Handle() : nullptr;
 }
 
 // ---- The tree dump ---------------------------------------------------------------------------

@@ -211,4 +211,5 @@ class TSection : public TSectionBase {
   int FBreakSearchStart = 0;  // NextLineBreak's latest search: from here,
   int FNextBreak = -1;        // this break was found
   const TFontObj* FLayoutFont = nullptr;  // the run whose font the latest layout left in the canvas
+  HFONT FRangeFont = nullptr;  // the font of the only run when the cached width range was measured
 };
