@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 #include <typeinfo>
 #include <utility>
 
@@ -1063,6 +1064,16 @@ int ThtmlTable::PaintSection(TCanvas& canvas, const TRect& clip, IndentManager&,
   return result;
 }
 
+void ThtmlTable::PaintExtent(int& top, int& bottom) const {
+  if (FDropped || !SpansExpanded || OwnerList == nullptr) {
+    top = std::numeric_limits<int>::max();
+    bottom = std::numeric_limits<int>::min();
+    return;
+  }
+  top = StartY;
+  bottom = Sat(0LL + StartY + DrawHeight);
+}
+
 void ThtmlTable::PaintTable(TCanvas& canvas, const TRect& clip, int x, int y) {
   TSectionList& root = *OwnerList;
   const int gx = Sat(0LL + x + GridIndent);
@@ -1371,6 +1382,7 @@ std::unique_ptr<TSectionBase> TTableBlock::Clone(TSectionList* owner) const {
 
 bool TTableBlock::LayOutDropped(int y, int& maxWidth, int& curs) {
   if (Table != nullptr && Table->ExpandSpans()) return false;
+  PaintEveryRow();
   for (TSectionBase* section : {static_cast<TSectionBase*>(this), static_cast<TSectionBase*>(Table)}) {
     if (section == nullptr) continue;
     section->StartY = section->YValue = section->DrawTop = y;
@@ -1398,6 +1410,21 @@ int TTableBlock::PaintSection(TCanvas& canvas, const TRect& clip, IndentManager&
   if (Table == nullptr || Table->Dropped()) return Sat(0LL + StartY + SectionHeight);
   if (!Floats(FloatKind)) x = std::max(x, imgr.LeftEdgeAt(StartY));
   return TBlock::PaintSection(canvas, clip, imgr, x, cbx, cby);
+}
+
+void TTableBlock::PaintExtent(int& top, int& bottom) const {
+  if (Table == nullptr || Table->Dropped()) {
+    top = std::numeric_limits<int>::max();
+    bottom = std::numeric_limits<int>::min();
+    return;
+  }
+  TBlock::PaintExtent(top, bottom);
+}
+
+void TTableBlock::PlaceUnpainted(IndentManager& imgr, int x, int cbx, int cby) {
+  if (Table == nullptr || Table->Dropped()) return;
+  if (!Floats(FloatKind)) x = std::max(x, imgr.LeftEdgeAt(StartY));
+  TBlock::PlaceUnpainted(imgr, x, cbx, cby);
 }
 
 void TTableBlock::WidthRange(TCanvas& canvas, int& minWidth, int& maxWidth) {

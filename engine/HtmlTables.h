@@ -136,6 +136,8 @@ class ThtmlTable : public TSectionBase {
   int LayOut(TCanvas& canvas, int x, int y, int cbx, int cby, int width, int availHeight, IndentManager& imgr,
              int& maxWidth, int& curs) override;
   int PaintSection(TCanvas& canvas, const TRect& clip, IndentManager& imgr, int x, int cbx, int cby) override;
+  // From the table's top to its bottom; nothing for a dropped table.
+  void PaintExtent(int& top, int& bottom) const override;
   bool LinkAt(TCanvas& canvas, int x, int y, TUrlTarget*& link, TImageFormControlObj*& formControl) override;
   bool ObjectAt(int x, int y, TImageObj*& object, int& xInside, int& yInside) override;
   int CaretAt(TCanvas& canvas, int x, int y, int& caretX, int& lineTop, int& lineHeight, bool& onText) override;
@@ -260,6 +262,9 @@ class TTableBlock : public TBlock {
   int LayOut(TCanvas& canvas, int x, int y, int cbx, int cby, int width, int availHeight, IndentManager& imgr,
              int& maxWidth, int& curs) override;
   int PaintSection(TCanvas& canvas, const TRect& clip, IndentManager& imgr, int x, int cbx, int cby) override;
+  // Nothing for a dropped table; else the block's, from the X that painting fits between floats.
+  void PaintExtent(int& top, int& bottom) const override;
+  void PlaceUnpainted(IndentManager& imgr, int x, int cbx, int cby) override;
   void WidthRange(TCanvas& canvas, int& minWidth, int& maxWidth) override;
   void RegisterPosition() override;
   int ResolveWidth(TCanvas& canvas, int availWidth, int availHeight, int autoCount) override;

@@ -103,6 +103,9 @@ class TSectionList : public TCell, public TObject {
 
   bool ShowImages = false;       // the viewer turns pictures on when it creates the root
   bool Printing = false;
+  // Every paint visits every section, as a printed page does: a check on the paints that leave
+  // out what lies outside their clip.
+  bool PaintEverySection = false;
   int YOff = 0;                 // document Y at the top of the view
   bool ControlsToPlace = false; // YOff changed: the controls are placed again after the next paint
   int SelB = 0;                 // selection start (inclusive), a document position

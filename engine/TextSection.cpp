@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <typeinfo>
 
 #include "platform/Graphics.h"
 #include "platform/SysUtils.h"
@@ -187,7 +188,9 @@ void TSection::AddToken(const TokenObj& token) {
 
 void TSection::AppendChars(const char* chars, const int32_t* positions, int count) {
   int newLen = Len + count;
-  if (static_cast<int>(SourceIndex.size()) < newLen + 1) GrowIndexBuffer(newLen + 500);
+  // Grown by doubling from a small start: most sections hold a few words.
+  if (static_cast<int>(SourceIndex.size()) < newLen + 1)
+    GrowIndexBuffer(std::max({newLen + 1, 2 * static_cast<int>(SourceIndex.size()), 64}));
   Text.append(chars, static_cast<size_t>(count));
   FNextBreak = -1;
   std::copy(positions, positions + count, SourceIndex.begin() + Len);
@@ -383,9 +386,36 @@ struct TSection::Measurer {
     if (Last != nullptr) SelectRunFont(canvas, *Last);
     Last = nullptr;
   }
+  // The edges at Y, found again only when Y, the indents or their owner changed since the last
+  // question (a line asks for them when it is fitted and again when it is closed).
+  void EdgesAt(const IndentManager& imgr, int y, int& left, int& right) {
+    if (!FEdgesKnown || y != FEdgesY || imgr.Changes() != FEdgesChanges || imgr.CurrentOwner != FEdgesOwner ||
+        imgr.LeftOffset != FEdgesOffset || imgr.RightEdge != FEdgesRight) {
+      FLeft = imgr.LeftEdgeAt(y);
+      FRight = imgr.RightEdgeAt(y);
+      FEdgesKnown = true;
+      FEdgesY = y;
+      FEdgesChanges = imgr.Changes();
+      FEdgesOwner = imgr.CurrentOwner;
+      FEdgesOffset = imgr.LeftOffset;
+      FEdgesRight = imgr.RightEdge;
+    }
+    left = FLeft;
+    right = FRight;
+  }
   TRunCursor Runs;
   bool Measures;  // a canvas without a device context measures every text as empty
   const TFontObj* Last = nullptr;
+
+ private:
+  bool FEdgesKnown = false;
+  int FEdgesY = 0;
+  unsigned FEdgesChanges = 0;
+  TIndentOwner FEdgesOwner = nullptr;
+  int FEdgesOffset = 0;
+  int FEdgesRight = 0;
+  int FLeft = 0;
+  int FRight = 0;
 };
 
 struct TSection::LineLayout {
@@ -480,7 +510,9 @@ int TSection::FitLine(Measurer& m, int start, int count, int y, IndentManager& i
     n = brk - start;
     breakChar = 1;  // the break belongs to the line
   }
-  int room = imgr.RightEdgeAt(y) - imgr.LeftEdgeAt(y);
+  int leftEdge = 0, rightEdge = 0;
+  m.EdgesAt(imgr, y, leftEdge, rightEdge);
+  int room = rightEdge - leftEdge;
 
   // A first line that must fit needs no measuring: no character is wider than the widest
   // character of any run.
@@ -672,8 +704,8 @@ void TSection::FinishLine(LineLayout& layout, int count) {
 
   line.LineStart = p;
   line.CharCount = count;
-  int right = layout.IMgr.RightEdgeAt(layout.Y);
-  int left = layout.IMgr.LeftEdgeAt(layout.Y);
+  int left = 0, right = 0;
+  layout.M.EdgesAt(layout.IMgr, layout.Y, left, right);
   switch (TextAlign) {
     case 2:
       line.LineIndent =
@@ -727,7 +759,10 @@ int TSection::LayOut(TCanvas& canvas, int x, int y, int, int, int width, int, In
     return h;
   }
 
-  int w = std::min(imgr.RightEdgeAt(y) - imgr.LeftEdgeAt(y), width);
+  Measurer m(*this, canvas);
+  int leftEdge = 0, rightEdge = 0;
+  m.EdgesAt(imgr, y, leftEdge, rightEdge);
+  int w = std::min(rightEdge - leftEdge, width);
   maxWidth = w;
   for (TFloatingObj* obj : Images) {
     GetObjectSize(*obj, canvas, Fonts.FontObjAt(obj->Pos), w);
@@ -738,7 +773,6 @@ int TSection::LayOut(TCanvas& canvas, int x, int y, int, int, int width, int, In
     if (control->NativeControlSize(cw, ch)) maxWidth = std::max(maxWidth, cw);
   }
 
-  Measurer m(*this, canvas);
   LineLayout layout{canvas, m, imgr, x, y, 0, 0, 0, {}};
   const int last = Len - 1;
   auto isBreakable = [](char c) { return c == ' ' || c == FormControlChar || c == ImageChar; };
@@ -823,6 +857,11 @@ int TSection::LayOut(TCanvas& canvas, int x, int y, int, int, int width, int, In
   SectionBottom = Saturate(0LL + y + SectionHeight);
   DrawBot = Saturate(0LL + y + DrawHeight);
   return SectionHeight;
+}
+
+bool TSection::WidthRangeFixed() const {
+  // The answer WidthRange keeps (kinds that measure otherwise say nothing).
+  return typeid(*this) == typeid(TSection) && CachedMinWidth > 0 && Images.Empty();
 }
 
 void TSection::WidthRange(TCanvas& canvas, int& minWidth, int& maxWidth) {

@@ -124,6 +124,8 @@ class TSection : public TSectionBase {
   int LayOut(TCanvas& canvas, int x, int y, int cbx, int cby, int width, int availHeight, IndentManager& imgr,
              int& maxWidth, int& curs) override;
   void WidthRange(TCanvas& canvas, int& minWidth, int& maxWidth) override;
+  // Once measured, text without pictures keeps its range.
+  bool WidthRangeFixed() const override;
   // How many characters from start (count left) go on a line at Y. Floats met at the line's start
   // are registered with the indent manager at once (floatHeight gets the tallest); floats met after
   // other content are queued for the top of the next line.
@@ -140,6 +142,9 @@ class TSection : public TSectionBase {
   // caret, places controls and panels and queues floating images; records where every drawn line
   // went for the hit tests. Answers the section's bottom.
   int PaintSection(TCanvas& canvas, const TRect& clip, IndentManager& imgr, int x, int cbx, int cby) override;
+  // The rows of its lines (none when empty); left out, it keeps the X it was given.
+  void PaintExtent(int& top, int& bottom) const override;
+  void PlaceUnpainted(IndentManager& imgr, int x, int cbx, int cby) override;
   // The hit tests answer for the positions that the latest paint recorded.
   bool LinkAt(TCanvas& canvas, int x, int y, TUrlTarget*& link, TImageFormControlObj*& formControl) override;
   bool ObjectAt(int x, int y, TImageObj*& object, int& xInside, int& yInside) override;
