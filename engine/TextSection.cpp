@@ -228,7 +228,13 @@ TFontObj* TSection::NewRunAtEnd(TProperties& props) {
 
 void TSection::MakeLinkRun(TFontObj& run, TProperties& props) {
   run.EnsureLinkFonts();
-  props.CopyLinkFonts(*run.LinkStateFonts);
+  auto looks = std::make_unique<TFontInfoArray>();
+  looks->CopyFontInfos(*run.LinkStateFonts);
+  props.CopyLinkFonts(*looks);
+  if (OwnerList != nullptr)
+    run.LinkStateFonts = OwnerList->LinkLooks.Intern(std::move(looks));
+  else
+    run.LinkStateFonts = std::move(looks);
   run.ApplyFontInfo((*run.LinkStateFonts)[TFontInfoArray::LinkFont]);
   if (TList<TFontObj>* linkFonts = LinkFontsOf(OwnerList); linkFonts && !run.InLinkList) {
     linkFonts->Add(&run);
