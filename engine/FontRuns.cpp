@@ -4,7 +4,16 @@
 
 #include <algorithm>
 
+#include "engine/TextSection.h"
 #include "platform/Graphics.h"
+
+namespace {
+// The font shared through the document of the run's section, or held alone without one.
+std::shared_ptr<TMyFont> ShareFont(TSection* section, std::unique_ptr<TMyFont> font) {
+  if (section != nullptr && section->OwnerList != nullptr) return section->OwnerList->RunFonts.Intern(std::move(font));
+  return std::shared_ptr<TMyFont>(std::move(font));
+}
+}  // namespace
 
 void TUrlTarget::CopyLink(const TUrlTarget& other) {
   Url = other.Url;
@@ -18,29 +27,29 @@ void TUrlTarget::Clear() {
   ID = 0;
 }
 
-TFontObj::TFontObj(TSection* section, std::unique_ptr<TMyFont> font, int pos)
-    : Section(section), Pos(pos), RunFont(std::move(font)) {
-  if (!RunFont) {
-    RunFont = std::make_unique<TMyFont>();
-    RunFont->TextBackground = clNone;  // a made-up font has no text background
+TFontObj::TFontObj(TSection* section, std::unique_ptr<TMyFont> font, int pos) : Section(section), Pos(pos) {
+  if (!font) {
+    font = std::make_unique<TMyFont>();
+    font->TextBackground = clNone;  // a made-up font has no text background
   }
+  RunFont = ShareFont(section, std::move(font));
   UpdateMetrics();
 }
 
 TFontObj::TFontObj(TSection* section, const TFontObj& source)
-    : Section(section), Pos(source.Pos), RunFont(std::make_unique<TMyFont>()), ScriptKind(source.ScriptKind) {
+    : Section(section), Pos(source.Pos), ScriptKind(source.ScriptKind) {
+  auto font = std::make_unique<TMyFont>();
+  font->Assign(*source.RunFont);
   if (source.LinkStateFonts) {
     // The copy is printed: it shows the plain link look whatever the source shows now.
-    RunFont->Assign(*source.RunFont);
     const ThtFontInfo& link = (*source.LinkStateFonts)[TFontInfoArray::LinkFont];
-    RunFont->SetName(link.Name);
-    RunFont->SetSize(link.Size);
-    RunFont->SetStyle(link.Style);
-    RunFont->TextBackground = link.TextBackground;
-    RunFont->SetColor(link.Color);
-  } else {
-    RunFont->Assign(*source.RunFont);
+    font->SetName(link.Name);
+    font->SetSize(link.Size);
+    font->SetStyle(link.Style);
+    font->TextBackground = link.TextBackground;
+    font->SetColor(link.Color);
   }
+  RunFont = ShareFont(section, std::move(font));
   UrlTarget.CopyLink(source.UrlTarget);
   UpdateMetrics();
 }
@@ -49,7 +58,7 @@ TFontObj::~TFontObj() = default;
 
 void TFontObj::EnsureLinkFonts() {
   if (LinkStateFonts) return;
-  LinkStateFonts = std::make_unique<TFontInfoArray>();
+  LinkStateFonts = std::make_shared<TFontInfoArray>();
   for (ThtFontInfo& info : LinkStateFonts->Ar) {
     info.Name = RunFont->Name();
     info.Size = RunFont->Size();
@@ -62,16 +71,19 @@ void TFontObj::EnsureLinkFonts() {
 
 void TFontObj::ReplaceFont(std::unique_ptr<TMyFont> font) {
   if (!font) return;
-  RunFont = std::move(font);
+  RunFont = ShareFont(Section, std::move(font));
   UpdateMetrics();
 }
 
 void TFontObj::ApplyFontInfo(const ThtFontInfo& info) {
-  RunFont->SetName(info.Name);
-  RunFont->SetSize(info.Size);
-  RunFont->SetStyle(info.Style);
-  RunFont->TextBackground = info.TextBackground;
-  RunFont->SetColor(info.Color);
+  auto font = std::make_unique<TMyFont>();
+  font->Assign(*RunFont);
+  font->SetName(info.Name);
+  font->SetSize(info.Size);
+  font->SetStyle(info.Style);
+  font->TextBackground = info.TextBackground;
+  font->SetColor(info.Color);
+  RunFont = ShareFont(Section, std::move(font));
   UpdateMetrics();
 }
 
@@ -143,7 +155,7 @@ TFontObj* TFontList::FontObjAt(int pos, int& index) const {
   return FItems[static_cast<size_t>(index)];
 }
 
-TMyFont* TFontList::FontAt(int pos, int& overhang) const {
+const TMyFont* TFontList::FontAt(int pos, int& overhang) const {
   TFontObj* run = FontObjAt(pos);
   overhang = run ? run->Overhang : 0;
   return run ? run->RunFont.get() : nullptr;

@@ -63,8 +63,11 @@ class TFontObj {
   bool Visited = false;
   bool Hover = false;
   int Pos;  // the run's first character in its section's text
-  std::unique_ptr<TMyFont> RunFont;
-  std::unique_ptr<TFontInfoArray> LinkStateFonts;  // 0 link, 1 visited, 2 hover, 3 visited and hovered
+  // Shared with the document's runs of an equal font: never changed in place (see TFontPool).
+  std::shared_ptr<TMyFont> RunFont;
+  // 0 link, 1 visited, 2 hover, 3 visited and hovered; shared with the document's link runs of the
+  // same looks once the run is a link run of its section (see TSection::MakeLinkRun).
+  std::shared_ptr<TFontInfoArray> LinkStateFonts;
   int FontHeight = 0;  // tmHeight + tmExternalLeading
   int tmHeight = 0;
   int tmMaxCharWidth = 0;
@@ -89,7 +92,7 @@ class TFontList : public TFreeList<TFontObj> {
   TFontList(TSection* section, const TFontList& source);
 
   // The font of the run in force at the position, and that run's overhang.
-  TMyFont* FontAt(int pos, int& overhang) const;
+  const TMyFont* FontAt(int pos, int& overhang) const;
   // Characters from the position to the start of the next run; without a next run, the rest of
   // the section.
   int RunLength(int pos, int sectionLength) const;

@@ -3,6 +3,7 @@
 #include "engine/HorzLine.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "engine/HtmlScanner.h"
 #include "engine/SelText.h"
@@ -120,6 +121,16 @@ int THorzLine::PaintSection(TCanvas& canvas, const TRect& clip, IndentManager& i
   canvas.LineTo(xr, bottom);
   canvas.LineTo(xl, bottom);
   return result;
+}
+
+void THorzLine::PaintExtent(int& top, int& bottom) const {
+  if (OwnerList == nullptr) {
+    top = std::numeric_limits<int>::max();
+    bottom = std::numeric_limits<int>::min();
+    return;
+  }
+  top = YValue;
+  bottom = Saturate(0LL + YValue + RuleSize - 1);
 }
 
 std::unique_ptr<TSectionBase> TPage::Clone(TSectionList* owner) const { return std::make_unique<TPage>(owner, *this); }

@@ -33,6 +33,8 @@ class THorzLine : public TSectionBase {
   int LayOut(TCanvas& canvas, int x, int y, int cbx, int cby, int width, int availHeight, IndentManager& imgr,
              int& maxWidth, int& curs) override;
   int PaintSection(TCanvas& canvas, const TRect& clip, IndentManager& imgr, int x, int cbx, int cby) override;
+  // The rule's rows.
+  void PaintExtent(int& top, int& bottom) const override;
 
   int RuleSize = DefaultSize;  // thickness in pixels, 1 to MaxSize
   TColor RuleColor = clNone;   // the colour of a solid bar; none for the engraved look

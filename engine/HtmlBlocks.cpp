@@ -3,6 +3,7 @@
 #include "engine/HtmlBlocks.h"
 
 #include <algorithm>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/BitmapDrawing.h"
@@ -189,15 +190,24 @@ void TBlock::ContentWidthRange(TCanvas& canvas, int& minWidth, int& maxWidth) {
   const TSectionList* root = ContentCell->OwnerList;
   const int pass = root != nullptr ? root->LayoutPass : 0;
   const unsigned sizes = root != nullptr ? root->SizeChanges : 0;
-  if (pass <= 0 || pass != FRangePass || sizes != FRangeSizes) {
+  if (pass <= 0 || (pass != FRangePass && !FRangeFixed) || sizes != FRangeSizes) {
+    FRangeFixed = false;
     ContentCell->WidthRangeAll(canvas, FRangeMin, FRangeMax);
     // Measuring may itself size a picture (a percentage width counts as 0 here): the answer holds
     // for the count as it stands afterwards.
     FRangePass = pass;
     FRangeSizes = root != nullptr ? root->SizeChanges : 0;
+    FRangeFixed = pass > 0 && std::all_of(ContentCell->begin(), ContentCell->end(),
+                                          [](const TSectionBase* section) { return section->WidthRangeFixed(); });
   }
   minWidth = FRangeMin;
   maxWidth = FRangeMax;
+}
+
+bool TBlock::WidthRangeFixed() const {
+  // Plain blocks and list items: their range adds only their own fixed box values to the content's.
+  // (Kinds with a width range of their own say nothing.)
+  return FRangeFixed && (typeid(*this) == typeid(TBlock) || typeid(*this) == typeid(TBlockLI));
 }
 
 void TBlock::WidthRange(TCanvas& canvas, int& minWidth, int& maxWidth) {
@@ -414,7 +424,54 @@ int TBlock::LayOut(TCanvas& canvas, int x, int y, int cbx, int cby, int width, i
   }
 
   if (PaintOrder.Count() != ContentCell->Count()) SortByZIndex();
+  FindPaintExtent();
   return result;
+}
+
+void TBlock::PaintEveryRow() {
+  FPaintTop = std::numeric_limits<int>::min();
+  FPaintBottom = std::numeric_limits<int>::max();
+}
+
+void TBlock::FindPaintExtent() {
+  PaintEveryRow();
+  // An absolute block placed by its top stands where the paint's container origin puts it.
+  if (Position == PosAbsolute && !FAutoTop) return;
+  // The box as PaintBlock draws it, down from 2 rows above the clip, with a margin for rounding.
+  const long long y = Position == PosRelative ? 0LL + StartY + OffsetTop : StartY;
+  const long long boxTop = y + ClearOffset + BoxEdges[MarginTopE];
+  long long boxBottom;
+  if (Floats(FloatKind))
+    boxBottom = DrawBot;
+  else if (Position == PosRelative)
+    boxBottom = 0LL + SectionBottom + OffsetTop - BoxEdges[MarginBottomE];
+  else
+    boxBottom = 0LL + SectionBottom - BoxEdges[MarginBottomE];
+  long long top = std::min(boxTop, boxBottom) - 4;
+  long long bottom = std::max(boxTop, boxBottom) + 4;
+  for (const TSectionBase* child : *ContentCell) {
+    int childTop = 0;
+    int childBottom = 0;
+    child->PaintExtent(childTop, childBottom);
+    if (childTop == std::numeric_limits<int>::max() && childBottom == std::numeric_limits<int>::min()) continue;
+    top = std::min<long long>(top, std::min(childTop, childBottom));
+    bottom = std::max<long long>(bottom, std::max(childTop, childBottom));
+  }
+  // Rows this far out are left to be painted every time.
+  constexpr long long Far = std::numeric_limits<int>::max() / 2;
+  if (top <= -Far || bottom >= Far) return;
+  FPaintTop = static_cast<int>(top);
+  FPaintBottom = static_cast<int>(bottom);
+}
+
+void TBlock::PaintExtent(int& top, int& bottom) const {
+  if (Visibility == VisibilityHidden) {
+    top = std::numeric_limits<int>::max();
+    bottom = std::numeric_limits<int>::min();
+    return;
+  }
+  top = FPaintTop;
+  bottom = FPaintBottom;
 }
 
 void TBlock::SortByZIndex() {
@@ -461,7 +518,6 @@ void TBlock::PaintBlock(TCanvas& canvas, const TRect& clip, IndentManager& imgr,
   const int bt = BoxEdges[BorderTopE], bb = BoxEdges[BorderBottomE];
 
   const int xl = Floats(FloatKind) ? Sat(0LL + x + ContentIndent - ml - pl - bl) : x;
-  const int contentX = Sat(0LL + x + ContentIndent);
 
   long long marginBottom;
   if (Floats(FloatKind))
@@ -513,8 +569,24 @@ void TBlock::PaintBlock(TCanvas& canvas, const TRect& clip, IndentManager& imgr,
     // A box that cannot be drawn still gets its content painted.
   }
 
-  int childCbx = cbx;
-  int childCby = cby;
+  int contentX = 0;
+  int childCbx = 0;
+  int childCby = 0;
+  ChildOrigin(x, y, cbx, cby, contentX, childCbx, childCby);
+  const TIndentOwner savedOwner = imgr.CurrentOwner;
+  imgr.CurrentOwner = this;
+  PaintChildren(canvas, clip, ContentWidth, contentX, childCbx, childCby);
+  imgr.CurrentOwner = savedOwner;
+}
+
+void TBlock::ChildOrigin(int x, int y, int cbx, int cby, int& contentX, int& childCbx, int& childCby) const {
+  const int ml = BoxEdges[MarginLeftE], mt = BoxEdges[MarginTopE];
+  const int pl = BoxEdges[PaddingLeftE], pt = BoxEdges[PaddingTopE];
+  const int bl = BoxEdges[BorderLeftE], bt = BoxEdges[BorderTopE];
+  const int xl = Floats(FloatKind) ? Sat(0LL + x + ContentIndent - ml - pl - bl) : x;
+  contentX = Sat(0LL + x + ContentIndent);
+  childCbx = cbx;
+  childCby = cby;
   if (Position == PosRelative) {
     childCbx = Sat(0LL + xl + ml + bl + pl);
     childCby = Sat(0LL + y + mt + bt + pt);
@@ -522,15 +594,26 @@ void TBlock::PaintBlock(TCanvas& canvas, const TRect& clip, IndentManager& imgr,
     childCbx = Sat(0LL + xl + ml + bl);
     childCby = Sat(0LL + y + mt + bt);
   }
-  const TIndentOwner savedOwner = imgr.CurrentOwner;
-  imgr.CurrentOwner = this;
-  PaintChildren(canvas, clip, ContentWidth, contentX, childCbx, childCby);
-  imgr.CurrentOwner = savedOwner;
 }
 
 void TBlock::PaintChildren(TCanvas& canvas, const TRect& clip, int, int x, int cbx, int cby) {
   if (ContentCell->IMgr == nullptr) return;  // never laid out
-  for (TSectionBase* child : PaintOrder) child->PaintSection(canvas, clip, *ContentCell->IMgr, x, cbx, cby);
+  ContentCell->PaintSections(PaintOrder, canvas, clip, *ContentCell->IMgr, x, 0, cbx, cby);
+}
+
+void TBlock::PlaceUnpainted(IndentManager& imgr, int x, int cbx, int cby) {
+  if (Visibility == VisibilityHidden || ContentCell->IMgr == nullptr) return;
+  int px = 0;
+  int py = 0;
+  PaintOrigin(x, cbx, cby, px, py);
+  int contentX = 0;
+  int childCbx = 0;
+  int childCby = 0;
+  ChildOrigin(px, py, cbx, cby, contentX, childCbx, childCby);
+  const TIndentOwner savedOwner = imgr.CurrentOwner;
+  imgr.CurrentOwner = this;
+  ContentCell->PlaceSections(PaintOrder, *ContentCell->IMgr, contentX, childCbx, childCby);
+  imgr.CurrentOwner = savedOwner;
 }
 
 void TBlock::DrawBackgroundPicture(TCanvas& canvas, const TRect& padding, const TRect& visible, int boxHeight) {
@@ -751,8 +834,10 @@ TBlockLI::TBlockLI(TSectionList* owner, TProperties& props, TCellBasic* parentCe
   }
   ItemNumber = itemNumber;
   if (uint8_t kind = props.ListStyleKind(); kind != ListBlank) ListStyle = kind;
-  BulletFont = std::make_unique<TMyFont>();
-  BulletFont->Assign(*props.MakeFont());
+  if (owner != nullptr)
+    BulletFont = owner->RunFonts.Intern(props.MakeFont());
+  else
+    BulletFont = props.MakeFont();
   std::string address;
   props.ListImageUrl(address);
   if (!address.empty()) BulletImage = TImageObj::CreateFromUrl(owner, address);
@@ -763,8 +848,7 @@ TBlockLI::TBlockLI(TSectionList* owner, const TBlockLI& source)
       ListKind(source.ListKind),
       ItemNumber(source.ItemNumber),
       ListStyle(source.ListStyle),
-      BulletFont(std::make_unique<TMyFont>()) {
-  BulletFont->Assign(*source.BulletFont);
+      BulletFont(source.BulletFont) {
   if (source.BulletImage) BulletImage = std::make_unique<TImageObj>(owner, *source.BulletImage);
 }
 
@@ -807,6 +891,21 @@ int TBlockLI::PaintSection(TCanvas& canvas, const TRect& clip, IndentManager& im
   const int yoff = OwnerList != nullptr ? OwnerList->YOff : 0;
   PaintMarker(canvas, clip, Sat(0LL + px + ContentIndent), Sat(0LL + FirstLineBaseline - yoff));
   return result;
+}
+
+void TBlockLI::FindPaintExtent() {
+  TBlock::FindPaintExtent();
+  if (FirstLineBaseline <= 0) return;
+  if (BulletImage || !BulletFont) {
+    PaintEveryRow();
+    return;
+  }
+  // The marker's rows: a shape up to 7 rows above the baseline, or the numbering's text.
+  HFONT font = BulletFont->Handle();
+  const long long top = 0LL + FirstLineBaseline - std::max(font->Ascent(), 8) - 4;
+  const long long bottom = 0LL + FirstLineBaseline + font->Descent() + 4;
+  FPaintTop = static_cast<int>(std::max<long long>(std::min<long long>(FPaintTop, top), std::numeric_limits<int>::min()));
+  FPaintBottom = static_cast<int>(std::min<long long>(std::max<long long>(FPaintBottom, bottom), std::numeric_limits<int>::max()));
 }
 
 std::string TBlockLI::MarkerText(uint8_t listStyle, int itemNumber) {
@@ -964,6 +1063,15 @@ int TBodyBlock::PaintSection(TCanvas& canvas, const TRect& clip, IndentManager& 
   PaintChildren(canvas, clip, ContentWidth, x, imgr.LeftOffset, 0);
   imgr.CurrentOwner = savedOwner;
   return Sat(0LL + StartY + SectionHeight);
+}
+
+void TBodyBlock::PlaceUnpainted(IndentManager& imgr, int, int, int) {
+  if (ContentCell->IMgr == nullptr) return;
+  const TIndentOwner savedOwner = imgr.CurrentOwner;
+  imgr.CurrentOwner = this;
+  const int x = Sat(0LL + imgr.LeftOffset + BoxEdges[MarginLeftE] + BoxEdges[BorderLeftE] + BoxEdges[PaddingLeftE]);
+  ContentCell->PlaceSections(PaintOrder, *ContentCell->IMgr, x, imgr.LeftOffset, 0);
+  imgr.CurrentOwner = savedOwner;
 }
 
 // ---- THRBlock ------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -45,7 +46,13 @@ class TBlock : public TSectionBase {
   int LayOut(TCanvas& canvas, int x, int y, int cbx, int cby, int width, int availHeight, IndentManager& imgr,
              int& maxWidth, int& curs) override;
   int PaintSection(TCanvas& canvas, const TRect& clip, IndentManager& imgr, int x, int cbx, int cby) override;
+  // The rows of the box and of everything it holds, from the latest layout (every row before one,
+  // and for an absolute block placed by its top, whose origin the paint gives); none when hidden.
+  void PaintExtent(int& top, int& bottom) const override;
+  // Hands the children the X and origins that painting would.
+  void PlaceUnpainted(IndentManager& imgr, int x, int cbx, int cby) override;
   void WidthRange(TCanvas& canvas, int& minWidth, int& maxWidth) override;
+  bool WidthRangeFixed() const override;
 
   void CopySelection() override;
   bool LinkAt(TCanvas& canvas, int x, int y, TUrlTarget*& link, TImageFormControlObj*& formControl) override;
@@ -66,7 +73,8 @@ class TBlock : public TSectionBase {
   // entry in BoxEdges. autoCount: automatic values among margin-left, margin-right and width.
   virtual int ResolveWidth(TCanvas& canvas, int availWidth, int availHeight, int autoCount);
   // The width range of the content cell, measured once per layout pass while no picture or panel
-  // in the document changes size: every level of nested blocks asks for it again.
+  // in the document changes size: every level of nested blocks asks for it again. Content whose
+  // sections all keep a fixed range keeps it over later passes too.
   void ContentWidthRange(TCanvas& canvas, int& minWidth, int& maxWidth);
 
   // Settles the vertical margins once, collapsing the top margin with the bottom margin of the
@@ -75,8 +83,10 @@ class TBlock : public TSectionBase {
   // Paints the box (background, picture, border) with its top-left margin corner at X, Y
   // (document Y), then the children.
   void PaintBlock(TCanvas& canvas, const TRect& clip, IndentManager& imgr, int x, int y, int cbx, int cby);
-  // Paints the children in PaintOrder.
+  // Paints the children in PaintOrder that meet the clip's rows.
   void PaintChildren(TCanvas& canvas, const TRect& clip, int contentWidth, int x, int cbx, int cby);
+  // The X and container origin that the children get when the block's margin corner is at X, Y.
+  void ChildOrigin(int x, int y, int cbx, int cby, int& contentX, int& childCbx, int& childCby) const;
   // Orders the children for painting: negative stacking keys first, then the normal flow, then
   // positive keys; equal keys keep document order.
   void SortByZIndex();
@@ -130,6 +140,7 @@ class TBlock : public TSectionBase {
   unsigned FRangeSizes = 0;
   int FRangeMin = 0;
   int FRangeMax = 0;
+  bool FRangeFixed = false;  // every section of the content answered a fixed range
   bool TilePending = false;
   std::unique_ptr<TImageObj> BackgroundImage;
   std::unique_ptr<TBitmap> TiledPicture;
@@ -151,6 +162,13 @@ class TBlock : public TSectionBase {
   int HorzExtras() const;
   // Where PaintSection puts the block's margin corner for the X and container origin it is given.
   void PaintOrigin(int x, int cbx, int cby, int& px, int& py) const;
+  // Sets the rows PaintExtent answers, once the block and its children are laid out.
+  virtual void FindPaintExtent();
+  // Every row: what a block answers until its layout has found its rows.
+  void PaintEveryRow();
+  // The rows found; the default is every row.
+  int FPaintTop = std::numeric_limits<int>::min();
+  int FPaintBottom = std::numeric_limits<int>::max();
 
  private:
   // Draws the background picture over the part of the padding box (window coordinates) that
@@ -193,9 +211,13 @@ class TBlockLI : public TBlock {
   uint8_t ListKind = NoList;
   int32_t ItemNumber = 0;
   uint8_t ListStyle = ListBlank;  // a ListStyleTypeKind
-  std::unique_ptr<TMyFont> BulletFont;
+  std::shared_ptr<TMyFont> BulletFont;  // shared with the document's runs of an equal font: never changed
   std::unique_ptr<TImageObj> BulletImage;
   int32_t FirstLineBaseline = 0;  // document Y of the first line's baseline; 0 until laid out
+
+ protected:
+  // Adds the marker's rows; a picture marker is drawn wherever the item is painted.
+  void FindPaintExtent() override;
 
  private:
   void PaintMarker(TCanvas& canvas, const TRect& clip, int x, int y);
@@ -216,6 +238,9 @@ class TBodyBlock : public TBlock {
   int LayOut(TCanvas& canvas, int x, int y, int cbx, int cby, int width, int availHeight, IndentManager& imgr,
              int& maxWidth, int& curs) override;
   int PaintSection(TCanvas& canvas, const TRect& clip, IndentManager& imgr, int x, int cbx, int cby) override;
+  // The body is always painted, hidden or not; its children get their X from the cell's left edge.
+  void PaintExtent(int& top, int& bottom) const override { TSectionBase::PaintExtent(top, bottom); }
+  void PlaceUnpainted(IndentManager& imgr, int x, int cbx, int cby) override;
 };
 
 // The box around a horizontal rule: sizes the rule and aligns it left, centred or right.

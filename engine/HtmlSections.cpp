@@ -4,6 +4,9 @@
 
 #include "platform/Charset.h"
 
+#include <algorithm>
+#include <limits>
+
 // ---- TSectionBase ---------------------------------------------------------------------------
 
 TSectionBase::TSectionBase(TSectionList* owner) : OwnerList(owner) {}
@@ -35,6 +38,11 @@ int TSectionBase::LayOut(TCanvas&, int, int y, int, int, int, int, IndentManager
 
 int TSectionBase::PaintSection(TCanvas&, const TRect&, IndentManager&, int, int, int) {
   return Saturate(0LL + StartY + SectionHeight);
+}
+
+void TSectionBase::PaintExtent(int& top, int& bottom) const {
+  top = std::numeric_limits<int>::min();
+  bottom = std::numeric_limits<int>::max();
 }
 
 bool TSectionBase::LinkAt(TCanvas&, int, int, TUrlTarget*&, TImageFormControlObj*&) { return false; }
@@ -101,20 +109,6 @@ void TCellBasic::ZeroLastBottomMargin() {
   }
 }
 
-namespace {
-
-// Takes the records that a failed section left in the indent lists back out, down to the counts
-// they had before it started.
-void TrimIndents(TFreeList<IndentRec>& list, int count) {
-  while (list.Count() > count) {
-    IndentRec* rec = list.Last();
-    list.Delete(list.Count() - 1);
-    delete rec;
-  }
-}
-
-}  // namespace
-
 int TCellBasic::LayOutAll(TCanvas& canvas, int y, int width, int availHeight, int& maxWidth, int& curs) {
   if (IMgr == nullptr) throw EInvalidOperation("Cell has no indent manager");
   YValue = y;
@@ -138,8 +132,7 @@ int TCellBasic::LayOutAll(TCanvas& canvas, int y, int width, int availHeight, in
       // so that the sections after it lay out as if it had never been there.
       curs = savedCurs;
       IMgr->CurrentOwner = savedOwner;
-      TrimIndents(IMgr->LeftIndents, leftCount);
-      TrimIndents(IMgr->RightIndents, rightCount);
+      IMgr->TrimIndents(leftCount, rightCount);
       Delete(i);
       FDropped.emplace_back(section);
       if (OwnerList != nullptr) {
@@ -168,10 +161,93 @@ void TCellBasic::WidthRangeAll(TCanvas& canvas, int& minWidth, int& maxWidth) {
 }
 
 int TCellBasic::PaintAll(TCanvas& canvas, const TRect& clip, int clipWidth, int x, int y, int cbx, int cby) {
+  if (IMgr == nullptr) return y;
+  return PaintSections(*this, canvas, clip, *IMgr, x, y, cbx, cby);
+}
+
+int TCellBasic::PaintSections(const TList<TSectionBase>& order, TCanvas& canvas, const TRect& clip,
+                              IndentManager& imgr, int x, int y, int cbx, int cby) {
   int result = y;
-  if (IMgr == nullptr) return result;
-  for (TSectionBase* section : *this) result = section->PaintSection(canvas, clip, *IMgr, x, cbx, cby);
+  TSectionList* root = OwnerList;
+  // A printed page lowers its bottom as it goes; it paints every section, as it always has.
+  if (root == nullptr || root->Printing || root->PaintEverySection || root->LayoutPass <= 0) {
+    for (TSectionBase* section : order) result = section->PaintSection(canvas, clip, imgr, x, cbx, cby);
+    FPlaced = PlaceKey{};
+    return result;
+  }
+  const PlaceKey key{root->LayoutPass, x, cbx, cby, imgr.LeftOffset};
+  const bool placed = FPlaced == key;
+  const long long rowsTop = 0LL + clip.Top + root->YOff;
+  const long long rowsBottom = 0LL + clip.Bottom + root->YOff;
+  const int last = order.Count() - 1;
+  if (placed && order.Count() >= IndexedOrder) {
+    // Those left out need nothing: only the sections between the first that may reach the rows
+    // and the last that may start above their end are asked, and the last section.
+    const BandIndex& bands = Bands(order, root->LayoutPass);
+    const auto from = std::lower_bound(bands.BottomsTo.begin(), bands.BottomsTo.end(), rowsTop,
+                                       [](int bottom, long long rows) { return bottom < rows; });
+    const auto to = std::lower_bound(bands.TopsFrom.begin(), bands.TopsFrom.end(), rowsBottom,
+                                     [](int top, long long rows) { return top < rows; });
+    const int first = static_cast<int>(from - bands.BottomsTo.begin());
+    const int end = std::min(static_cast<int>(to - bands.TopsFrom.begin()), last);
+    for (int i = first; i < end; ++i) {
+      TSectionBase* section = order.Items(i);
+      int top = 0;
+      int bottom = 0;
+      section->PaintExtent(top, bottom);
+      if (bottom >= rowsTop && top < rowsBottom) section->PaintSection(canvas, clip, imgr, x, cbx, cby);
+    }
+    return order.Items(last)->PaintSection(canvas, clip, imgr, x, cbx, cby);
+  }
+  int i = 0;
+  for (TSectionBase* section : order) {
+    int top = 0;
+    int bottom = 0;
+    section->PaintExtent(top, bottom);
+    if (i == last || (bottom >= rowsTop && top < rowsBottom))
+      result = section->PaintSection(canvas, clip, imgr, x, cbx, cby);
+    else if (!placed)
+      section->PlaceUnpainted(imgr, x, cbx, cby);
+    ++i;
+  }
+  FPlaced = key;
   return result;
+}
+
+const TCellBasic::BandIndex& TCellBasic::Bands(const TList<TSectionBase>& order, int pass) {
+  if (!FBands) FBands = std::make_unique<BandIndex>();
+  BandIndex& bands = *FBands;
+  if (bands.Pass == pass && bands.Order == &order && bands.Count == order.Count()) return bands;
+  const size_t count = static_cast<size_t>(order.Count());
+  bands.TopsFrom.assign(count, 0);
+  bands.BottomsTo.assign(count, 0);
+  int highest = std::numeric_limits<int>::min();
+  for (size_t i = 0; i < count; ++i) {
+    int top = 0;
+    int bottom = 0;
+    order.Items(static_cast<int>(i))->PaintExtent(top, bottom);
+    bands.TopsFrom[i] = top;
+    highest = std::max(highest, bottom);
+    bands.BottomsTo[i] = highest;
+  }
+  for (size_t i = count; i-- > 1;) bands.TopsFrom[i - 1] = std::min(bands.TopsFrom[i - 1], bands.TopsFrom[i]);
+  bands.Pass = pass;
+  bands.Order = &order;
+  bands.Count = order.Count();
+  return bands;
+}
+
+void TCellBasic::PlaceSections(const TList<TSectionBase>& order, IndentManager& imgr, int x, int cbx, int cby) {
+  TSectionList* root = OwnerList;
+  if (root == nullptr || root->Printing || root->PaintEverySection || root->LayoutPass <= 0) {
+    for (TSectionBase* section : order) section->PlaceUnpainted(imgr, x, cbx, cby);
+    FPlaced = PlaceKey{};
+    return;
+  }
+  const PlaceKey key{root->LayoutPass, x, cbx, cby, imgr.LeftOffset};
+  if (FPlaced == key) return;  // every section holds what this would record
+  for (TSectionBase* section : order) section->PlaceUnpainted(imgr, x, cbx, cby);
+  FPlaced = key;
 }
 
 namespace {

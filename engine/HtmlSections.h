@@ -59,6 +59,13 @@ class TSectionBase : public TIDObject {
   // Paints where the section meets the clip rectangle (window coordinates, less the root's scroll
   // offset); X is the horizontal paint origin. Answers the Y below the section.
   virtual int PaintSection(TCanvas& canvas, const TRect& clip, IndentManager& imgr, int x, int cbx, int cby);
+  // The document rows, top to bottom inclusive, outside which PaintSection draws and changes
+  // nothing but what PlaceUnpainted records: a paint whose rows miss them may leave the section
+  // out. top > bottom: it never paints. Default: every row.
+  virtual void PaintExtent(int& top, int& bottom) const;
+  // What a paint that leaves the section out records as painting it would have: the X given to
+  // each text section, which its hit tests read. Default: nothing.
+  virtual void PlaceUnpainted(IndentManager& imgr, int x, int cbx, int cby) {}
   // True when a link or an image form control lies at the point. The link, when given, is a new
   // object that the caller takes over; the form control is not the caller's.
   virtual bool LinkAt(TCanvas& canvas, int x, int y, TUrlTarget*& link, TImageFormControlObj*& formControl);
@@ -80,6 +87,9 @@ class TSectionBase : public TIDObject {
   // The character stored at the position and the section that holds it.
   virtual bool CharAt(int pos, char& ch, TSectionBase*& section);
   virtual void WidthRange(TCanvas& canvas, int& minWidth, int& maxWidth);
+  // Whether WidthRange answers from now on what it answered last, whatever the layout pass: the
+  // blocks around may then keep their measured range from one pass to the next.
+  virtual bool WidthRangeFixed() const { return false; }
   // Adds the section (a block: its children) to the document's position list.
   virtual void RegisterPosition();
   // The section kind's own name, as the tree dump shows it.
@@ -147,6 +157,14 @@ class TCellBasic : public TFreeList<TSectionBase> {
   virtual int PaintAll(TCanvas& canvas, const TRect& clip, int clipWidth, int x, int y, int cbx, int cby);
   virtual bool LinkAt(TCanvas& canvas, int x, int y, TUrlTarget*& link, TImageFormControlObj*& formControl);
 
+  // Paints the sections of order (the cell's own, or a block's painting order of them) that meet
+  // the clip's rows, and always the last, whose answer it gives (y for none). The others get
+  // PlaceUnpainted unless the latest paint of this cell had the same X, origins and layout.
+  int PaintSections(const TList<TSectionBase>& order, TCanvas& canvas, const TRect& clip, IndentManager& imgr, int x,
+                    int y, int cbx, int cby);
+  // PlaceUnpainted for every section of order, remembered as this cell's latest paint.
+  void PlaceSections(const TList<TSectionBase>& order, IndentManager& imgr, int x, int cbx, int cby);
+
   bool ObjectAt(int x, int y, TImageObj*& object, int& xInside, int& yInside);
   int CaretAt(TCanvas& canvas, int x, int y, int& caretX, int& lineTop, int& lineHeight, bool& onText);
   int SearchText(int start, const std::string& pattern, bool matchCase);
@@ -172,6 +190,29 @@ class TCellBasic : public TFreeList<TSectionBase> {
   std::string OwnersTag;  // tag of the element whose box holds the content; empty for the root
 
  private:
+  // What a paint of the cell handed its sections: the layout pass (0: none yet), X, container
+  // origin and the indent manager's left offset.
+  struct PlaceKey {
+    int Pass = 0;
+    int X = 0;
+    int Cbx = 0;
+    int Cby = 0;
+    int Left = 0;
+    bool operator==(const PlaceKey&) const = default;
+  };
+  PlaceKey FPlaced;
+  // For a long order: from the latest layout, the lowest top of the extents from each section
+  // on and the highest bottom up to it, so that a paint goes straight to the sections of its rows.
+  struct BandIndex {
+    int Pass = 0;
+    const TList<TSectionBase>* Order = nullptr;
+    int Count = 0;
+    std::vector<int> TopsFrom;
+    std::vector<int> BottomsTo;
+  };
+  std::unique_ptr<BandIndex> FBands;
+  static constexpr int IndexedOrder = 32;
+  const BandIndex& Bands(const TList<TSectionBase>& order, int pass);
   void FreeDropped();
   // Sections dropped by a layout error. Other lists of the document may still refer to what they
   // hold (link runs, images, panels, anchors), so they live on, out of the flow, until the cell is

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
+#include <typeinfo>
 #include <utility>
 
 #include "engine/HtmlScanner.h"
@@ -165,12 +167,14 @@ TCellObj::TCellObj(TSectionList* document, uint8_t vAlign, const TAttributeList*
   }
   if (props == nullptr) return;
 
-  ::BoxProps BoxProps;  // only the creation reads them
+  ::BoxProps BoxProps;  // the box values and their pixels: the cell keeps only what it uses
+  ::BoxEdges BoxEdges{};
   props->CopyBoxProps(BoxProps);
   EmSize = props->EmSize;
   ExSize = props->ExSize;
   int autoCount = 0;
   BoxEdgesInPixels(BoxProps, 100, 0, EmSize, ExSize, autoCount, BoxEdges);
+  BorderColor = BoxEdges[BorderColorE];
   if (const int width = BoxEdges[WidthE]; width > 0) {
     const PropValue& given = BoxProps[WidthE];
     if (given.IsText() && given.Text().find('%') != std::string::npos) {
@@ -239,7 +243,7 @@ TCellObj::TCellObj(TSectionList* document, const TCellObj& source)
   ContentCell->BkGnd = backgrounds && source.ContentCell->BkGnd;
   ContentCell->BkColor = source.ContentCell->BkColor;
   if (backgrounds && source.BackgroundImage) BackgroundImage = TBlock::CloneBackgroundImage(document, *source.BackgroundImage);
-  BoxEdges[BorderColorE] = source.BoxEdges[BorderColorE];
+  BorderColor = source.BorderColor;
 }
 
 TCellObj::~TCellObj() = default;
@@ -260,6 +264,17 @@ void TCellObj::ContentWidthRange(TCanvas& canvas, int& minWidth, int& maxWidth) 
   }
   minWidth = FRangeMin;
   maxWidth = FRangeMax;
+}
+
+// ---- TCaptionSlot --------------------------------------------------------------------------
+
+TCaptionSlot::TCaptionSlot(TSectionList* document, const TCaptionSlot& source) : FDocument(document) {
+  if (source.FCell) FCell = std::make_unique<TCellObj>(document, *source.FCell);
+}
+
+TCellObj& TCaptionSlot::Cell() {
+  if (!FCell) FCell = std::make_unique<TCellObj>(FDocument, AlignTop, nullptr, nullptr);
+  return *FCell;
 }
 
 // ---- TCellList -----------------------------------------------------------------------------
@@ -295,7 +310,7 @@ TCellList::TCellList(TSectionList* document, const TCellList& source) {
 // ---- ThtmlTable: creation and the grid -----------------------------------------------------
 
 ThtmlTable::ThtmlTable(TSectionList* document, const TAttributeList* attributes)
-    : TSectionBase(document), CaptionCell(std::make_unique<TCellObj>(document, AlignTop, nullptr, nullptr)) {
+    : TSectionBase(document), CaptionCell(document) {
   if (attributes != nullptr) {
     for (const TAttribute* a : *attributes) {
       switch (a->Symbol) {
@@ -331,7 +346,7 @@ ThtmlTable::ThtmlTable(TSectionList* document, const TAttributeList* attributes)
 
 ThtmlTable::ThtmlTable(TSectionList* document, const ThtmlTable& source)
     : TSectionBase(document, source),
-      CaptionCell(std::make_unique<TCellObj>(document, *source.CaptionCell)),
+      CaptionCell(document, source.CaptionCell),
       SpansExpanded(source.SpansExpanded),
       BorderAttr(source.BorderAttr),
       TopCaption(source.TopCaption),
@@ -607,7 +622,7 @@ void ThtmlTable::WidthRange(TCanvas& canvas, int& minWidth, int& maxWidth) {
   minWidth = std::max(Sat(0LL + minSum + CellSpacing), WidthAttr);
   maxWidth = std::max(Sat(0LL + maxSum + CellSpacing), WidthAttr);
   int captionMax = 0;
-  CaptionCell->ContentWidthRange(canvas, CaptionMinWidth, captionMax);
+  CaptionWidthRange(canvas, CaptionMinWidth, captionMax);
   minWidth = std::max(minWidth, CaptionMinWidth);
   maxWidth = std::max(maxWidth, CaptionMinWidth);
   FRangeKey = {pass, WidthAttr};
@@ -791,41 +806,103 @@ void ThtmlTable::FindColumnWidths(TCanvas& canvas, int lineWidth) {
   }
   GridWidth = Sat(CellSpacing + SumOf(Widths, 0, NumCols));
   int captionMax = 0;
-  CaptionCell->ContentWidthRange(canvas, CaptionMinWidth, captionMax);
+  CaptionWidthRange(canvas, CaptionMinWidth, captionMax);
   TotalWidth = std::max(GridWidth, CaptionMinWidth);
 }
 
 // ---- ThtmlTable: heights and layout ------------------------------------------------------------
 
-int ThtmlTable::RowFindHeights(TCellList& row, TCanvas& canvas, int span, bool& more) {
+namespace {
+
+// Contents whose layout depends on nothing but their top, width and first position, and is the
+// same at any top as at 0 while it stays clear of the indents' open end: text sections without
+// pictures, panels or controls.
+bool PlainText(const TCell& contents) {
+  for (const TSectionBase* section : contents) {
+    if (typeid(*section) != typeid(TSection)) return false;
+    const auto* text = static_cast<const TSection*>(section);
+    if (!text->Images.Empty() || !text->PlacedControls.Empty()) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int ThtmlTable::LayOutContents(TCellObj& cell, TCanvas& canvas, int y, int width, int& curs) {
+  const int pass = LayoutPass();
+  TCellObj::ContentsLayout& last = cell.LastLayout;
+  if (pass > 0 && last.Pass == pass && last.Y == y && last.Width == width && last.Curs == curs &&
+      PlainText(*cell.ContentCell)) {
+    // The canvas is left as that layout would leave it: in the font its last measuring section
+    // gave it (picture boxes sized later measure their text in what the canvas holds).
+    const TCell& contents = *cell.ContentCell;
+    for (int i = contents.Count() - 1; i >= 0; --i)
+      if (static_cast<const TSection*>(contents.Items(i))->RestoreLayoutFont(canvas)) break;
+    curs = last.CursAfter;
+    return last.Height;
+  }
+  last.Pass = -1;
+  const int start = curs;
+  int maxWidth = 0;
+  const int height = cell.ContentCell->LayOutAll(canvas, y, width, 0, maxWidth, curs);
+  last = TCellObj::ContentsLayout{pass, y, width, start, curs, height};
+  return height;
+}
+
+int ThtmlTable::RowFindHeights(TCellList& row, TCanvas& canvas, int span, bool& more, int rowTop, int& rowCurs) {
   int result = 0;
   for (int c = 0; c < row.Count(); ++c) {
     TCellObj* cell = row.Items(c);
-    if (cell == nullptr || cell->ColSpan <= 0) continue;
-    cell->SpanWidth = Sat(SumOf(Widths, c, std::min(cell->ColSpan, TableColumnSlots - c)));
-    if (cell->RowSpan == span) {
-      int scratchCurs = 0;
-      int maxWidth = 0;
-      const int width = std::max(0, Sat(0LL + cell->SpanWidth - cell->HorzExtra - CellSpacing));
-      cell->ContentHeight = cell->ContentCell->LayOutAll(canvas, 0, width, 0, maxWidth, scratchCurs);
-      result = std::max(result, std::max(Sat(0LL + cell->ContentHeight + cell->VertExtra), cell->SpecHeight));
-    } else if (cell->RowSpan > span) {
-      more = true;
+    if (cell == nullptr) continue;
+    if (cell->ColSpan > 0) {
+      cell->SpanWidth = Sat(SumOf(Widths, c, std::min(cell->ColSpan, TableColumnSlots - c)));
+      if (cell->RowSpan == span) {
+        const int width = std::max(0, Sat(0LL + cell->SpanWidth - cell->HorzExtra - CellSpacing));
+        // Plain text is measured where it is expected to go (below the row's top, the cell the
+        // tallest of its row); anything else, and text that would reach the indents' open end
+        // there, at 0 with no position.
+        bool measured = false;
+        if (span == 1 && PlainText(*cell->ContentCell)) {
+          const int offset = cell->VAlign == AlignTop || cell->VAlign == AlignMiddle || cell->VAlign == AlignBaseline ||
+                                     cell->VAlign == AlignBottom
+                                 ? 0
+                                 : cell->VertOffset;
+          const int y = Sat(0LL + rowTop + CellSpacing + cell->PadTop + cell->BorderTop + offset);
+          if (y >= 0 && y < IndentManager::OpenBottom) {
+            int curs = rowCurs;
+            cell->ContentHeight = LayOutContents(*cell, canvas, y, width, curs);
+            measured = 0LL + y + cell->ContentHeight < IndentManager::OpenBottom;
+          }
+        }
+        if (!measured) {
+          int scratchCurs = 0;
+          cell->ContentHeight = LayOutContents(*cell, canvas, 0, width, scratchCurs);
+        }
+        result = std::max(result, std::max(Sat(0LL + cell->ContentHeight + cell->VertExtra), cell->SpecHeight));
+      } else if (cell->RowSpan > span) {
+        more = true;
+      }
     }
+    // Where the next cell's contents are expected to start: the final layout takes the cells in
+    // this order, each as long as its latest layout found it.
+    if (cell->ContentCell->Count() > 0) rowCurs = Sat(0LL + rowCurs + cell->ContentCell->Len);
   }
   return result;
 }
 
-void ThtmlTable::FindRowHeights(TCanvas& canvas, std::vector<int>& heights) {
+void ThtmlTable::FindRowHeights(TCanvas& canvas, std::vector<int>& heights, int gridTop, int gridCurs) {
   const int rowCount = Rows.Count();
   heights.assign(static_cast<size_t>(rowCount), 0);
   // Row spans above 1, each with the rows that hold a cell of that span; the passes by span take
   // only those rows, since a row without such a cell never needs more than its height already.
   std::vector<std::pair<int, int>> spans;
+  int rowTop = gridTop;
+  int rowCurs = gridCurs;
   for (int r = 0; r < rowCount; ++r) {
     bool more = false;
-    const int h = RowFindHeights(*Rows.Items(r), canvas, 1, more);
+    const int h = RowFindHeights(*Rows.Items(r), canvas, 1, more, rowTop, rowCurs);
     heights[static_cast<size_t>(r)] = Sat(0LL + h + CellSpacing);
+    rowTop = Sat(0LL + rowTop + heights[static_cast<size_t>(r)]);
     if (!more) continue;
     for (const TCellObj* cell : *Rows.Items(r))
       if (cell != nullptr && cell->ColSpan > 0 && cell->RowSpan > 1) spans.emplace_back(cell->RowSpan, r);
@@ -835,7 +912,8 @@ void ThtmlTable::FindRowHeights(TCanvas& canvas, std::vector<int>& heights) {
   for (const auto& [span, r] : spans) {
     if (r + span > rowCount) continue;
     bool more = false;
-    const long long h = 0LL + RowFindHeights(*Rows.Items(r), canvas, span, more) + CellSpacing;
+    int rowCurs = 0;
+    const long long h = 0LL + RowFindHeights(*Rows.Items(r), canvas, span, more, 0, rowCurs) + CellSpacing;
     long long sum = 0;
     for (int k = r; k < r + span; ++k) sum += heights[static_cast<size_t>(k)];
     if (h <= sum) continue;
@@ -876,10 +954,9 @@ void ThtmlTable::LayOutCell(TCellObj& cell, TCanvas& canvas, int y, int& curs) {
     default:
       break;
   }
-  int maxWidth = 0;
   const int width = std::max(0, Sat(0LL + cell.SpanWidth - cell.HorzExtra - CellSpacing));
-  cell.ContentCell->LayOutAll(canvas, Sat(0LL + y + CellSpacing + cell.PadTop + cell.BorderTop + cell.VertOffset),
-                              width, 0, maxWidth, curs);
+  LayOutContents(cell, canvas, Sat(0LL + y + CellSpacing + cell.PadTop + cell.BorderTop + cell.VertOffset), width,
+                 curs);
   if (cell.BackgroundImage && OwnerList != nullptr && OwnerList->ShowImages) {
     TBlock::MeasureBackgroundImage(cell.BackgroundImage, OwnerList, canvas);
     if (cell.BackgroundImage) cell.TilePending = true;
@@ -929,18 +1006,19 @@ int ThtmlTable::LayOut(TCanvas& canvas, int, int y, int, int, int, int, IndentMa
   if (key.Pass <= 0 || !(key == FLayoutKey) || FHeights.size() != static_cast<size_t>(Rows.Count())) {
     FLayoutKey = LayoutKey{};
     FindColumnWidths(canvas, lineWidth);
-    FindRowHeights(canvas, FHeights);
+    const TCellObj* caption = CaptionCell.Made();
+    const bool captionAbove = TopCaption && caption != nullptr && caption->ContentCell->Count() > 0;
+    FindRowHeights(canvas, FHeights, TopCaption ? Sat(0LL + y + CaptionHeight) : y,
+                   captionAbove ? Sat(0LL + curs + caption->ContentCell->Len) : curs);
     FLayoutKey = key;
   }
 
   int captionMin = 0;
   int captionMax = 0;
-  CaptionCell->ContentWidthRange(canvas, captionMin, captionMax);
-  TCell& caption = *CaptionCell->ContentCell;
+  CaptionWidthRange(canvas, captionMin, captionMax);
   long long height = 0;
   if (TopCaption) {
-    int captionWidest = 0;
-    CaptionHeight = caption.LayOutAll(canvas, y, TotalWidth, captionMax, captionWidest, curs);
+    CaptionHeight = LayOutCaption(canvas, y, captionMax, curs);
     height = CaptionHeight;
     y = Sat(0LL + y + CaptionHeight);
   }
@@ -966,8 +1044,7 @@ int ThtmlTable::LayOut(TCanvas& canvas, int, int y, int, int, int, int, IndentMa
   GridHeight = Sat(height - gridTop);
 
   if (!TopCaption) {
-    int captionWidest = 0;
-    CaptionHeight = caption.LayOutAll(canvas, Sat(0LL + y0 + GridHeight), TotalWidth, captionMax, captionWidest, curs);
+    CaptionHeight = LayOutCaption(canvas, Sat(0LL + y0 + GridHeight), captionMax, curs);
     height += CaptionHeight;
   }
   GridIndent = TotalWidth > GridWidth ? (TotalWidth - GridWidth) / 2 : 0;
@@ -1001,12 +1078,21 @@ int ThtmlTable::PaintSection(TCanvas& canvas, const TRect& clip, IndentManager&,
   return result;
 }
 
+void ThtmlTable::PaintExtent(int& top, int& bottom) const {
+  if (FDropped || !SpansExpanded || OwnerList == nullptr) {
+    top = std::numeric_limits<int>::max();
+    bottom = std::numeric_limits<int>::min();
+    return;
+  }
+  top = StartY;
+  bottom = Sat(0LL + StartY + DrawHeight);
+}
+
 void ThtmlTable::PaintTable(TCanvas& canvas, const TRect& clip, int x, int y) {
   TSectionList& root = *OwnerList;
   const int gx = Sat(0LL + x + GridIndent);
   PaintLeft = gx;
-  TCell& caption = *CaptionCell->ContentCell;
-  if (TopCaption) y = caption.PaintAll(canvas, clip, TotalWidth, x, y, CellOrigin, CellOrigin);
+  if (TopCaption) y = PaintCaption(canvas, clip, x, y);
 
   const int gridTop = y;
   std::vector<TRect> cutOuts;
@@ -1029,8 +1115,27 @@ void ThtmlTable::PaintTable(TCanvas& canvas, const TRect& clip, int x, int y) {
     else
       DrawBevelRectColored(&root, canvas, left, top, right, bottom, LightColor, DarkColor, true);
   }
-  if (!TopCaption)
-    caption.PaintAll(canvas, clip, TotalWidth, x, Sat(0LL + gridTop + GridHeight), CellOrigin, CellOrigin);
+  if (!TopCaption) PaintCaption(canvas, clip, x, Sat(0LL + gridTop + GridHeight));
+}
+
+void ThtmlTable::CaptionWidthRange(TCanvas& canvas, int& minWidth, int& maxWidth) {
+  minWidth = 0;
+  maxWidth = 0;
+  if (TCellObj* caption = CaptionCell.Made()) caption->ContentWidthRange(canvas, minWidth, maxWidth);
+}
+
+int ThtmlTable::LayOutCaption(TCanvas& canvas, int y, int availHeight, int& curs) {
+  if (TCellObj* caption = CaptionCell.Made()) {
+    int widest = 0;
+    return caption->ContentCell->LayOutAll(canvas, y, TotalWidth, availHeight, widest, curs);
+  }
+  return MaxOfTwo(0, Saturate(0LL - y));  // what an empty cell answers: down to Y 0 when above it
+}
+
+int ThtmlTable::PaintCaption(TCanvas& canvas, const TRect& clip, int x, int y) {
+  if (TCellObj* caption = CaptionCell.Made())
+    return caption->ContentCell->PaintAll(canvas, clip, TotalWidth, x, y, CellOrigin, CellOrigin);
+  return y;
 }
 
 int ThtmlTable::PaintRow(TCellList& row, int rowIndex, TCanvas& canvas, const TRect& clip, int x, int y,
@@ -1089,7 +1194,7 @@ void ThtmlTable::PaintCell(TCellObj& cell, TCanvas& canvas, const TRect& clip, i
 
   try {
     if (cell.HasBorder) {
-      const TColor color = cell.BoxEdges[BorderColorE] != clNone ? cell.BoxEdges[BorderColorE] : TColor{0};
+      const TColor color = cell.BorderColor != clNone ? cell.BorderColor : TColor{0};
       FillPart(canvas, {border.Left, border.Top, border.Right, padding.Top}, boxClip, color);
       FillPart(canvas, {border.Left, padding.Bottom, border.Right, border.Bottom}, boxClip, color);
       FillPart(canvas, {border.Left, padding.Top, padding.Left, padding.Bottom}, boxClip, color);
@@ -1143,36 +1248,49 @@ TCellObj* ThtmlTable::CellAt(int x, int y) {
 
 bool ThtmlTable::LinkAt(TCanvas& canvas, int x, int y, TUrlTarget*& link, TImageFormControlObj*& formControl) {
   if (!(YValue <= y && y < SectionBottom)) return false;
-  if (InCaptionBand(y))
-    return InCaptionColumns(x) && CaptionCell->ContentCell->LinkAt(canvas, x, y, link, formControl);
+  if (InCaptionBand(y)) {
+    if (!InCaptionColumns(x)) return false;
+    if (TCellObj* caption = CaptionCell.Made()) return caption->ContentCell->LinkAt(canvas, x, y, link, formControl);
+    link = nullptr;
+    formControl = nullptr;
+    return false;
+  }
   TCellObj* cell = CellAt(x, y);
   return cell != nullptr && cell->ContentCell->LinkAt(canvas, x, y, link, formControl);
 }
 
 bool ThtmlTable::ObjectAt(int x, int y, TImageObj*& object, int& xInside, int& yInside) {
   if (!(YValue <= y && y < SectionBottom)) return false;
-  if (InCaptionBand(y))
-    return InCaptionColumns(x) && CaptionCell->ContentCell->ObjectAt(x, y, object, xInside, yInside);
+  if (InCaptionBand(y)) {
+    if (!InCaptionColumns(x)) return false;
+    if (TCellObj* caption = CaptionCell.Made()) return caption->ContentCell->ObjectAt(x, y, object, xInside, yInside);
+    object = nullptr;
+    return false;
+  }
   TCellObj* cell = CellAt(x, y);
   return cell != nullptr && cell->ContentCell->ObjectAt(x, y, object, xInside, yInside);
 }
 
 int ThtmlTable::CaretAt(TCanvas& canvas, int x, int y, int& caretX, int& lineTop, int& lineHeight, bool& onText) {
   if (!(YValue <= y && y < SectionBottom)) return -1;
-  if (InCaptionBand(y))
-    return InCaptionColumns(x) ? CaptionCell->ContentCell->CaretAt(canvas, x, y, caretX, lineTop, lineHeight, onText)
-                               : -1;
+  if (InCaptionBand(y)) {
+    TCellObj* caption = CaptionCell.Made();
+    return InCaptionColumns(x) && caption != nullptr
+               ? caption->ContentCell->CaretAt(canvas, x, y, caretX, lineTop, lineHeight, onText)
+               : -1;
+  }
   TCellObj* cell = CellAt(x, y);
   return cell != nullptr ? cell->ContentCell->CaretAt(canvas, x, y, caretX, lineTop, lineHeight, onText) : -1;
 }
 
 template <class Visit>
 bool ThtmlTable::VisitInOrder(Visit visit) {
-  if (TopCaption && visit(*CaptionCell->ContentCell)) return true;
+  TCellObj* caption = CaptionCell.Made();
+  if (TopCaption && caption != nullptr && visit(*caption->ContentCell)) return true;
   for (TCellList* row : Rows)
     for (TCellObj* cell : *row)
       if (cell != nullptr && visit(*cell->ContentCell)) return true;
-  return !TopCaption && visit(*CaptionCell->ContentCell);
+  return !TopCaption && caption != nullptr && visit(*caption->ContentCell);
 }
 
 void ThtmlTable::CopySelection() {
@@ -1196,7 +1314,8 @@ int ThtmlTable::ToSourcePos(int pos) {
 
 int ThtmlTable::FromSourcePos(int sourcePos, bool lookBack) {
   if (!lookBack) {
-    if (int pos = CaptionCell->ContentCell->FromSourcePos(sourcePos, false); pos >= 0) return pos;
+    if (const TCellObj* caption = CaptionCell.Made())
+      if (int pos = caption->ContentCell->FromSourcePos(sourcePos, false); pos >= 0) return pos;
     for (TCellList* row : Rows)
       for (TCellObj* cell : *row)
         if (cell != nullptr)
@@ -1209,7 +1328,8 @@ int ThtmlTable::FromSourcePos(int sourcePos, bool lookBack) {
       if (TCellObj* cell = row.Items(c))
         if (int pos = cell->ContentCell->FromSourcePos(sourcePos, true); pos >= 0) return pos;
   }
-  return CaptionCell->ContentCell->FromSourcePos(sourcePos, true);
+  const TCellObj* caption = CaptionCell.Made();
+  return caption != nullptr ? caption->ContentCell->FromSourcePos(sourcePos, true) : -1;
 }
 
 bool ThtmlTable::CaretToPoint(TCanvas* canvas, int pos, int& x, int& y) {
@@ -1219,7 +1339,8 @@ bool ThtmlTable::CaretToPoint(TCanvas* canvas, int pos, int& x, int& y) {
 
 bool ThtmlTable::CharAt(int pos, char& ch, TSectionBase*& section) {
   if (Len == 0 || pos < StartCurs || 0LL + pos > 0LL + StartCurs + Len) return false;
-  if (CaptionCell->ContentCell->CharAt(pos, ch, section)) return true;
+  if (const TCellObj* caption = CaptionCell.Made(); caption != nullptr && caption->ContentCell->CharAt(pos, ch, section))
+    return true;
   for (TCellList* row : Rows)
     for (TCellObj* cell : *row)
       if (cell != nullptr && cell->ContentCell->CharAt(pos, ch, section)) return true;
@@ -1309,6 +1430,7 @@ std::unique_ptr<TSectionBase> TTableBlock::Clone(TSectionList* owner) const {
 
 bool TTableBlock::LayOutDropped(int y, int& maxWidth, int& curs) {
   if (Table != nullptr && Table->ExpandSpans()) return false;
+  PaintEveryRow();
   for (TSectionBase* section : {static_cast<TSectionBase*>(this), static_cast<TSectionBase*>(Table)}) {
     if (section == nullptr) continue;
     section->StartY = section->YValue = section->DrawTop = y;
@@ -1336,6 +1458,21 @@ int TTableBlock::PaintSection(TCanvas& canvas, const TRect& clip, IndentManager&
   if (Table == nullptr || Table->Dropped()) return Sat(0LL + StartY + SectionHeight);
   if (!Floats(FloatKind)) x = std::max(x, imgr.LeftEdgeAt(StartY));
   return TBlock::PaintSection(canvas, clip, imgr, x, cbx, cby);
+}
+
+void TTableBlock::PaintExtent(int& top, int& bottom) const {
+  if (Table == nullptr || Table->Dropped()) {
+    top = std::numeric_limits<int>::max();
+    bottom = std::numeric_limits<int>::min();
+    return;
+  }
+  TBlock::PaintExtent(top, bottom);
+}
+
+void TTableBlock::PlaceUnpainted(IndentManager& imgr, int x, int cbx, int cby) {
+  if (Table == nullptr || Table->Dropped()) return;
+  if (!Floats(FloatKind)) x = std::max(x, imgr.LeftEdgeAt(StartY));
+  TBlock::PlaceUnpainted(imgr, x, cbx, cby);
 }
 
 void TTableBlock::WidthRange(TCanvas& canvas, int& minWidth, int& maxWidth) {
@@ -1439,9 +1576,10 @@ void DumpLine(std::string& out, int depth, const std::string& head, long long to
 void ThtmlTable::Dump(std::string& out, int depth) const {
   TSectionBase::Dump(out, depth);
   if (FDropped) return;
-  const TCell& caption = *CaptionCell->ContentCell;
+  const TCellObj* captionCell = CaptionCell.Made();
   auto dumpCaption = [&] {
-    if (caption.Count() == 0) return;
+    if (captionCell == nullptr || captionCell->ContentCell->Count() == 0) return;
+    const TCell& caption = *captionCell->ContentCell;
     DumpLine(out, depth + 1, "TCaption", caption.YValue, CaptionHeight, &caption);
     caption.Dump(out, depth + 2);
   };

@@ -85,14 +85,43 @@ class TCellObj : public TObject {
   std::unique_ptr<TImageObj> BackgroundImage;
   std::unique_ptr<TBitmap> TiledPicture;
   std::unique_ptr<TBitmap> TileMask;
-  ::BoxEdges BoxEdges{};
+  TColor BorderColor = 0;  // border-color, clNone when not given; 0 in placeholders and the caption
   bool TileOpaque = false;
   TRect TiledBand{};  // the band of the padding box that TiledPicture holds
+  // The latest layout of the contents: its pass, top, width, first position, the position after
+  // it and its height (Pass -1: none, or one that did not finish).
+  struct ContentsLayout {
+    int Pass = -1;
+    int Y = 0;
+    int Width = 0;
+    int Curs = 0;
+    int CursAfter = 0;
+    int Height = 0;
+  };
+  ContentsLayout LastLayout;
 
  private:
   int FRangePass = -1;  // layout pass of the document that the cached range belongs to
   int FRangeMin = 0;
   int FRangeMax = 0;
+};
+
+// The caption cell of a table, made on first use: most tables have no caption, and a table whose
+// caption was never made lays out, paints and answers exactly as one with an empty caption.
+class TCaptionSlot {
+ public:
+  explicit TCaptionSlot(TSectionList* document) : FDocument(document) {}
+  // The copy for printing: a copy of the source's caption when it has one.
+  TCaptionSlot(TSectionList* document, const TCaptionSlot& source);
+  // The caption cell, made now when there is none.
+  TCellObj* operator->() { return &Cell(); }
+  TCellObj& Cell();
+  // The caption cell when it has been made, else nullptr.
+  TCellObj* Made() const { return FCell.get(); }
+
+ private:
+  TSectionList* FDocument;
+  std::unique_ptr<TCellObj> FCell;
 };
 
 // A row: cells in column order, an entry left empty where a column span covers the position.
@@ -125,6 +154,8 @@ class ThtmlTable : public TSectionBase {
   int LayOut(TCanvas& canvas, int x, int y, int cbx, int cby, int width, int availHeight, IndentManager& imgr,
              int& maxWidth, int& curs) override;
   int PaintSection(TCanvas& canvas, const TRect& clip, IndentManager& imgr, int x, int cbx, int cby) override;
+  // From the table's top to its bottom; nothing for a dropped table.
+  void PaintExtent(int& top, int& bottom) const override;
   bool LinkAt(TCanvas& canvas, int x, int y, TUrlTarget*& link, TImageFormControlObj*& formControl) override;
   bool ObjectAt(int x, int y, TImageObj*& object, int& xInside, int& yInside) override;
   int CaretAt(TCanvas& canvas, int x, int y, int& caretX, int& lineTop, int& lineHeight, bool& onText) override;
@@ -151,7 +182,7 @@ class ThtmlTable : public TSectionBase {
   bool Dropped() const { return FDropped; }
 
   TFreeList<TCellList> Rows;
-  std::unique_ptr<TCellObj> CaptionCell;
+  TCaptionSlot CaptionCell;
   bool SpansExpanded = false;
   bool BorderAttr = false;
   bool TopCaption = true;
@@ -178,6 +209,12 @@ class ThtmlTable : public TSectionBase {
   TColor BorderColor = clNone;
 
  private:
+  // The caption's content width range; 0 and 0 without a caption cell.
+  void CaptionWidthRange(TCanvas& canvas, int& minWidth, int& maxWidth);
+  // Lays the caption out at Y; answers its height (an empty caption's height without a cell).
+  int LayOutCaption(TCanvas& canvas, int y, int availHeight, int& curs);
+  // Paints the caption at Y; answers the Y below it.
+  int PaintCaption(TCanvas& canvas, const TRect& clip, int x, int y);
   // A cell's width range with its padding, borders and the spacing to its left.
   void CellWidthRange(TCanvas& canvas, TCellObj& cell, int& cMin, int& cMax);
   // Column widths: minimum and maximum per column from the cells (pixel cell widths lower the
@@ -193,8 +230,14 @@ class ThtmlTable : public TSectionBase {
   // Widths, GridWidth, CaptionMinWidth and TotalWidth for the line width at the table's top.
   void FindColumnWidths(TCanvas& canvas, int lineWidth);
   // Heights of the rows, row spans spread over the rows they cover.
-  void FindRowHeights(TCanvas& canvas, std::vector<int>& heights);
-  int RowFindHeights(TCellList& row, TCanvas& canvas, int span, bool& more);
+  // gridTop and gridCurs are where the grid is expected to start: the rows' cells of plain text are
+  // measured where they are expected to go, so that their final layout is found already done.
+  void FindRowHeights(TCanvas& canvas, std::vector<int>& heights, int gridTop, int gridCurs);
+  int RowFindHeights(TCellList& row, TCanvas& canvas, int span, bool& more, int rowTop, int& rowCurs);
+  // The cell's contents laid out at Y from position curs (availHeight 0); answers their height.
+  // Contents of plain text already laid out with the same top, width and position in this pass
+  // are left as they are: laying them out again would find the same.
+  int LayOutContents(TCellObj& cell, TCanvas& canvas, int y, int width, int& curs);
   void LayOutRow(TCellList& row, TCanvas& canvas, int y, int& curs);
   void LayOutCell(TCellObj& cell, TCanvas& canvas, int y, int& curs);
   void PaintTable(TCanvas& canvas, const TRect& clip, int x, int y);
@@ -243,6 +286,9 @@ class TTableBlock : public TBlock {
   int LayOut(TCanvas& canvas, int x, int y, int cbx, int cby, int width, int availHeight, IndentManager& imgr,
              int& maxWidth, int& curs) override;
   int PaintSection(TCanvas& canvas, const TRect& clip, IndentManager& imgr, int x, int cbx, int cby) override;
+  // Nothing for a dropped table; else the block's, from the X that painting fits between floats.
+  void PaintExtent(int& top, int& bottom) const override;
+  void PlaceUnpainted(IndentManager& imgr, int x, int cbx, int cby) override;
   void WidthRange(TCanvas& canvas, int& minWidth, int& maxWidth) override;
   void RegisterPosition() override;
   int ResolveWidth(TCanvas& canvas, int availWidth, int availHeight, int autoCount) override;

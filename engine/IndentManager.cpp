@@ -4,73 +4,61 @@
 
 #include "engine/HtmlSections.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr int AlignFloatLeft = 5;
 constexpr int AlignFloatRight = 6;
 
-IndentRec* NewIndent(int x, int top, int bottom, TIndentOwner owner) {
-  auto* rec = new IndentRec;
-  rec->X = x;
-  rec->Top = top;
-  rec->Bottom = bottom;
-  rec->Owner = owner;
+IndentRec NewIndent(int x, int top, int bottom, TIndentOwner owner) {
+  IndentRec rec;
+  rec.X = x;
+  rec.Top = top;
+  rec.Bottom = bottom;
+  rec.Owner = owner;
   return rec;
 }
 
-// Appends a record, freeing it when the list cannot take it.
-int AddRecord(TFreeList<IndentRec>& list, IndentRec* rec) {
-  try {
-    return list.Add(rec);
-  } catch (...) {
-    delete rec;
-    throw;
-  }
-}
-
-void RemoveRecord(TFreeList<IndentRec>& list, int index) {
-  IndentRec* rec = list.Items(index);
-  list.Delete(index);
-  delete rec;
-}
-
 // Smallest owner-less Bottom greater than Y, or Y when there is none.
-int NextBottom(const TFreeList<IndentRec>& list, int y) {
+int NextBottom(const TIndentList& list, int y) {
   int result = y;
-  for (const IndentRec* rec : list) {
-    if (rec->Owner != nullptr || rec->Bottom <= y) continue;
-    if (result == y || rec->Bottom < result) result = rec->Bottom;
+  for (const IndentRec& rec : list) {
+    if (rec.Owner != nullptr || rec.Bottom <= y) continue;
+    if (result == y || rec.Bottom < result) result = rec.Bottom;
   }
   return result;
 }
 
 // Largest owner-less Bottom, 0 when there is none.
-int LowestBottom(const TFreeList<IndentRec>& list) {
+int LowestBottom(const TIndentList& list) {
   int result = 0;
   bool found = false;
-  for (const IndentRec* rec : list) {
-    if (rec->Owner != nullptr) continue;
-    if (!found || rec->Bottom > result) result = rec->Bottom;
+  for (const IndentRec& rec : list) {
+    if (rec.Owner != nullptr) continue;
+    if (!found || rec.Bottom > result) result = rec.Bottom;
     found = true;
   }
   return result;
 }
 
-bool HasFloat(const TFreeList<IndentRec>& list) {
-  for (const IndentRec* rec : list)
-    if (rec->Owner == nullptr) return true;
+bool HasFloat(const TIndentList& list) {
+  for (const IndentRec& rec : list)
+    if (rec.Owner == nullptr) return true;
   return false;
 }
 
 }  // namespace
 
 void IndentManagerBasic::Clear() {
+  ++FChanges;
   LeftIndents.Clear();
   RightIndents.Clear();
   CurrentOwner = nullptr;
 }
 
 void IndentManagerBasic::ResetEdges(int leftOffset, int rightEdge) {
+  ++FChanges;
   LeftOffset = leftOffset;
   RightEdge = rightEdge;
   CurrentOwner = nullptr;
@@ -82,15 +70,15 @@ bool IndentManagerBasic::Counts(const IndentRec& rec, int y) const {
 
 int IndentManagerBasic::LeftEdgeAt(int y) const {
   int x = NoLeftEdge;
-  for (const IndentRec* rec : LeftIndents)
-    if (Counts(*rec, y) && rec->X > x) x = rec->X;
+  for (const IndentRec& rec : LeftIndents)
+    if (Counts(rec, y) && rec.X > x) x = rec.X;
   return Saturate(0LL + (x == NoLeftEdge ? 0 : x) + LeftOffset);
 }
 
 int IndentManagerBasic::RightEdgeAt(int y) const {
   int x = NoRightEdge;
-  for (const IndentRec* rec : RightIndents)
-    if (Counts(*rec, y) && rec->X < x) x = rec->X;
+  for (const IndentRec& rec : RightIndents)
+    if (Counts(rec, y) && rec.X < x) x = rec.X;
   return x == NoRightEdge ? RightEdge : Saturate(0LL + x + LeftOffset);
 }
 
@@ -113,16 +101,28 @@ int IndentManagerBasic::NextIndentEndY(int y) const {
 }
 
 int IndentManagerBasic::AddLeftIndent(int x, int y) {
-  return AddRecord(LeftIndents, NewIndent(x, y, OpenBottom, CurrentOwner));
+  return Append(LeftIndents, NewIndent(x, y, OpenBottom, CurrentOwner));
 }
 
 int IndentManagerBasic::AddRightIndent(int x, int y) {
-  return AddRecord(RightIndents, NewIndent(x, y, OpenBottom, CurrentOwner));
+  return Append(RightIndents, NewIndent(x, y, OpenBottom, CurrentOwner));
 }
 
-void IndentManagerBasic::RemoveLeftIndent(int index) { RemoveRecord(LeftIndents, index); }
+void IndentManagerBasic::RemoveLeftIndent(int index) {
+  ++FChanges;
+  LeftIndents.Delete(index);
+}
 
-void IndentManagerBasic::RemoveRightIndent(int index) { RemoveRecord(RightIndents, index); }
+void IndentManagerBasic::RemoveRightIndent(int index) {
+  ++FChanges;
+  RightIndents.Delete(index);
+}
+
+void IndentManagerBasic::TrimIndents(int leftCount, int rightCount) {
+  ++FChanges;
+  while (LeftIndents.Count() > std::max(leftCount, 0)) LeftIndents.Delete(LeftIndents.Count() - 1);
+  while (RightIndents.Count() > std::max(rightCount, 0)) RightIndents.Delete(RightIndents.Count() - 1);
+}
 
 void IndentManager::AddImageFloat(int y, TFloatingObj* obj) {
   if (obj == nullptr) return;
@@ -132,10 +132,10 @@ void IndentManager::AddImageFloat(int y, TFloatingObj* obj) {
   if (obj->Align == AlignFloatLeft) {
     const long long edge = 0LL + LeftEdgeAt(y) - LeftOffset;
     obj->FloatX = Saturate(edge + obj->HSpaceLeft);
-    AddRecord(LeftIndents, NewIndent(Saturate(edge + totalWidth), y, bottom, nullptr));
+    Append(LeftIndents, NewIndent(Saturate(edge + totalWidth), y, bottom, nullptr));
   } else if (obj->Align == AlignFloatRight) {
     const int x = Saturate(RightEdgeAt(y) - totalWidth);
-    AddRecord(RightIndents, NewIndent(x, y, bottom, nullptr));
+    Append(RightIndents, NewIndent(x, y, bottom, nullptr));
     obj->FloatX = Saturate(0LL + x + obj->HSpaceLeft);
   }
 }
@@ -143,7 +143,7 @@ void IndentManager::AddImageFloat(int y, TFloatingObj* obj) {
 void IndentManager::AddBlockFloat(int y, int extent, int height, int align) {
   const int bottom = Saturate(0LL + y + height);
   if (align == AlignFloatLeft)
-    AddRecord(LeftIndents, NewIndent(Saturate(0LL + extent - LeftOffset), y, bottom, nullptr));
+    Append(LeftIndents, NewIndent(Saturate(0LL + extent - LeftOffset), y, bottom, nullptr));
   else if (align == AlignFloatRight)
-    AddRecord(RightIndents, NewIndent(Saturate(0LL + RightEdgeAt(y) - extent), y, bottom, nullptr));
+    Append(RightIndents, NewIndent(Saturate(0LL + RightEdgeAt(y) - extent), y, bottom, nullptr));
 }

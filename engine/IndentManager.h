@@ -2,6 +2,8 @@
 // of the block boxes being laid out and by left- and right-floating images, panels and blocks.
 #pragma once
 
+#include <vector>
+
 #include "engine/HtmlUtils.h"
 
 class TFloatingObj;
@@ -16,6 +18,33 @@ struct IndentRec {
   int Top = 0;
   int Bottom = 0;
   TIndentOwner Owner = nullptr;  // nothing for a float, which counts for everybody
+};
+
+// The indents of one side, held by value: blocks add and remove theirs at every layout, and the
+// list keeps its room between layouts.
+class TIndentList {
+ public:
+  int Count() const { return static_cast<int>(FItems.size()); }
+  bool Empty() const { return FItems.empty(); }
+  auto begin() const { return FItems.begin(); }
+  auto end() const { return FItems.end(); }
+
+ private:
+  // Changed only through the indent manager, which counts the changes.
+  friend class IndentManagerBasic;
+  // Appends the record; answers its index.
+  int Add(const IndentRec& rec) {
+    FItems.push_back(rec);
+    return Count() - 1;
+  }
+  // Removes the record at the index (EListError when there is none).
+  void Delete(int index) {
+    if (index < 0 || index >= Count()) throw EListError("List index out of bounds");
+    FItems.erase(FItems.begin() + index);
+  }
+  void Clear() { FItems.clear(); }
+
+  std::vector<IndentRec> FItems;
 };
 
 class IndentManagerBasic {
@@ -53,17 +82,29 @@ class IndentManagerBasic {
   // Frees and removes the record at the index.
   void RemoveLeftIndent(int index);
   void RemoveRightIndent(int index);
+  // Removes the last records down to the given counts (what a failed layout left behind).
+  void TrimIndents(int leftCount, int rightCount);
+  // Counts every change of the records or the edges: queries asked again with the same count,
+  // owner and Y answer the same.
+  unsigned Changes() const { return FChanges; }
 
   int Width = 0;      // layout width of the cell
   int ClipWidth = 0;  // stored from the cell's paint call; no query reads it
-  TFreeList<IndentRec> LeftIndents;
-  TFreeList<IndentRec> RightIndents;
+  TIndentList LeftIndents;
+  TIndentList RightIndents;
   TIndentOwner CurrentOwner = nullptr;  // the block or cell now laying out its content
   int LeftOffset = 0;                   // X of the cell's left edge in the caller's coordinates
   int RightEdge = 0;                    // X of the cell's right edge in the same coordinates
 
+ protected:
+  int Append(TIndentList& list, const IndentRec& rec) {
+    ++FChanges;
+    return list.Add(rec);
+  }
+
  private:
   bool Counts(const IndentRec& rec, int y) const;
+  unsigned FChanges = 0;
 };
 
 // The indent manager that cells create: adds the registration of floats.

@@ -128,6 +128,8 @@ void TSectionList::ClearDocument() {
   DelayedImages.Clear();
   LinkFonts.Clear();
   BoxPropsPool.Clear();
+  RunFonts.Clear();
+  LinkLooks.Clear();
   PanelList.Clear();
   DrawList.Clear();
   FirstLineHook = nullptr;

@@ -103,6 +103,9 @@ class TSectionList : public TCell, public TObject {
 
   bool ShowImages = false;       // the viewer turns pictures on when it creates the root
   bool Printing = false;
+  // Every paint visits every section, as a printed page does: a check on the paints that leave
+  // out what lies outside their clip.
+  bool PaintEverySection = false;
   int YOff = 0;                 // document Y at the top of the view
   bool ControlsToPlace = false; // YOff changed: the controls are placed again after the next paint
   int SelB = 0;                 // selection start (inclusive), a document position
@@ -133,6 +136,8 @@ class TSectionList : public TCell, public TObject {
   TStringList DelayedImages;               // names of pictures that come later, with their waiting objects
   TList<TFontObj> LinkFonts;                        // every font run of a link; not owned
   TBoxPropsPool BoxPropsPool;                       // the box values that the document's blocks share
+  TFontPool RunFonts;                               // the fonts that the document's text runs share
+  TLinkLookPool LinkLooks;                          // the link looks that its link runs share
   TFontObj* HoverFont = nullptr;                    // the link run under the mouse
   bool HoverActive = false;                         // hover looks are shown
   TImageObj* HoverImage = nullptr;                  // the image under the mouse

@@ -35,12 +35,12 @@ void TMyFont::Assign(const TFont& source) {
 }
 
 namespace {
-bool IsBoxIndex(int i) {
+constexpr bool IsBoxIndex(int i) {
   return i >= static_cast<int>(PropertyIndex::MarginTop) && i <= static_cast<int>(PropertyIndex::Left);
 }
 
 // The properties a child element takes from its parent.
-bool IsInherited(int i) {
+constexpr bool IsInherited(int i) {
   using P = PropertyIndex;
   switch (static_cast<P>(i)) {
     case P::FontFamily:
@@ -86,7 +86,10 @@ class ScreenFontSelection {
 bool IsInheritedProperty(int i) { return IsInherited(i); }
 
 TProperties::TProperties() {
-  for (int i = 0; i < PropertyCount; ++i) Props[i] = NewSetValue(i);
+  // Every other value starts empty, as the array does.
+  for (int i = static_cast<int>(PropertyIndex::MarginTop); i <= static_cast<int>(PropertyIndex::Left); ++i)
+    Props[i] = PropValue(PropNotSet);
+  Props[PropertyIndex::ZIndex] = PropValue(0);
 }
 
 TProperties::~TProperties() = default;
@@ -100,12 +103,19 @@ void TProperties::InitDefaultProps(const TProperties& defaultRule) {
 }
 
 void TProperties::CopyInheritedProps(TProperties& parent) {
-  for (int i = 0; i < PropertyCount; ++i) {
-    if (IsInherited(i))
-      Props[i] = parent.Props[i];
-    else if (IsBoxIndex(i))
-      Props[i] = PropValue(PropNotSet);
-  }
+  using P = PropertyIndex;
+  static constexpr P Inherited[] = {P::FontFamily, P::FontSize,      P::FontStyle,     P::FontWeight,
+                                    P::TextAlign,  P::TextDecoration, P::Color,        P::Visibility,
+                                    P::LineHeight, P::ZIndex,        P::ListStyleType, P::ListStyleImage};
+  static_assert([] {
+    int listed = 0;
+    for (P i : Inherited) listed += IsInherited(static_cast<int>(i)) && !IsBoxIndex(static_cast<int>(i)) ? 1 : 0;
+    int all = 0;
+    for (int i = 0; i < PropertyCount; ++i) all += IsInherited(i) ? 1 : 0;
+    return listed == all && all == static_cast<int>(std::size(Inherited));
+  }());
+  for (P i : Inherited) Props[i] = parent.Props[i];
+  for (int i = static_cast<int>(P::MarginTop); i <= static_cast<int>(P::Left); ++i) Props[i] = PropValue(PropNotSet);
   TextBackground = parent.TextBackground;
   Charset = parent.Charset;
   IsLink = parent.IsLink;
@@ -322,6 +332,42 @@ void TProperties::FillFontInfo(ThtFontInfo& info) const {
   info.Size = FontPointSize(Props[P::FontSize].AsFloat());
   info.Charset = Charset;
   InstalledFontName(Props[P::FontFamily].AsText(), info.Name);
+}
+
+namespace {
+size_t MixFont(const std::string& name, int height, TFontStyles style, TColor color, TFontCharset charset,
+               TColor background) {
+  return std::hash<std::string>{}(name) ^ (static_cast<size_t>(static_cast<uint32_t>(height)) * 0x9E3779B1u) ^
+         (static_cast<size_t>(style) << 40) ^ (static_cast<size_t>(static_cast<uint32_t>(color)) * 31u) ^
+         (static_cast<size_t>(charset) << 48) ^ (static_cast<size_t>(static_cast<uint32_t>(background)) << 20);
+}
+}  // namespace
+
+size_t FontHash::operator()(const TMyFont& f) const {
+  return MixFont(f.Name(), f.Height(), f.Style(), f.Color(), f.Charset(), f.TextBackground);
+}
+
+bool FontEqual::operator()(const TMyFont& a, const TMyFont& b) const {
+  return a.Name() == b.Name() && a.Height() == b.Height() && a.Style() == b.Style() && a.Color() == b.Color() &&
+         a.Charset() == b.Charset() && a.TextBackground == b.TextBackground;
+}
+
+size_t FontInfosHash::operator()(const TFontInfoArray& fonts) const {
+  size_t hash = 0;
+  for (const ThtFontInfo& i : fonts.Ar)
+    hash = hash * 1000003u ^ MixFont(i.Name, i.Size, i.Style, i.Color, i.Charset, i.TextBackground);
+  return hash;
+}
+
+bool FontInfosEqual::operator()(const TFontInfoArray& a, const TFontInfoArray& b) const {
+  for (size_t k = 0; k < a.Ar.size(); ++k) {
+    const ThtFontInfo& x = a.Ar[k];
+    const ThtFontInfo& y = b.Ar[k];
+    if (!(x.Name == y.Name && x.Size == y.Size && x.Style == y.Style && x.Color == y.Color &&
+          x.TextBackground == y.TextBackground && x.Charset == y.Charset))
+      return false;
+  }
+  return true;
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "engine/HtmlUtils.h"
 #include "engine/StyleTypes.h"
@@ -50,6 +51,26 @@ class TMyFont : public TFont {
   // A TMyFont source gives its text background too.
   void Assign(const TFont& source) override;
 };
+
+// A document's one copy of each distinct font of its text runs (equal in name, height, style,
+// colour, character set and text background): runs of equal fonts share it. A shared font is
+// never changed; a run that needs another look shares another font.
+struct FontHash {
+  size_t operator()(const TMyFont& font) const;
+};
+struct FontEqual {
+  bool operator()(const TMyFont& a, const TMyFont& b) const;
+};
+using TFontPool = TInternPool<TMyFont, FontHash, FontEqual>;
+
+// Likewise the four link looks of the document's link runs.
+struct FontInfosHash {
+  size_t operator()(const TFontInfoArray& fonts) const;
+};
+struct FontInfosEqual {
+  bool operator()(const TFontInfoArray& a, const TFontInfoArray& b) const;
+};
+using TLinkLookPool = TInternPool<TFontInfoArray, FontInfosHash, FontInfosEqual>;
 
 // The style property set of one element (an entry of the property stack) or of one style rule.
 class TProperties : public TObject {

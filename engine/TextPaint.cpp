@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 #include "platform/Graphics.h"
 #include "platform/SysUtils.h"
@@ -90,6 +91,19 @@ int TSection::PaintSection(TCanvas& canvas, const TRect& clip, IndentManager& im
   SetTextAlign(dc, oldAlign);
   return result;
 }
+
+void TSection::PaintExtent(int& top, int& bottom) const {
+  // The rows PaintSection tests before it looks at any line.
+  if (Len == 0) {
+    top = std::numeric_limits<int>::max();
+    bottom = std::numeric_limits<int>::min();
+    return;
+  }
+  top = YValue;
+  bottom = Saturate(0LL + YValue + DrawHeight);
+}
+
+void TSection::PlaceUnpainted(IndentManager&, int x, int, int) { PaintX = x; }
 
 void TSection::PaintLine(TCanvas& canvas, IndentManager& imgr, LineRec& line, int y) {
   TSectionList* root = OwnerList;

@@ -121,9 +121,14 @@ class TSection : public TSectionBase {
   bool CharAt(int pos, char& ch, TSectionBase*& section) override;
 
   // ---- layout
+  // Gives the canvas the font that the latest layout left in it; false, leaving the canvas as it
+  // is, when that layout measured nothing.
+  bool RestoreLayoutFont(TCanvas& canvas) const;
   int LayOut(TCanvas& canvas, int x, int y, int cbx, int cby, int width, int availHeight, IndentManager& imgr,
              int& maxWidth, int& curs) override;
   void WidthRange(TCanvas& canvas, int& minWidth, int& maxWidth) override;
+  // Once measured, text without pictures keeps its range.
+  bool WidthRangeFixed() const override;
   // How many characters from start (count left) go on a line at Y. Floats met at the line's start
   // are registered with the indent manager at once (floatHeight gets the tallest); floats met after
   // other content are queued for the top of the next line.
@@ -140,6 +145,9 @@ class TSection : public TSectionBase {
   // caret, places controls and panels and queues floating images; records where every drawn line
   // went for the hit tests. Answers the section's bottom.
   int PaintSection(TCanvas& canvas, const TRect& clip, IndentManager& imgr, int x, int cbx, int cby) override;
+  // The rows of its lines (none when empty); left out, it keeps the X it was given.
+  void PaintExtent(int& top, int& bottom) const override;
+  void PlaceUnpainted(IndentManager& imgr, int x, int cbx, int cby) override;
   // The hit tests answer for the positions that the latest paint recorded.
   bool LinkAt(TCanvas& canvas, int x, int y, TUrlTarget*& link, TImageFormControlObj*& formControl) override;
   bool ObjectAt(int x, int y, TImageObj*& object, int& xInside, int& yInside) override;
@@ -202,4 +210,6 @@ class TSection : public TSectionBase {
 
   int FBreakSearchStart = 0;  // NextLineBreak's latest search: from here,
   int FNextBreak = -1;        // this break was found
+  const TFontObj* FLayoutFont = nullptr;  // the run whose font the latest layout left in the canvas
+  HFONT FRangeFont = nullptr;  // the font of the only run when the cached width range was measured
 };
