@@ -58,7 +58,7 @@ TFontObj::~TFontObj() = default;
 
 void TFontObj::EnsureLinkFonts() {
   if (LinkStateFonts) return;
-  LinkStateFonts = std::make_unique<TFontInfoArray>();
+  LinkStateFonts = std::make_shared<TFontInfoArray>();
   for (ThtFontInfo& info : LinkStateFonts->Ar) {
     info.Name = RunFont->Name();
     info.Size = RunFont->Size();

@@ -4,6 +4,8 @@
 
 #include "engine/HtmlSections.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr int AlignFloatLeft = 5;
@@ -49,12 +51,14 @@ bool HasFloat(const TIndentList& list) {
 }  // namespace
 
 void IndentManagerBasic::Clear() {
+  ++FChanges;
   LeftIndents.Clear();
   RightIndents.Clear();
   CurrentOwner = nullptr;
 }
 
 void IndentManagerBasic::ResetEdges(int leftOffset, int rightEdge) {
+  ++FChanges;
   LeftOffset = leftOffset;
   RightEdge = rightEdge;
   CurrentOwner = nullptr;
@@ -97,16 +101,28 @@ int IndentManagerBasic::NextIndentEndY(int y) const {
 }
 
 int IndentManagerBasic::AddLeftIndent(int x, int y) {
-  return LeftIndents.Add(NewIndent(x, y, OpenBottom, CurrentOwner));
+  return Append(LeftIndents, NewIndent(x, y, OpenBottom, CurrentOwner));
 }
 
 int IndentManagerBasic::AddRightIndent(int x, int y) {
-  return RightIndents.Add(NewIndent(x, y, OpenBottom, CurrentOwner));
+  return Append(RightIndents, NewIndent(x, y, OpenBottom, CurrentOwner));
 }
 
-void IndentManagerBasic::RemoveLeftIndent(int index) { LeftIndents.Delete(index); }
+void IndentManagerBasic::RemoveLeftIndent(int index) {
+  ++FChanges;
+  LeftIndents.Delete(index);
+}
 
-void IndentManagerBasic::RemoveRightIndent(int index) { RightIndents.Delete(index); }
+void IndentManagerBasic::RemoveRightIndent(int index) {
+  ++FChanges;
+  RightIndents.Delete(index);
+}
+
+void IndentManagerBasic::TrimIndents(int leftCount, int rightCount) {
+  ++FChanges;
+  while (LeftIndents.Count() > std::max(leftCount, 0)) LeftIndents.Delete(LeftIndents.Count() - 1);
+  while (RightIndents.Count() > std::max(rightCount, 0)) RightIndents.Delete(RightIndents.Count() - 1);
+}
 
 void IndentManager::AddImageFloat(int y, TFloatingObj* obj) {
   if (obj == nullptr) return;
@@ -116,10 +132,10 @@ void IndentManager::AddImageFloat(int y, TFloatingObj* obj) {
   if (obj->Align == AlignFloatLeft) {
     const long long edge = 0LL + LeftEdgeAt(y) - LeftOffset;
     obj->FloatX = Saturate(edge + obj->HSpaceLeft);
-    LeftIndents.Add(NewIndent(Saturate(edge + totalWidth), y, bottom, nullptr));
+    Append(LeftIndents, NewIndent(Saturate(edge + totalWidth), y, bottom, nullptr));
   } else if (obj->Align == AlignFloatRight) {
     const int x = Saturate(RightEdgeAt(y) - totalWidth);
-    RightIndents.Add(NewIndent(x, y, bottom, nullptr));
+    Append(RightIndents, NewIndent(x, y, bottom, nullptr));
     obj->FloatX = Saturate(0LL + x + obj->HSpaceLeft);
   }
 }
@@ -127,7 +143,7 @@ void IndentManager::AddImageFloat(int y, TFloatingObj* obj) {
 void IndentManager::AddBlockFloat(int y, int extent, int height, int align) {
   const int bottom = Saturate(0LL + y + height);
   if (align == AlignFloatLeft)
-    LeftIndents.Add(NewIndent(Saturate(0LL + extent - LeftOffset), y, bottom, nullptr));
+    Append(LeftIndents, NewIndent(Saturate(0LL + extent - LeftOffset), y, bottom, nullptr));
   else if (align == AlignFloatRight)
-    RightIndents.Add(NewIndent(Saturate(0LL + RightEdgeAt(y) - extent), y, bottom, nullptr));
+    Append(RightIndents, NewIndent(Saturate(0LL + RightEdgeAt(y) - extent), y, bottom, nullptr));
 }

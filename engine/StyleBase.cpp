@@ -334,22 +334,40 @@ void TProperties::FillFontInfo(ThtFontInfo& info) const {
   InstalledFontName(Props[P::FontFamily].AsText(), info.Name);
 }
 
-std::shared_ptr<TMyFont> TFontPool::Intern(std::unique_ptr<TMyFont> font) {
-  const size_t hash = std::hash<std::string>{}(font->Name()) ^
-                      (static_cast<size_t>(static_cast<uint32_t>(font->Height())) * 0x9E3779B1u) ^
-                      (static_cast<size_t>(font->Style()) << 40) ^ (static_cast<size_t>(font->Color()) * 31u) ^
-                      (static_cast<size_t>(font->Charset()) << 48) ^
-                      (static_cast<size_t>(static_cast<uint32_t>(font->TextBackground)) << 20);
-  auto [first, last] = FEntries.equal_range(hash);
-  for (auto it = first; it != last; ++it) {
-    const TMyFont& f = *it->second;
-    if (f.Name() == font->Name() && f.Height() == font->Height() && f.Style() == font->Style() &&
-        f.Color() == font->Color() && f.Charset() == font->Charset() && f.TextBackground == font->TextBackground)
-      return it->second;
+namespace {
+size_t MixFont(const std::string& name, int height, TFontStyles style, TColor color, TFontCharset charset,
+               TColor background) {
+  return std::hash<std::string>{}(name) ^ (static_cast<size_t>(static_cast<uint32_t>(height)) * 0x9E3779B1u) ^
+         (static_cast<size_t>(style) << 40) ^ (static_cast<size_t>(static_cast<uint32_t>(color)) * 31u) ^
+         (static_cast<size_t>(charset) << 48) ^ (static_cast<size_t>(static_cast<uint32_t>(background)) << 20);
+}
+}  // namespace
+
+size_t FontHash::operator()(const TMyFont& f) const {
+  return MixFont(f.Name(), f.Height(), f.Style(), f.Color(), f.Charset(), f.TextBackground);
+}
+
+bool FontEqual::operator()(const TMyFont& a, const TMyFont& b) const {
+  return a.Name() == b.Name() && a.Height() == b.Height() && a.Style() == b.Style() && a.Color() == b.Color() &&
+         a.Charset() == b.Charset() && a.TextBackground == b.TextBackground;
+}
+
+size_t FontInfosHash::operator()(const TFontInfoArray& fonts) const {
+  size_t hash = 0;
+  for (const ThtFontInfo& i : fonts.Ar)
+    hash = hash * 1000003u ^ MixFont(i.Name, i.Size, i.Style, i.Color, i.Charset, i.TextBackground);
+  return hash;
+}
+
+bool FontInfosEqual::operator()(const TFontInfoArray& a, const TFontInfoArray& b) const {
+  for (size_t k = 0; k < a.Ar.size(); ++k) {
+    const ThtFontInfo& x = a.Ar[k];
+    const ThtFontInfo& y = b.Ar[k];
+    if (!(x.Name == y.Name && x.Size == y.Size && x.Style == y.Style && x.Color == y.Color &&
+          x.TextBackground == y.TextBackground && x.Charset == y.Charset))
+      return false;
   }
-  std::shared_ptr<TMyFont> shared(std::move(font));
-  FEntries.emplace(hash, shared);
-  return shared;
+  return true;
 }
 
 namespace {
