@@ -439,9 +439,46 @@ const TStyleList::ElementRules* TStyleList::RulesFor(const std::string& key) {
   return it == FElementRules.end() ? nullptr : &it->second;
 }
 
+namespace {
+// The key of a part in ElementRules::CandidatesByPart.
+std::string PartKey(char kind, std::string_view text) {
+  std::string key;
+  key.reserve(text.size() + 1);
+  key.append(1, kind).append(text);
+  return key;
+}
+
+// Indexes a long candidate list by one part that an open element must have for each rule.
+void IndexCandidates(TStyleList::ElementRules& rules, const TStyleList& styles) {
+  constexpr size_t LongList = 24;
+  if (rules.DescendantCandidates.size() < LongList) return;
+  std::array<KeyWord, MaxDescendantWords> words;
+  for (size_t place = 0; place < rules.DescendantCandidates.size(); ++place) {
+    const size_t count = ReadKeyWords(styles.Strings(rules.DescendantCandidates[place]), words);
+    std::string part;
+    for (char kind : {'#', '.', 't', ':'}) {
+      for (size_t w = 1; w < count && part.empty(); ++w) {
+        const std::string_view text = kind == '#'   ? words[w].ID
+                                      : kind == '.' ? words[w].Class
+                                      : kind == 't' ? words[w].Tag
+                                                    : words[w].Pseudo;
+        if (!text.empty()) part = PartKey(kind, text);
+      }
+      if (!part.empty()) break;
+    }
+    if (part.empty())
+      rules.Unindexed.push_back(static_cast<int>(place));
+    else
+      rules.CandidatesByPart[part].push_back(static_cast<int>(place));
+  }
+  rules.Indexed = true;
+}
+}  // namespace
+
 const TStyleList::ElementRules& TStyleList::Remember(std::string key, ElementRules rules) {
   if (FElementRules.size() >= 4096) FElementRules.clear();  // a page of endless distinct classes stays bounded
   FElementRulesCount = Count();
+  IndexCandidates(rules, *this);
   return FElementRules.insert_or_assign(std::move(key), std::move(rules)).first->second;
 }
 
@@ -474,8 +511,31 @@ class Cascade {
     for (int i : rules.Rules) Merge(i);
     if (rules.DescendantCandidates.empty()) return;
     const std::vector<TStyleList::KeyFacts>& facts = FStyles.Facts();
-    for (int i : rules.DescendantCandidates)
+    auto tryCandidate = [&](int i) {
       if (OpenAncestors().MayHold(facts[static_cast<size_t>(i)].Ancestors)) MatchAncestors(i, FStyles.Strings(i));
+    };
+    if (!rules.Indexed) {
+      for (int i : rules.DescendantCandidates) tryCandidate(i);
+      return;
+    }
+    // Only the candidates that some open element's part names can fit; they are tried in their
+    // order in the list, as the full scan would.
+    std::vector<int> places = rules.Unindexed;
+    auto gather = [&](char kind, const std::string& text) {
+      if (text.empty()) return;
+      auto it = rules.CandidatesByPart.find(PartKey(kind, text));
+      if (it != rules.CandidatesByPart.end()) places.insert(places.end(), it->second.begin(), it->second.end());
+    };
+    for (int k = FHighestAncestor; k >= 1; --k) {
+      const TProperties* e = ElementStack.PropsAt(k);
+      gather('#', e->ID);
+      gather('.', e->Class);
+      gather('t', e->Tag);
+      gather(':', e->Pseudo);
+    }
+    std::sort(places.begin(), places.end());
+    places.erase(std::unique(places.begin(), places.end()), places.end());
+    for (int place : places) tryCandidate(rules.DescendantCandidates[static_cast<size_t>(place)]);
   }
 
   void ScanDescendantRules(const std::string& prefix) {
@@ -523,7 +583,9 @@ class Cascade {
       const TProperties* e = ElementStack.PropsAt(k);
       if (!WordFits(words[next], e->Tag, e->Class, e->ID, e->Pseudo)) continue;
       if (++next == count) {
-        Merge(index);
+        // Not recorded: whether it fits depends on the open elements, so it is matched anew for
+        // every element through the recorded candidates.
+        MergeAt(index);
         break;
       }
     }
@@ -531,10 +593,11 @@ class Cascade {
 
  private:
   void Merge(int index) {
-    if (const TProperties* rule = FStyles.RuleAt(index)) {
-      if (Record) Record->Rules.push_back(index);
-      MergeRule(FProps, *rule);
-    }
+    if (Record && FStyles.RuleAt(index)) Record->Rules.push_back(index);
+    MergeAt(index);
+  }
+  void MergeAt(int index) {
+    if (const TProperties* rule = FStyles.RuleAt(index)) MergeRule(FProps, *rule);
   }
 
   // The parts of the element's ancestors, gathered on first use.

@@ -84,6 +84,14 @@ class TStyleList : public TStringList {
   struct ElementRules {
     std::vector<int> Rules;
     std::vector<int> DescendantCandidates;
+    // For a long candidate list: the candidates' places in it by one part that some open element
+    // must have for the rule to fit (a part of an ancestor word: id first, then class, tag,
+    // pseudo-class), keyed by the part's kind letter and text; Unindexed holds the places of rules
+    // whose ancestor words name no part. Lets an element try only the rules that its open
+    // elements' parts name, instead of every candidate.
+    std::unordered_map<std::string, std::vector<int>> CandidatesByPart;
+    std::vector<int> Unindexed;
+    bool Indexed = false;
   };
   // The entry for the key, or nullptr; Remember stores one (bounded in number).
   const ElementRules* RulesFor(const std::string& key);
