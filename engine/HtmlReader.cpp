@@ -600,7 +600,7 @@ namespace {
 // Removes the entry at the index, keeping the tag counts.
 void RemoveEntry(int index) {
   auto it = OpenTagCounts.find(ElementStack.PropsAt(index)->Tag);
-  if (it != OpenTagCounts.end() && --it->second <= 0) OpenTagCounts.erase(it);
+  if (it != OpenTagCounts.end() && it->second > 0) --it->second;  // kept at 0: tags recur
   ElementStack.RemoveProps(index);
 }
 }  // namespace
@@ -611,7 +611,7 @@ void PopProps() {
 }
 
 void PopPropsTo(const std::string& tag) {
-  if (OpenTagCounts.find(tag) == OpenTagCounts.end()) return;
+  if (auto it = OpenTagCounts.find(tag); it == OpenTagCounts.end() || it->second <= 0) return;
   int found = -1;
   for (int i = ElementStack.PropStackTopIndex(); i >= 1; --i) {
     if (ElementStack.PropsAt(i)->Tag == tag) {

@@ -833,6 +833,11 @@ int ThtmlTable::LayOutContents(TCellObj& cell, TCanvas& canvas, int y, int width
   TCellObj::ContentsLayout& last = cell.LastLayout;
   if (pass > 0 && last.Pass == pass && last.Y == y && last.Width == width && last.Curs == curs &&
       PlainText(*cell.ContentCell)) {
+    // The canvas is left as that layout would leave it: in the font its last measuring section
+    // gave it (picture boxes sized later measure their text in what the canvas holds).
+    const TCell& contents = *cell.ContentCell;
+    for (int i = contents.Count() - 1; i >= 0; --i)
+      if (static_cast<const TSection*>(contents.Items(i))->RestoreLayoutFont(canvas)) break;
     curs = last.CursAfter;
     return last.Height;
   }

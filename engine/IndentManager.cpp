@@ -52,6 +52,7 @@ bool HasFloat(const TIndentList& list) {
 
 void IndentManagerBasic::Clear() {
   ++FChanges;
+  FFloats = 0;
   LeftIndents.Clear();
   RightIndents.Clear();
   CurrentOwner = nullptr;
@@ -83,16 +84,22 @@ int IndentManagerBasic::RightEdgeAt(int y) const {
 }
 
 int IndentManagerBasic::LowestFloatBottom() const {
+  if (FFloats == 0) return 0;
   return MaxOfTwo(LowestBottom(LeftIndents), LowestBottom(RightIndents));
 }
 
 void IndentManagerBasic::FloatBottoms(int& leftBottom, int& rightBottom) const {
+  if (FFloats == 0) {
+    leftBottom = rightBottom = 0;
+    return;
+  }
   // A float reaching the end of the coordinate range keeps its bottom there.
   leftBottom = HasFloat(LeftIndents) ? Saturate(LowestBottom(LeftIndents) + 1LL) : 0;
   rightBottom = HasFloat(RightIndents) ? Saturate(LowestBottom(RightIndents) + 1LL) : 0;
 }
 
 int IndentManagerBasic::NextIndentEndY(int y) const {
+  if (FFloats == 0) return y;
   int left = NextBottom(LeftIndents, y);
   int right = NextBottom(RightIndents, y);
   if (left == y) return right;
@@ -108,20 +115,21 @@ int IndentManagerBasic::AddRightIndent(int x, int y) {
   return Append(RightIndents, NewIndent(x, y, OpenBottom, CurrentOwner));
 }
 
-void IndentManagerBasic::RemoveLeftIndent(int index) {
+void IndentManagerBasic::Remove(TIndentList& list, int index) {
   ++FChanges;
-  LeftIndents.Delete(index);
+  const bool isFloat = index >= 0 && index < list.Count() && list.FItems[static_cast<size_t>(index)].Owner == nullptr;
+  list.Delete(index);
+  if (isFloat) --FFloats;
 }
 
-void IndentManagerBasic::RemoveRightIndent(int index) {
-  ++FChanges;
-  RightIndents.Delete(index);
-}
+void IndentManagerBasic::RemoveLeftIndent(int index) { Remove(LeftIndents, index); }
+
+void IndentManagerBasic::RemoveRightIndent(int index) { Remove(RightIndents, index); }
 
 void IndentManagerBasic::TrimIndents(int leftCount, int rightCount) {
   ++FChanges;
-  while (LeftIndents.Count() > std::max(leftCount, 0)) LeftIndents.Delete(LeftIndents.Count() - 1);
-  while (RightIndents.Count() > std::max(rightCount, 0)) RightIndents.Delete(RightIndents.Count() - 1);
+  while (LeftIndents.Count() > std::max(leftCount, 0)) Remove(LeftIndents, LeftIndents.Count() - 1);
+  while (RightIndents.Count() > std::max(rightCount, 0)) Remove(RightIndents, RightIndents.Count() - 1);
 }
 
 void IndentManager::AddImageFloat(int y, TFloatingObj* obj) {

@@ -99,12 +99,17 @@ class IndentManagerBasic {
  protected:
   int Append(TIndentList& list, const IndentRec& rec) {
     ++FChanges;
-    return list.Add(rec);
+    const int index = list.Add(rec);
+    if (rec.Owner == nullptr) ++FFloats;
+    return index;
   }
 
  private:
   bool Counts(const IndentRec& rec, int y) const;
+  // Removes the record at the index, keeping the count of floats.
+  void Remove(TIndentList& list, int index);
   unsigned FChanges = 0;
+  int FFloats = 0;  // owner-less records in both lists; without any the float queries answer at once
 };
 
 // The indent manager that cells create: adds the registration of floats.

@@ -376,12 +376,24 @@ namespace {
 class PreparedFonts {
  public:
   const TMyFont& FontFor(const TProperties& props) {
+    // Neighbouring elements mostly take one of a few fonts: those found last are tried first.
+    for (const Entry* recent : FRecent)
+      if (recent && recent->Matches(props)) return recent->Font;
     const uint64_t hash = HashOf(props);
     auto [first, last] = FFonts.equal_range(hash);
-    for (auto it = first; it != last; ++it)
-      if (it->second.Matches(props)) return it->second.Font;
-    if (FFonts.size() >= 4096) FFonts.clear();  // a page of endless distinct fonts stays bounded
-    return FFonts.emplace(hash, Entry(props))->second.Font;
+    const Entry* found = nullptr;
+    for (auto it = first; it != last && !found; ++it)
+      if (it->second.Matches(props)) found = &it->second;
+    if (!found) {
+      if (FFonts.size() >= 4096) {  // a page of endless distinct fonts stays bounded
+        FFonts.clear();
+        FRecent.fill(nullptr);
+      }
+      found = &FFonts.emplace(hash, Entry(props))->second;
+    }
+    std::copy_backward(FRecent.begin(), FRecent.end() - 1, FRecent.end());
+    FRecent[0] = found;
+    return found->Font;
   }
 
  private:
@@ -444,23 +456,21 @@ class PreparedFonts {
     return h;
   }
 
-  std::unordered_multimap<uint64_t, Entry> FFonts;
+  std::unordered_multimap<uint64_t, Entry> FFonts;  // its elements stay where they are until cleared
+  std::array<const Entry*, 4> FRecent{};
 };
 }  // namespace
 
 const TMyFont& TProperties::Font() {
   if (!CachedFont) {
     thread_local PreparedFonts prepared;
-    CachedFont = std::make_unique<TMyFont>();
-    CachedFont->Assign(prepared.FontFor(*this));
+    CachedFont = std::make_unique<TMyFont>(prepared.FontFor(*this));
   }
   return *CachedFont;
 }
 
 std::unique_ptr<TMyFont> TProperties::MakeFont() {
-  auto copy = std::make_unique<TMyFont>();
-  copy->Assign(Font());
-  return copy;
+  return std::make_unique<TMyFont>(Font());
 }
 
 void TProperties::CopyLinkFonts(TFontInfoArray& fonts) const {

@@ -383,9 +383,12 @@ struct TSection::Measurer {
     Last = &run;
     return Measures ? run.RunFont->Handle()->TextWidth(s, count) : 0;
   }
-  void Finish(TCanvas& canvas) {
-    if (Last != nullptr) SelectRunFont(canvas, *Last);
+  // Answers the run whose font the canvas now holds, nullptr when the step measured nothing.
+  const TFontObj* Finish(TCanvas& canvas) {
+    const TFontObj* last = Last;
+    if (last != nullptr) SelectRunFont(canvas, *last);
     Last = nullptr;
+    return last;
   }
   // The edges at Y, found again only when Y, the indents or their owner changed since the last
   // question (a line asks for them when it is fitted and again when it is closed).
@@ -521,6 +524,16 @@ int TSection::FitLine(Measurer& m, int start, int count, int y, IndentManager& i
     int widest = 0;
     for (const TFontObj* run : Fonts) widest = std::max(widest, run->tmMaxCharWidth);
     if (static_cast<int64_t>(n) * widest <= room) return n + breakChar;
+  }
+  // Nor does a whole text of one run that is known to fit: its measured width, taken in the font
+  // the run still has, is what fitting would add up.
+  if (start == 0 && n == Len && breakChar == 0 && m.Measures && Images.Empty() && PlacedControls.Empty() &&
+      Fonts.Count() == 1 && CachedMinWidth > 0 && FRangeFont != nullptr && CachedMaxWidth <= room) {
+    const TFontObj* run = Fonts.First();
+    if (run->Overhang == 0 && run->RunFont->Handle() == FRangeFont) {
+      m.Last = run;
+      return n;
+    }
   }
 
   int64_t used = 0;
@@ -752,6 +765,7 @@ int TSection::LayOut(TCanvas& canvas, int x, int y, int, int, int width, int, In
   SectionHeight = 0;
   Lines.clear();
 
+  FLayoutFont = nullptr;
   if (Len == 0) {
     int h = ClearOffset(ClearKind, y, imgr);
     SectionHeight = DrawHeight = h;
@@ -845,7 +859,7 @@ int TSection::LayOut(TCanvas& canvas, int x, int y, int, int, int width, int, In
     FinishLine(layout, q - p + 1);
     if (q == last) break;
   }
-  m.Finish(canvas);
+  FLayoutFont = m.Finish(canvas);
   // A narrower trial layout may have left room for more lines than the section keeps.
   if (Lines.capacity() > Lines.size()) Lines.shrink_to_fit();
 
@@ -858,6 +872,12 @@ int TSection::LayOut(TCanvas& canvas, int x, int y, int, int, int width, int, In
   SectionBottom = Saturate(0LL + y + SectionHeight);
   DrawBot = Saturate(0LL + y + DrawHeight);
   return SectionHeight;
+}
+
+bool TSection::RestoreLayoutFont(TCanvas& canvas) const {
+  if (FLayoutFont == nullptr) return false;
+  SelectRunFont(canvas, *FLayoutFont);
+  return true;
 }
 
 bool TSection::WidthRangeFixed() const {
@@ -910,6 +930,7 @@ void TSection::WidthRange(TCanvas& canvas, int& minWidth, int& maxWidth) {
 
   CachedMinWidth = minWidth;
   CachedMaxWidth = maxWidth;
+  FRangeFont = m.Measures && Fonts.Count() == 1 ? Fonts.First()->RunFont->Handle() : nullptr;
 }
 
 // ---- The tree dump ---------------------------------------------------------------------------

@@ -121,6 +121,9 @@ class TSection : public TSectionBase {
   bool CharAt(int pos, char& ch, TSectionBase*& section) override;
 
   // ---- layout
+  // Gives the canvas the font that the latest layout left in it; false, leaving the canvas as it
+  // is, when that layout measured nothing.
+  bool RestoreLayoutFont(TCanvas& canvas) const;
   int LayOut(TCanvas& canvas, int x, int y, int cbx, int cby, int width, int availHeight, IndentManager& imgr,
              int& maxWidth, int& curs) override;
   void WidthRange(TCanvas& canvas, int& minWidth, int& maxWidth) override;
@@ -207,4 +210,6 @@ class TSection : public TSectionBase {
 
   int FBreakSearchStart = 0;  // NextLineBreak's latest search: from here,
   int FNextBreak = -1;        // this break was found
+  const TFontObj* FLayoutFont = nullptr;  // the run whose font the latest layout left in the canvas
+  HFONT FRangeFont = nullptr;  // the font of the only run when the cached width range was measured
 };
