@@ -65,7 +65,9 @@ class TFontObj {
   int Pos;  // the run's first character in its section's text
   // Shared with the document's runs of an equal font: never changed in place (see TFontPool).
   std::shared_ptr<TMyFont> RunFont;
-  std::unique_ptr<TFontInfoArray> LinkStateFonts;  // 0 link, 1 visited, 2 hover, 3 visited and hovered
+  // 0 link, 1 visited, 2 hover, 3 visited and hovered; shared with the document's link runs of the
+  // same looks once the run is a link run of its section (see TSection::MakeLinkRun).
+  std::shared_ptr<TFontInfoArray> LinkStateFonts;
   int FontHeight = 0;  // tmHeight + tmExternalLeading
   int tmHeight = 0;
   int tmMaxCharWidth = 0;

@@ -3,6 +3,7 @@
 #include "engine/HtmlBlocks.h"
 
 #include <algorithm>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/BitmapDrawing.h"
@@ -189,15 +190,24 @@ void TBlock::ContentWidthRange(TCanvas& canvas, int& minWidth, int& maxWidth) {
   const TSectionList* root = ContentCell->OwnerList;
   const int pass = root != nullptr ? root->LayoutPass : 0;
   const unsigned sizes = root != nullptr ? root->SizeChanges : 0;
-  if (pass <= 0 || pass != FRangePass || sizes != FRangeSizes) {
+  if (pass <= 0 || (pass != FRangePass && !FRangeFixed) || sizes != FRangeSizes) {
+    FRangeFixed = false;
     ContentCell->WidthRangeAll(canvas, FRangeMin, FRangeMax);
     // Measuring may itself size a picture (a percentage width counts as 0 here): the answer holds
     // for the count as it stands afterwards.
     FRangePass = pass;
     FRangeSizes = root != nullptr ? root->SizeChanges : 0;
+    FRangeFixed = pass > 0 && std::all_of(ContentCell->begin(), ContentCell->end(),
+                                          [](const TSectionBase* section) { return section->WidthRangeFixed(); });
   }
   minWidth = FRangeMin;
   maxWidth = FRangeMax;
+}
+
+bool TBlock::WidthRangeFixed() const {
+  // Plain blocks and list items: their range adds only their own fixed box values to the content's.
+  // (Kinds with a width range of their own say nothing.)
+  return FRangeFixed && (typeid(*this) == typeid(TBlock) || typeid(*this) == typeid(TBlockLI));
 }
 
 void TBlock::WidthRange(TCanvas& canvas, int& minWidth, int& maxWidth) {

@@ -56,6 +56,7 @@ class TBlock : public TSectionBase {
   // what it hands its children.
   bool PlacedAtOnce() const override { return FPlaceAtOnce; }
   void WidthRange(TCanvas& canvas, int& minWidth, int& maxWidth) override;
+  bool WidthRangeFixed() const override;
 
   void CopySelection() override;
   bool LinkAt(TCanvas& canvas, int x, int y, TUrlTarget*& link, TImageFormControlObj*& formControl) override;
@@ -76,7 +77,8 @@ class TBlock : public TSectionBase {
   // entry in BoxEdges. autoCount: automatic values among margin-left, margin-right and width.
   virtual int ResolveWidth(TCanvas& canvas, int availWidth, int availHeight, int autoCount);
   // The width range of the content cell, measured once per layout pass while no picture or panel
-  // in the document changes size: every level of nested blocks asks for it again.
+  // in the document changes size: every level of nested blocks asks for it again. Content whose
+  // sections all keep a fixed range keeps it over later passes too.
   void ContentWidthRange(TCanvas& canvas, int& minWidth, int& maxWidth);
 
   // Settles the vertical margins once, collapsing the top margin with the bottom margin of the
@@ -142,6 +144,7 @@ class TBlock : public TSectionBase {
   unsigned FRangeSizes = 0;
   int FRangeMin = 0;
   int FRangeMax = 0;
+  bool FRangeFixed = false;  // every section of the content answered a fixed range
   bool TilePending = false;
   std::unique_ptr<TImageObj> BackgroundImage;
   std::unique_ptr<TBitmap> TiledPicture;

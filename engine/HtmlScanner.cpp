@@ -2,10 +2,12 @@
 // comments and declarations, carrying out include commands) and delivers one token at a time.
 #include "engine/HtmlScanner.h"
 
+#include <array>
 #include <climits>
 #include <cstring>
 #include <iterator>
 #include <string_view>
+#include <unordered_map>
 
 #include "engine/CssReader.h"
 #include "engine/DocumentHost.h"
@@ -206,6 +208,28 @@ static_assert(std::size(EntityNames) == 104);
 constexpr char OwnEntityChars[] = {'&', '<', '>', '"', '\'', '-', '\x99', '.'};
 constexpr int HellipRow = 7;  // 0-based row of "hellip"
 constexpr int FirstCodedRow = 8;
+
+// The row of a name in a table (the first row with that exact name), or -1.
+template <class Row, size_t N>
+int RowOfName(const Row (&table)[N], std::string_view name) {
+  static const std::unordered_map<std::string_view, int> rows = [&table] {
+    std::unordered_map<std::string_view, int> byName;
+    for (size_t row = 0; row < N; ++row) byName.emplace(table[row].Name, static_cast<int>(row));
+    return byName;
+  }();
+  auto it = rows.find(name);
+  return it == rows.end() ? -1 : it->second;
+}
+
+// The tag names in lower case, by row.
+const std::string& LowerTagName(size_t row) {
+  static const auto names = [] {
+    std::array<std::string, std::size(TagTable)> lower;
+    for (size_t i = 0; i < lower.size(); ++i) lower[i] = AnsiLowerCase(TagTable[i].Name);
+    return lower;
+  }();
+  return names[row];
+}
 
 constexpr int MaxTagName = 255;
 constexpr int MaxTextRun = 100;
@@ -417,7 +441,24 @@ void SetCurrent(char ch) {
 
 char PeekChar() { return RawChar(false); }
 
-void ReadChar() {
+namespace {
+// The next character of the main range when it needs none of ReadChar's care (no line end, tab,
+// end of source or include text): read at once. False when ReadChar must take it.
+inline bool ReadPlainChar() {
+  if (SourceKind == SourceInclude || Src.OpenCommentAtEnd || Src.MainPos >= Src.MainEnd) return false;
+  const char ch = *Src.MainPos;
+  if (static_cast<unsigned char>(ch) <= static_cast<unsigned char>(EofChar)) return false;
+  ++Src.MainPos;
+  if (SourcePos < INT32_MAX) ++SourcePos;
+  LineEndState = 0;
+  SetCurrent(ch);
+  return true;
+}
+}  // namespace
+
+namespace {
+// Everything ReadPlainChar leaves: line ends, tabs, the end of the source, include text.
+[[gnu::noinline]] void ReadCharWithCare() {
   if (Src.OpenCommentAtEnd) {
     SetCurrent(EofChar);
     return;
@@ -436,6 +477,11 @@ void ReadChar() {
   }
   SetCurrent(ch);
   if (ch == EofChar && InComment) throw EParseError(OpenCommentMessage);
+}
+}  // namespace
+
+void ReadChar() {
+  if (!ReadPlainChar()) ReadCharWithCare();
 }
 
 namespace {
@@ -522,10 +568,10 @@ void SkipConstruct() {
 
 }  // namespace
 
-void NextChar() {
-  for (;;) {
-    ReadChar();
-    if (NoMarkupMode || CurrentChar != '<' || PeekChar() != '!') return;
+namespace {
+// Removes the "<!" constructs that start at the current "<", one after another.
+[[gnu::noinline]] void RemoveConstructs() {
+  while (!NoMarkupMode && CurrentChar == '<' && PeekChar() == '!') {
     try {
       SkipConstruct();
     } catch (const EParseError&) {
@@ -534,7 +580,14 @@ void NextChar() {
       SetCurrent(EofChar);
       return;
     }
+    ReadChar();
   }
+}
+}  // namespace
+
+void NextChar() {
+  if (!ReadPlainChar()) ReadCharWithCare();
+  if (CurrentChar == '<' && !NoMarkupMode) RemoveConstructs();
 }
 
 void SkipBlanks() {
@@ -639,11 +692,7 @@ bool ReadAttribute(AttributeRead& attr) {
     attr.Name += CurrentCharUpper;
     NextChar();
   }
-  for (const AttributeRow& row : AttributeTable)
-    if (attr.Name == row.Name) {
-      attr.Symbol = row.Symbol;
-      break;
-    }
+  if (const int row = RowOfName(AttributeTable, attr.Name); row >= 0) attr.Symbol = AttributeTable[row].Symbol;
   SkipBlanks();
   attr.Value = attr.Symbol == BorderSy ? 1 : 0;
   if (CurrentChar == '=') {
@@ -711,15 +760,11 @@ void ReadTag() {
     NextChar();
   }
   HtmlSymbol symbol = CommandSy;
-  if (!name.empty()) {
-    for (int row = 0; row < static_cast<int>(std::size(TagTable)); ++row) {
-      if (name != TagTable[row].Name) continue;
-      if (!endTag)
-        symbol = TagTable[row].Start;
-      else if (row < TagsWithEnd)
-        symbol = TagTable[row].End;
-      break;
-    }
+  if (const int row = name.empty() ? -1 : RowOfName(TagTable, name); row >= 0) {
+    if (!endTag)
+      symbol = TagTable[row].Start;
+    else if (row < TagsWithEnd)
+      symbol = TagTable[row].End;
   }
 
   SkipBlanks();
@@ -740,6 +785,28 @@ void ReadTag() {
   CurrentSymbol = symbol;
 }
 
+// Appends, straight from the main range, the characters that follow the current one while each
+// would be appended as it is (no blank, line end, control character, "&" or "<") and the run has
+// room. The current character stays the last one appended, as if each had been read in turn.
+void AppendPlainRun() {
+  if (SourceKind == SourceInclude || Src.OpenCommentAtEnd) return;
+  const char* p = Src.MainPos;
+  const char* const end = Src.MainEnd;
+  int32_t pos = SourcePos;
+  while (p < end && SharedToken.Count() < MaxTextRun) {
+    const char ch = *p;
+    if (static_cast<unsigned char>(ch) <= ' ' || ch == '&' || ch == '<') break;
+    ++p;
+    if (pos < INT32_MAX) ++pos;
+    SharedToken.AppendChar(ch, pos);
+  }
+  if (p == Src.MainPos) return;
+  Src.MainPos = p;
+  SourcePos = pos;
+  LineEndState = 0;
+  SetCurrent(p[-1]);
+}
+
 // Appends a run of up to MaxTextRun characters; false when none applies here.
 bool ReadTextRun() {
   for (;;) {
@@ -751,6 +818,7 @@ bool ReadTextRun() {
       SkipBlanks();
     } else {
       SharedToken.AppendChar(CurrentChar, SourcePos);
+      AppendPlainRun();
       NextChar();
     }
   }
@@ -784,14 +852,14 @@ void NextToken() {
 // Tag names
 
 std::string TagNameOfSymbol(HtmlSymbol symbol) {
-  for (const TagRow& row : TagTable)
-    if (row.Start == symbol) return AnsiLowerCase(row.Name);
+  for (size_t row = 0; row < std::size(TagTable); ++row)
+    if (TagTable[row].Start == symbol) return LowerTagName(row);
   return {};
 }
 
 std::string TagNameOfEndSymbol(HtmlSymbol symbol) {
-  for (int row = 0; row < TagsWithEnd; ++row)
-    if (TagTable[row].End == symbol) return AnsiLowerCase(TagTable[row].Name);
+  for (size_t row = 0; row < TagsWithEnd; ++row)
+    if (TagTable[row].End == symbol) return LowerTagName(row);
   return {};
 }
 

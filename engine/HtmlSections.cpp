@@ -109,16 +109,6 @@ void TCellBasic::ZeroLastBottomMargin() {
   }
 }
 
-namespace {
-
-// Takes the records that a failed section left in the indent lists back out, down to the counts
-// they had before it started.
-void TrimIndents(TIndentList& list, int count) {
-  while (list.Count() > count) list.Delete(list.Count() - 1);
-}
-
-}  // namespace
-
 int TCellBasic::LayOutAll(TCanvas& canvas, int y, int width, int availHeight, int& maxWidth, int& curs) {
   if (IMgr == nullptr) throw EInvalidOperation("Cell has no indent manager");
   YValue = y;
@@ -144,8 +134,7 @@ int TCellBasic::LayOutAll(TCanvas& canvas, int y, int width, int availHeight, in
       // so that the sections after it lay out as if it had never been there.
       curs = savedCurs;
       IMgr->CurrentOwner = savedOwner;
-      TrimIndents(IMgr->LeftIndents, leftCount);
-      TrimIndents(IMgr->RightIndents, rightCount);
+      IMgr->TrimIndents(leftCount, rightCount);
       Delete(i);
       FDropped.emplace_back(section);
       if (OwnerList != nullptr) {

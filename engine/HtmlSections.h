@@ -93,6 +93,9 @@ class TSectionBase : public TIDObject {
   // The character stored at the position and the section that holds it.
   virtual bool CharAt(int pos, char& ch, TSectionBase*& section);
   virtual void WidthRange(TCanvas& canvas, int& minWidth, int& maxWidth);
+  // Whether WidthRange answers from now on what it answered last, whatever the layout pass: the
+  // blocks around may then keep their measured range from one pass to the next.
+  virtual bool WidthRangeFixed() const { return false; }
   // Adds the section (a block: its children) to the document's position list.
   virtual void RegisterPosition();
   // The section kind's own name, as the tree dump shows it.

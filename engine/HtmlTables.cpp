@@ -266,6 +266,17 @@ void TCellObj::ContentWidthRange(TCanvas& canvas, int& minWidth, int& maxWidth) 
   maxWidth = FRangeMax;
 }
 
+// ---- TCaptionSlot --------------------------------------------------------------------------
+
+TCaptionSlot::TCaptionSlot(TSectionList* document, const TCaptionSlot& source) : FDocument(document) {
+  if (source.FCell) FCell = std::make_unique<TCellObj>(document, *source.FCell);
+}
+
+TCellObj& TCaptionSlot::Cell() {
+  if (!FCell) FCell = std::make_unique<TCellObj>(FDocument, AlignTop, nullptr, nullptr);
+  return *FCell;
+}
+
 // ---- TCellList -----------------------------------------------------------------------------
 
 TCellList::TCellList(const TAttributeList* attributes, TProperties* props) {
@@ -299,7 +310,7 @@ TCellList::TCellList(TSectionList* document, const TCellList& source) {
 // ---- ThtmlTable: creation and the grid -----------------------------------------------------
 
 ThtmlTable::ThtmlTable(TSectionList* document, const TAttributeList* attributes)
-    : TSectionBase(document), CaptionCell(std::make_unique<TCellObj>(document, AlignTop, nullptr, nullptr)) {
+    : TSectionBase(document), CaptionCell(document) {
   if (attributes != nullptr) {
     for (const TAttribute* a : *attributes) {
       switch (a->Symbol) {
@@ -335,7 +346,7 @@ ThtmlTable::ThtmlTable(TSectionList* document, const TAttributeList* attributes)
 
 ThtmlTable::ThtmlTable(TSectionList* document, const ThtmlTable& source)
     : TSectionBase(document, source),
-      CaptionCell(std::make_unique<TCellObj>(document, *source.CaptionCell)),
+      CaptionCell(document, source.CaptionCell),
       SpansExpanded(source.SpansExpanded),
       BorderAttr(source.BorderAttr),
       TopCaption(source.TopCaption),
@@ -611,7 +622,7 @@ void ThtmlTable::WidthRange(TCanvas& canvas, int& minWidth, int& maxWidth) {
   minWidth = std::max(Sat(0LL + minSum + CellSpacing), WidthAttr);
   maxWidth = std::max(Sat(0LL + maxSum + CellSpacing), WidthAttr);
   int captionMax = 0;
-  CaptionCell->ContentWidthRange(canvas, CaptionMinWidth, captionMax);
+  CaptionWidthRange(canvas, CaptionMinWidth, captionMax);
   minWidth = std::max(minWidth, CaptionMinWidth);
   maxWidth = std::max(maxWidth, CaptionMinWidth);
   FRangeKey = {pass, WidthAttr};
@@ -795,7 +806,7 @@ void ThtmlTable::FindColumnWidths(TCanvas& canvas, int lineWidth) {
   }
   GridWidth = Sat(CellSpacing + SumOf(Widths, 0, NumCols));
   int captionMax = 0;
-  CaptionCell->ContentWidthRange(canvas, CaptionMinWidth, captionMax);
+  CaptionWidthRange(canvas, CaptionMinWidth, captionMax);
   TotalWidth = std::max(GridWidth, CaptionMinWidth);
 }
 
@@ -822,6 +833,11 @@ int ThtmlTable::LayOutContents(TCellObj& cell, TCanvas& canvas, int y, int width
   TCellObj::ContentsLayout& last = cell.LastLayout;
   if (pass > 0 && last.Pass == pass && last.Y == y && last.Width == width && last.Curs == curs &&
       PlainText(*cell.ContentCell)) {
+    // The canvas is left as that layout would leave it: in the font its last measuring section
+    // gave it (picture boxes sized later measure their text in what the canvas holds).
+    const TCell& contents = *cell.ContentCell;
+    for (int i = contents.Count() - 1; i >= 0; --i)
+      if (static_cast<const TSection*>(contents.Items(i))->RestoreLayoutFont(canvas)) break;
     curs = last.CursAfter;
     return last.Height;
   }
@@ -990,20 +1006,19 @@ int ThtmlTable::LayOut(TCanvas& canvas, int, int y, int, int, int, int, IndentMa
   if (key.Pass <= 0 || !(key == FLayoutKey) || FHeights.size() != static_cast<size_t>(Rows.Count())) {
     FLayoutKey = LayoutKey{};
     FindColumnWidths(canvas, lineWidth);
-    const TCell& caption = *CaptionCell->ContentCell;
+    const TCellObj* caption = CaptionCell.Made();
+    const bool captionAbove = TopCaption && caption != nullptr && caption->ContentCell->Count() > 0;
     FindRowHeights(canvas, FHeights, TopCaption ? Sat(0LL + y + CaptionHeight) : y,
-                   TopCaption && caption.Count() > 0 ? Sat(0LL + curs + caption.Len) : curs);
+                   captionAbove ? Sat(0LL + curs + caption->ContentCell->Len) : curs);
     FLayoutKey = key;
   }
 
   int captionMin = 0;
   int captionMax = 0;
-  CaptionCell->ContentWidthRange(canvas, captionMin, captionMax);
-  TCell& caption = *CaptionCell->ContentCell;
+  CaptionWidthRange(canvas, captionMin, captionMax);
   long long height = 0;
   if (TopCaption) {
-    int captionWidest = 0;
-    CaptionHeight = caption.LayOutAll(canvas, y, TotalWidth, captionMax, captionWidest, curs);
+    CaptionHeight = LayOutCaption(canvas, y, captionMax, curs);
     height = CaptionHeight;
     y = Sat(0LL + y + CaptionHeight);
   }
@@ -1029,8 +1044,7 @@ int ThtmlTable::LayOut(TCanvas& canvas, int, int y, int, int, int, int, IndentMa
   GridHeight = Sat(height - gridTop);
 
   if (!TopCaption) {
-    int captionWidest = 0;
-    CaptionHeight = caption.LayOutAll(canvas, Sat(0LL + y0 + GridHeight), TotalWidth, captionMax, captionWidest, curs);
+    CaptionHeight = LayOutCaption(canvas, Sat(0LL + y0 + GridHeight), captionMax, curs);
     height += CaptionHeight;
   }
   GridIndent = TotalWidth > GridWidth ? (TotalWidth - GridWidth) / 2 : 0;
@@ -1078,8 +1092,7 @@ void ThtmlTable::PaintTable(TCanvas& canvas, const TRect& clip, int x, int y) {
   TSectionList& root = *OwnerList;
   const int gx = Sat(0LL + x + GridIndent);
   PaintLeft = gx;
-  TCell& caption = *CaptionCell->ContentCell;
-  if (TopCaption) y = caption.PaintAll(canvas, clip, TotalWidth, x, y, CellOrigin, CellOrigin);
+  if (TopCaption) y = PaintCaption(canvas, clip, x, y);
 
   const int gridTop = y;
   std::vector<TRect> cutOuts;
@@ -1102,8 +1115,27 @@ void ThtmlTable::PaintTable(TCanvas& canvas, const TRect& clip, int x, int y) {
     else
       DrawBevelRectColored(&root, canvas, left, top, right, bottom, LightColor, DarkColor, true);
   }
-  if (!TopCaption)
-    caption.PaintAll(canvas, clip, TotalWidth, x, Sat(0LL + gridTop + GridHeight), CellOrigin, CellOrigin);
+  if (!TopCaption) PaintCaption(canvas, clip, x, Sat(0LL + gridTop + GridHeight));
+}
+
+void ThtmlTable::CaptionWidthRange(TCanvas& canvas, int& minWidth, int& maxWidth) {
+  minWidth = 0;
+  maxWidth = 0;
+  if (TCellObj* caption = CaptionCell.Made()) caption->ContentWidthRange(canvas, minWidth, maxWidth);
+}
+
+int ThtmlTable::LayOutCaption(TCanvas& canvas, int y, int availHeight, int& curs) {
+  if (TCellObj* caption = CaptionCell.Made()) {
+    int widest = 0;
+    return caption->ContentCell->LayOutAll(canvas, y, TotalWidth, availHeight, widest, curs);
+  }
+  return MaxOfTwo(0, Saturate(0LL - y));  // what an empty cell answers: down to Y 0 when above it
+}
+
+int ThtmlTable::PaintCaption(TCanvas& canvas, const TRect& clip, int x, int y) {
+  if (TCellObj* caption = CaptionCell.Made())
+    return caption->ContentCell->PaintAll(canvas, clip, TotalWidth, x, y, CellOrigin, CellOrigin);
+  return y;
 }
 
 int ThtmlTable::PaintRow(TCellList& row, int rowIndex, TCanvas& canvas, const TRect& clip, int x, int y,
@@ -1216,36 +1248,49 @@ TCellObj* ThtmlTable::CellAt(int x, int y) {
 
 bool ThtmlTable::LinkAt(TCanvas& canvas, int x, int y, TUrlTarget*& link, TImageFormControlObj*& formControl) {
   if (!(YValue <= y && y < SectionBottom)) return false;
-  if (InCaptionBand(y))
-    return InCaptionColumns(x) && CaptionCell->ContentCell->LinkAt(canvas, x, y, link, formControl);
+  if (InCaptionBand(y)) {
+    if (!InCaptionColumns(x)) return false;
+    if (TCellObj* caption = CaptionCell.Made()) return caption->ContentCell->LinkAt(canvas, x, y, link, formControl);
+    link = nullptr;
+    formControl = nullptr;
+    return false;
+  }
   TCellObj* cell = CellAt(x, y);
   return cell != nullptr && cell->ContentCell->LinkAt(canvas, x, y, link, formControl);
 }
 
 bool ThtmlTable::ObjectAt(int x, int y, TImageObj*& object, int& xInside, int& yInside) {
   if (!(YValue <= y && y < SectionBottom)) return false;
-  if (InCaptionBand(y))
-    return InCaptionColumns(x) && CaptionCell->ContentCell->ObjectAt(x, y, object, xInside, yInside);
+  if (InCaptionBand(y)) {
+    if (!InCaptionColumns(x)) return false;
+    if (TCellObj* caption = CaptionCell.Made()) return caption->ContentCell->ObjectAt(x, y, object, xInside, yInside);
+    object = nullptr;
+    return false;
+  }
   TCellObj* cell = CellAt(x, y);
   return cell != nullptr && cell->ContentCell->ObjectAt(x, y, object, xInside, yInside);
 }
 
 int ThtmlTable::CaretAt(TCanvas& canvas, int x, int y, int& caretX, int& lineTop, int& lineHeight, bool& onText) {
   if (!(YValue <= y && y < SectionBottom)) return -1;
-  if (InCaptionBand(y))
-    return InCaptionColumns(x) ? CaptionCell->ContentCell->CaretAt(canvas, x, y, caretX, lineTop, lineHeight, onText)
-                               : -1;
+  if (InCaptionBand(y)) {
+    TCellObj* caption = CaptionCell.Made();
+    return InCaptionColumns(x) && caption != nullptr
+               ? caption->ContentCell->CaretAt(canvas, x, y, caretX, lineTop, lineHeight, onText)
+               : -1;
+  }
   TCellObj* cell = CellAt(x, y);
   return cell != nullptr ? cell->ContentCell->CaretAt(canvas, x, y, caretX, lineTop, lineHeight, onText) : -1;
 }
 
 template <class Visit>
 bool ThtmlTable::VisitInOrder(Visit visit) {
-  if (TopCaption && visit(*CaptionCell->ContentCell)) return true;
+  TCellObj* caption = CaptionCell.Made();
+  if (TopCaption && caption != nullptr && visit(*caption->ContentCell)) return true;
   for (TCellList* row : Rows)
     for (TCellObj* cell : *row)
       if (cell != nullptr && visit(*cell->ContentCell)) return true;
-  return !TopCaption && visit(*CaptionCell->ContentCell);
+  return !TopCaption && caption != nullptr && visit(*caption->ContentCell);
 }
 
 void ThtmlTable::CopySelection() {
@@ -1269,7 +1314,8 @@ int ThtmlTable::ToSourcePos(int pos) {
 
 int ThtmlTable::FromSourcePos(int sourcePos, bool lookBack) {
   if (!lookBack) {
-    if (int pos = CaptionCell->ContentCell->FromSourcePos(sourcePos, false); pos >= 0) return pos;
+    if (const TCellObj* caption = CaptionCell.Made())
+      if (int pos = caption->ContentCell->FromSourcePos(sourcePos, false); pos >= 0) return pos;
     for (TCellList* row : Rows)
       for (TCellObj* cell : *row)
         if (cell != nullptr)
@@ -1282,7 +1328,8 @@ int ThtmlTable::FromSourcePos(int sourcePos, bool lookBack) {
       if (TCellObj* cell = row.Items(c))
         if (int pos = cell->ContentCell->FromSourcePos(sourcePos, true); pos >= 0) return pos;
   }
-  return CaptionCell->ContentCell->FromSourcePos(sourcePos, true);
+  const TCellObj* caption = CaptionCell.Made();
+  return caption != nullptr ? caption->ContentCell->FromSourcePos(sourcePos, true) : -1;
 }
 
 bool ThtmlTable::CaretToPoint(TCanvas* canvas, int pos, int& x, int& y) {
@@ -1292,7 +1339,8 @@ bool ThtmlTable::CaretToPoint(TCanvas* canvas, int pos, int& x, int& y) {
 
 bool ThtmlTable::CharAt(int pos, char& ch, TSectionBase*& section) {
   if (Len == 0 || pos < StartCurs || 0LL + pos > 0LL + StartCurs + Len) return false;
-  if (CaptionCell->ContentCell->CharAt(pos, ch, section)) return true;
+  if (const TCellObj* caption = CaptionCell.Made(); caption != nullptr && caption->ContentCell->CharAt(pos, ch, section))
+    return true;
   for (TCellList* row : Rows)
     for (TCellObj* cell : *row)
       if (cell != nullptr && cell->ContentCell->CharAt(pos, ch, section)) return true;
@@ -1529,9 +1577,10 @@ void DumpLine(std::string& out, int depth, const std::string& head, long long to
 void ThtmlTable::Dump(std::string& out, int depth) const {
   TSectionBase::Dump(out, depth);
   if (FDropped) return;
-  const TCell& caption = *CaptionCell->ContentCell;
+  const TCellObj* captionCell = CaptionCell.Made();
   auto dumpCaption = [&] {
-    if (caption.Count() == 0) return;
+    if (captionCell == nullptr || captionCell->ContentCell->Count() == 0) return;
+    const TCell& caption = *captionCell->ContentCell;
     DumpLine(out, depth + 1, "TCaption", caption.YValue, CaptionHeight, &caption);
     caption.Dump(out, depth + 2);
   };

@@ -106,6 +106,24 @@ class TCellObj : public TObject {
   int FRangeMax = 0;
 };
 
+// The caption cell of a table, made on first use: most tables have no caption, and a table whose
+// caption was never made lays out, paints and answers exactly as one with an empty caption.
+class TCaptionSlot {
+ public:
+  explicit TCaptionSlot(TSectionList* document) : FDocument(document) {}
+  // The copy for printing: a copy of the source's caption when it has one.
+  TCaptionSlot(TSectionList* document, const TCaptionSlot& source);
+  // The caption cell, made now when there is none.
+  TCellObj* operator->() { return &Cell(); }
+  TCellObj& Cell();
+  // The caption cell when it has been made, else nullptr.
+  TCellObj* Made() const { return FCell.get(); }
+
+ private:
+  TSectionList* FDocument;
+  std::unique_ptr<TCellObj> FCell;
+};
+
 // A row: cells in column order, an entry left empty where a column span covers the position.
 class TCellList : public TFreeList<TCellObj> {
  public:
@@ -164,7 +182,7 @@ class ThtmlTable : public TSectionBase {
   bool Dropped() const { return FDropped; }
 
   TFreeList<TCellList> Rows;
-  std::unique_ptr<TCellObj> CaptionCell;
+  TCaptionSlot CaptionCell;
   bool SpansExpanded = false;
   bool BorderAttr = false;
   bool TopCaption = true;
@@ -191,6 +209,12 @@ class ThtmlTable : public TSectionBase {
   TColor BorderColor = clNone;
 
  private:
+  // The caption's content width range; 0 and 0 without a caption cell.
+  void CaptionWidthRange(TCanvas& canvas, int& minWidth, int& maxWidth);
+  // Lays the caption out at Y; answers its height (an empty caption's height without a cell).
+  int LayOutCaption(TCanvas& canvas, int y, int availHeight, int& curs);
+  // Paints the caption at Y; answers the Y below it.
+  int PaintCaption(TCanvas& canvas, const TRect& clip, int x, int y);
   // A cell's width range with its padding, borders and the spacing to its left.
   void CellWidthRange(TCanvas& canvas, TCellObj& cell, int& cMin, int& cMax);
   // Column widths: minimum and maximum per column from the cells (pixel cell widths lower the

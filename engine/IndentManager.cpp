@@ -4,6 +4,8 @@
 
 #include "engine/HtmlSections.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr int AlignFloatLeft = 5;
@@ -49,12 +51,15 @@ bool HasFloat(const TIndentList& list) {
 }  // namespace
 
 void IndentManagerBasic::Clear() {
+  ++FChanges;
+  FFloats = 0;
   LeftIndents.Clear();
   RightIndents.Clear();
   CurrentOwner = nullptr;
 }
 
 void IndentManagerBasic::ResetEdges(int leftOffset, int rightEdge) {
+  ++FChanges;
   LeftOffset = leftOffset;
   RightEdge = rightEdge;
   CurrentOwner = nullptr;
@@ -79,16 +84,22 @@ int IndentManagerBasic::RightEdgeAt(int y) const {
 }
 
 int IndentManagerBasic::LowestFloatBottom() const {
+  if (FFloats == 0) return 0;
   return MaxOfTwo(LowestBottom(LeftIndents), LowestBottom(RightIndents));
 }
 
 void IndentManagerBasic::FloatBottoms(int& leftBottom, int& rightBottom) const {
+  if (FFloats == 0) {
+    leftBottom = rightBottom = 0;
+    return;
+  }
   // A float reaching the end of the coordinate range keeps its bottom there.
   leftBottom = HasFloat(LeftIndents) ? Saturate(LowestBottom(LeftIndents) + 1LL) : 0;
   rightBottom = HasFloat(RightIndents) ? Saturate(LowestBottom(RightIndents) + 1LL) : 0;
 }
 
 int IndentManagerBasic::NextIndentEndY(int y) const {
+  if (FFloats == 0) return y;
   int left = NextBottom(LeftIndents, y);
   int right = NextBottom(RightIndents, y);
   if (left == y) return right;
@@ -97,16 +108,29 @@ int IndentManagerBasic::NextIndentEndY(int y) const {
 }
 
 int IndentManagerBasic::AddLeftIndent(int x, int y) {
-  return LeftIndents.Add(NewIndent(x, y, OpenBottom, CurrentOwner));
+  return Append(LeftIndents, NewIndent(x, y, OpenBottom, CurrentOwner));
 }
 
 int IndentManagerBasic::AddRightIndent(int x, int y) {
-  return RightIndents.Add(NewIndent(x, y, OpenBottom, CurrentOwner));
+  return Append(RightIndents, NewIndent(x, y, OpenBottom, CurrentOwner));
 }
 
-void IndentManagerBasic::RemoveLeftIndent(int index) { LeftIndents.Delete(index); }
+void IndentManagerBasic::Remove(TIndentList& list, int index) {
+  ++FChanges;
+  const bool isFloat = index >= 0 && index < list.Count() && list.FItems[static_cast<size_t>(index)].Owner == nullptr;
+  list.Delete(index);
+  if (isFloat) --FFloats;
+}
 
-void IndentManagerBasic::RemoveRightIndent(int index) { RightIndents.Delete(index); }
+void IndentManagerBasic::RemoveLeftIndent(int index) { Remove(LeftIndents, index); }
+
+void IndentManagerBasic::RemoveRightIndent(int index) { Remove(RightIndents, index); }
+
+void IndentManagerBasic::TrimIndents(int leftCount, int rightCount) {
+  ++FChanges;
+  while (LeftIndents.Count() > std::max(leftCount, 0)) Remove(LeftIndents, LeftIndents.Count() - 1);
+  while (RightIndents.Count() > std::max(rightCount, 0)) Remove(RightIndents, RightIndents.Count() - 1);
+}
 
 void IndentManager::AddImageFloat(int y, TFloatingObj* obj) {
   if (obj == nullptr) return;
@@ -116,10 +140,10 @@ void IndentManager::AddImageFloat(int y, TFloatingObj* obj) {
   if (obj->Align == AlignFloatLeft) {
     const long long edge = 0LL + LeftEdgeAt(y) - LeftOffset;
     obj->FloatX = Saturate(edge + obj->HSpaceLeft);
-    LeftIndents.Add(NewIndent(Saturate(edge + totalWidth), y, bottom, nullptr));
+    Append(LeftIndents, NewIndent(Saturate(edge + totalWidth), y, bottom, nullptr));
   } else if (obj->Align == AlignFloatRight) {
     const int x = Saturate(RightEdgeAt(y) - totalWidth);
-    RightIndents.Add(NewIndent(x, y, bottom, nullptr));
+    Append(RightIndents, NewIndent(x, y, bottom, nullptr));
     obj->FloatX = Saturate(0LL + x + obj->HSpaceLeft);
   }
 }
@@ -127,7 +151,7 @@ void IndentManager::AddImageFloat(int y, TFloatingObj* obj) {
 void IndentManager::AddBlockFloat(int y, int extent, int height, int align) {
   const int bottom = Saturate(0LL + y + height);
   if (align == AlignFloatLeft)
-    LeftIndents.Add(NewIndent(Saturate(0LL + extent - LeftOffset), y, bottom, nullptr));
+    Append(LeftIndents, NewIndent(Saturate(0LL + extent - LeftOffset), y, bottom, nullptr));
   else if (align == AlignFloatRight)
-    RightIndents.Add(NewIndent(Saturate(0LL + RightEdgeAt(y) - extent), y, bottom, nullptr));
+    Append(RightIndents, NewIndent(Saturate(0LL + RightEdgeAt(y) - extent), y, bottom, nullptr));
 }

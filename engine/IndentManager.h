@@ -28,6 +28,10 @@ class TIndentList {
   bool Empty() const { return FItems.empty(); }
   auto begin() const { return FItems.begin(); }
   auto end() const { return FItems.end(); }
+
+ private:
+  // Changed only through the indent manager, which counts the changes.
+  friend class IndentManagerBasic;
   // Appends the record; answers its index.
   int Add(const IndentRec& rec) {
     FItems.push_back(rec);
@@ -40,7 +44,6 @@ class TIndentList {
   }
   void Clear() { FItems.clear(); }
 
- private:
   std::vector<IndentRec> FItems;
 };
 
@@ -79,6 +82,11 @@ class IndentManagerBasic {
   // Frees and removes the record at the index.
   void RemoveLeftIndent(int index);
   void RemoveRightIndent(int index);
+  // Removes the last records down to the given counts (what a failed layout left behind).
+  void TrimIndents(int leftCount, int rightCount);
+  // Counts every change of the records or the edges: queries asked again with the same count,
+  // owner and Y answer the same.
+  unsigned Changes() const { return FChanges; }
 
   int Width = 0;      // layout width of the cell
   int ClipWidth = 0;  // stored from the cell's paint call; no query reads it
@@ -88,8 +96,20 @@ class IndentManagerBasic {
   int LeftOffset = 0;                   // X of the cell's left edge in the caller's coordinates
   int RightEdge = 0;                    // X of the cell's right edge in the same coordinates
 
+ protected:
+  int Append(TIndentList& list, const IndentRec& rec) {
+    ++FChanges;
+    const int index = list.Add(rec);
+    if (rec.Owner == nullptr) ++FFloats;
+    return index;
+  }
+
  private:
   bool Counts(const IndentRec& rec, int y) const;
+  // Removes the record at the index, keeping the count of floats.
+  void Remove(TIndentList& list, int index);
+  unsigned FChanges = 0;
+  int FFloats = 0;  // owner-less records in both lists; without any the float queries answer at once
 };
 
 // The indent manager that cells create: adds the registration of floats.

@@ -129,6 +129,7 @@ void TSectionList::ClearDocument() {
   LinkFonts.Clear();
   BoxPropsPool.Clear();
   RunFonts.Clear();
+  LinkLooks.Clear();
   PanelList.Clear();
   DrawList.Clear();
   FirstLineHook = nullptr;

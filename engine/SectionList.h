@@ -139,6 +139,7 @@ class TSectionList : public TCell, public TObject {
   TList<TFontObj> LinkFonts;                        // every font run of a link; not owned
   TBoxPropsPool BoxPropsPool;                       // the box values that the document's blocks share
   TFontPool RunFonts;                               // the fonts that the document's text runs share
+  TLinkLookPool LinkLooks;                          // the link looks that its link runs share
   TFontObj* HoverFont = nullptr;                    // the link run under the mouse
   bool HoverActive = false;                         // hover looks are shown
   TImageObj* HoverImage = nullptr;                  // the image under the mouse

@@ -35,12 +35,12 @@ void TMyFont::Assign(const TFont& source) {
 }
 
 namespace {
-bool IsBoxIndex(int i) {
+constexpr bool IsBoxIndex(int i) {
   return i >= static_cast<int>(PropertyIndex::MarginTop) && i <= static_cast<int>(PropertyIndex::Left);
 }
 
 // The properties a child element takes from its parent.
-bool IsInherited(int i) {
+constexpr bool IsInherited(int i) {
   using P = PropertyIndex;
   switch (static_cast<P>(i)) {
     case P::FontFamily:
@@ -86,7 +86,10 @@ class ScreenFontSelection {
 bool IsInheritedProperty(int i) { return IsInherited(i); }
 
 TProperties::TProperties() {
-  for (int i = 0; i < PropertyCount; ++i) Props[i] = NewSetValue(i);
+  // Every other value starts empty, as the array does.
+  for (int i = static_cast<int>(PropertyIndex::MarginTop); i <= static_cast<int>(PropertyIndex::Left); ++i)
+    Props[i] = PropValue(PropNotSet);
+  Props[PropertyIndex::ZIndex] = PropValue(0);
 }
 
 TProperties::~TProperties() = default;
@@ -100,12 +103,19 @@ void TProperties::InitDefaultProps(const TProperties& defaultRule) {
 }
 
 void TProperties::CopyInheritedProps(TProperties& parent) {
-  for (int i = 0; i < PropertyCount; ++i) {
-    if (IsInherited(i))
-      Props[i] = parent.Props[i];
-    else if (IsBoxIndex(i))
-      Props[i] = PropValue(PropNotSet);
-  }
+  using P = PropertyIndex;
+  static constexpr P Inherited[] = {P::FontFamily, P::FontSize,      P::FontStyle,     P::FontWeight,
+                                    P::TextAlign,  P::TextDecoration, P::Color,        P::Visibility,
+                                    P::LineHeight, P::ZIndex,        P::ListStyleType, P::ListStyleImage};
+  static_assert([] {
+    int listed = 0;
+    for (P i : Inherited) listed += IsInherited(static_cast<int>(i)) && !IsBoxIndex(static_cast<int>(i)) ? 1 : 0;
+    int all = 0;
+    for (int i = 0; i < PropertyCount; ++i) all += IsInherited(i) ? 1 : 0;
+    return listed == all && all == static_cast<int>(std::size(Inherited));
+  }());
+  for (P i : Inherited) Props[i] = parent.Props[i];
+  for (int i = static_cast<int>(P::MarginTop); i <= static_cast<int>(P::Left); ++i) Props[i] = PropValue(PropNotSet);
   TextBackground = parent.TextBackground;
   Charset = parent.Charset;
   IsLink = parent.IsLink;
@@ -324,22 +334,40 @@ void TProperties::FillFontInfo(ThtFontInfo& info) const {
   InstalledFontName(Props[P::FontFamily].AsText(), info.Name);
 }
 
-std::shared_ptr<TMyFont> TFontPool::Intern(std::unique_ptr<TMyFont> font) {
-  const size_t hash = std::hash<std::string>{}(font->Name()) ^
-                      (static_cast<size_t>(static_cast<uint32_t>(font->Height())) * 0x9E3779B1u) ^
-                      (static_cast<size_t>(font->Style()) << 40) ^ (static_cast<size_t>(font->Color()) * 31u) ^
-                      (static_cast<size_t>(font->Charset()) << 48) ^
-                      (static_cast<size_t>(static_cast<uint32_t>(font->TextBackground)) << 20);
-  auto [first, last] = FEntries.equal_range(hash);
-  for (auto it = first; it != last; ++it) {
-    const TMyFont& f = *it->second;
-    if (f.Name() == font->Name() && f.Height() == font->Height() && f.Style() == font->Style() &&
-        f.Color() == font->Color() && f.Charset() == font->Charset() && f.TextBackground == font->TextBackground)
-      return it->second;
+namespace {
+size_t MixFont(const std::string& name, int height, TFontStyles style, TColor color, TFontCharset charset,
+               TColor background) {
+  return std::hash<std::string>{}(name) ^ (static_cast<size_t>(static_cast<uint32_t>(height)) * 0x9E3779B1u) ^
+         (static_cast<size_t>(style) << 40) ^ (static_cast<size_t>(static_cast<uint32_t>(color)) * 31u) ^
+         (static_cast<size_t>(charset) << 48) ^ (static_cast<size_t>(static_cast<uint32_t>(background)) << 20);
+}
+}  // namespace
+
+size_t FontHash::operator()(const TMyFont& f) const {
+  return MixFont(f.Name(), f.Height(), f.Style(), f.Color(), f.Charset(), f.TextBackground);
+}
+
+bool FontEqual::operator()(const TMyFont& a, const TMyFont& b) const {
+  return a.Name() == b.Name() && a.Height() == b.Height() && a.Style() == b.Style() && a.Color() == b.Color() &&
+         a.Charset() == b.Charset() && a.TextBackground == b.TextBackground;
+}
+
+size_t FontInfosHash::operator()(const TFontInfoArray& fonts) const {
+  size_t hash = 0;
+  for (const ThtFontInfo& i : fonts.Ar)
+    hash = hash * 1000003u ^ MixFont(i.Name, i.Size, i.Style, i.Color, i.Charset, i.TextBackground);
+  return hash;
+}
+
+bool FontInfosEqual::operator()(const TFontInfoArray& a, const TFontInfoArray& b) const {
+  for (size_t k = 0; k < a.Ar.size(); ++k) {
+    const ThtFontInfo& x = a.Ar[k];
+    const ThtFontInfo& y = b.Ar[k];
+    if (!(x.Name == y.Name && x.Size == y.Size && x.Style == y.Style && x.Color == y.Color &&
+          x.TextBackground == y.TextBackground && x.Charset == y.Charset))
+      return false;
   }
-  std::shared_ptr<TMyFont> shared(std::move(font));
-  FEntries.emplace(hash, shared);
-  return shared;
+  return true;
 }
 
 namespace {
@@ -348,12 +376,24 @@ namespace {
 class PreparedFonts {
  public:
   const TMyFont& FontFor(const TProperties& props) {
+    // Neighbouring elements mostly take one of a few fonts: those found last are tried first.
+    for (const Entry* recent : FRecent)
+      if (recent && recent->Matches(props)) return recent->Font;
     const uint64_t hash = HashOf(props);
     auto [first, last] = FFonts.equal_range(hash);
-    for (auto it = first; it != last; ++it)
-      if (it->second.Matches(props)) return it->second.Font;
-    if (FFonts.size() >= 4096) FFonts.clear();  // a page of endless distinct fonts stays bounded
-    return FFonts.emplace(hash, Entry(props))->second.Font;
+    const Entry* found = nullptr;
+    for (auto it = first; it != last && !found; ++it)
+      if (it->second.Matches(props)) found = &it->second;
+    if (!found) {
+      if (FFonts.size() >= 4096) {  // a page of endless distinct fonts stays bounded
+        FFonts.clear();
+        FRecent.fill(nullptr);
+      }
+      found = &FFonts.emplace(hash, Entry(props))->second;
+    }
+    std::copy_backward(FRecent.begin(), FRecent.end() - 1, FRecent.end());
+    FRecent[0] = found;
+    return found->Font;
   }
 
  private:
@@ -416,23 +456,21 @@ class PreparedFonts {
     return h;
   }
 
-  std::unordered_multimap<uint64_t, Entry> FFonts;
+  std::unordered_multimap<uint64_t, Entry> FFonts;  // its elements stay where they are until cleared
+  std::array<const Entry*, 4> FRecent{};
 };
 }  // namespace
 
 const TMyFont& TProperties::Font() {
   if (!CachedFont) {
     thread_local PreparedFonts prepared;
-    CachedFont = std::make_unique<TMyFont>();
-    CachedFont->Assign(prepared.FontFor(*this));
+    CachedFont = std::make_unique<TMyFont>(prepared.FontFor(*this));
   }
   return *CachedFont;
 }
 
 std::unique_ptr<TMyFont> TProperties::MakeFont() {
-  auto copy = std::make_unique<TMyFont>();
-  copy->Assign(Font());
-  return copy;
+  return std::make_unique<TMyFont>(Font());
 }
 
 void TProperties::CopyLinkFonts(TFontInfoArray& fonts) const {

@@ -52,18 +52,25 @@ class TMyFont : public TFont {
   void Assign(const TFont& source) override;
 };
 
-// A document's one copy of each distinct font of its text runs: runs of equal fonts share it. A
-// shared font is never changed; a run that needs another look shares another font.
-class TFontPool {
- public:
-  // The shared font equal to font (name, height, style, colour, character set, text background),
-  // which is kept when the pool has none.
-  std::shared_ptr<TMyFont> Intern(std::unique_ptr<TMyFont> font);
-  void Clear() { FEntries.clear(); }
-
- private:
-  std::unordered_multimap<size_t, std::shared_ptr<TMyFont>> FEntries;
+// A document's one copy of each distinct font of its text runs (equal in name, height, style,
+// colour, character set and text background): runs of equal fonts share it. A shared font is
+// never changed; a run that needs another look shares another font.
+struct FontHash {
+  size_t operator()(const TMyFont& font) const;
 };
+struct FontEqual {
+  bool operator()(const TMyFont& a, const TMyFont& b) const;
+};
+using TFontPool = TInternPool<TMyFont, FontHash, FontEqual>;
+
+// Likewise the four link looks of the document's link runs.
+struct FontInfosHash {
+  size_t operator()(const TFontInfoArray& fonts) const;
+};
+struct FontInfosEqual {
+  bool operator()(const TFontInfoArray& a, const TFontInfoArray& b) const;
+};
+using TLinkLookPool = TInternPool<TFontInfoArray, FontInfosHash, FontInfosEqual>;
 
 // The style property set of one element (an entry of the property stack) or of one style rule.
 class TProperties : public TObject {

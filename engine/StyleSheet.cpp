@@ -430,6 +430,49 @@ const std::vector<TStyleList::KeyFacts>& TStyleList::Facts() {
   return FFacts;
 }
 
+namespace {
+// Whether MergeRule copies a rule's value at index i: not an empty one, nor one that a new set
+// holds without its being given. Every set starts with the integer z-index 0, while a z-index
+// from style text is text: the starting value is no given z-index and must not wipe one set by an
+// earlier rule; a box value that was not given stays out likewise.
+bool MergesValue(const PropValue& v, int i) {
+  using P = PropertyIndex;
+  if (v.IsEmpty()) return false;
+  if (i == static_cast<int>(P::ZIndex) && v.IsInteger() && v.AsInteger() == 0) return false;
+  if (i >= static_cast<int>(P::MarginTop) && i <= static_cast<int>(P::Left) && v.IsInteger() &&
+      v.AsInteger() == PropNotSet)
+    return false;
+  return true;
+}
+
+// Copies one value of a rule into props, as MergeRule does for each.
+void MergeValue(TProperties& props, const PropValue& v, int i) {
+  using P = PropertyIndex;
+  auto index = static_cast<P>(i);
+  if (!MergesValue(v, i)) return;
+  if (i >= static_cast<int>(P::MarginTop) && i <= static_cast<int>(P::Left)) {
+    props.Props[i] = v;
+    props.SetHere[i] = true;
+    return;
+  }
+  props.Props[i] = v;
+  props.SetHere[i] = true;
+  switch (index) {
+    case P::FontFamily:
+    case P::FontSize:
+    case P::FontStyle:
+    case P::FontWeight:
+    case P::TextDecoration:
+    case P::Color:
+    case P::BackgroundColor:
+      if (props.IsLink && props.LinkStateFonts) FollowLinkFonts(props, index);
+      break;
+    default:
+      break;
+  }
+}
+}  // namespace
+
 const TStyleList::ElementRules* TStyleList::RulesFor(const std::string& key) {
   if (FElementRulesCount != Count()) {
     FElementRules.clear();
@@ -439,9 +482,46 @@ const TStyleList::ElementRules* TStyleList::RulesFor(const std::string& key) {
   return it == FElementRules.end() ? nullptr : &it->second;
 }
 
+namespace {
+// The key of a part in ElementRules::CandidatesByPart.
+std::string PartKey(char kind, std::string_view text) {
+  std::string key;
+  key.reserve(text.size() + 1);
+  key.append(1, kind).append(text);
+  return key;
+}
+
+// Indexes a long candidate list by one part that an open element must have for each rule.
+void IndexCandidates(TStyleList::ElementRules& rules, const TStyleList& styles) {
+  constexpr size_t LongList = 24;
+  if (rules.DescendantCandidates.size() < LongList) return;
+  std::array<KeyWord, MaxDescendantWords> words;
+  for (size_t place = 0; place < rules.DescendantCandidates.size(); ++place) {
+    const size_t count = ReadKeyWords(styles.Strings(rules.DescendantCandidates[place]), words);
+    std::string part;
+    for (char kind : {'#', '.', 't', ':'}) {
+      for (size_t w = 1; w < count && part.empty(); ++w) {
+        const std::string_view text = kind == '#'   ? words[w].ID
+                                      : kind == '.' ? words[w].Class
+                                      : kind == 't' ? words[w].Tag
+                                                    : words[w].Pseudo;
+        if (!text.empty()) part = PartKey(kind, text);
+      }
+      if (!part.empty()) break;
+    }
+    if (part.empty())
+      rules.Unindexed.push_back(static_cast<int>(place));
+    else
+      rules.CandidatesByPart[part].push_back(static_cast<int>(place));
+  }
+  rules.Indexed = true;
+}
+}  // namespace
+
 const TStyleList::ElementRules& TStyleList::Remember(std::string key, ElementRules rules) {
   if (FElementRules.size() >= 4096) FElementRules.clear();  // a page of endless distinct classes stays bounded
   FElementRulesCount = Count();
+  IndexCandidates(rules, *this);
   return FElementRules.insert_or_assign(std::move(key), std::move(rules)).first->second;
 }
 
@@ -471,11 +551,42 @@ class Cascade {
 
   // Merges the rules that an earlier cascade of the same tag, class and pseudo-class found.
   void ApplyRemembered(const TStyleList::ElementRules& rules) {
-    for (int i : rules.Rules) Merge(i);
+    int ruleIndex = -1;
+    const TProperties* rule = nullptr;
+    for (const auto& [index, i] : rules.Values) {
+      if (index != ruleIndex) {
+        ruleIndex = index;
+        rule = FStyles.RuleAt(index);
+      }
+      MergeValue(FProps, rule->Props[i], i);
+    }
     if (rules.DescendantCandidates.empty()) return;
     const std::vector<TStyleList::KeyFacts>& facts = FStyles.Facts();
-    for (int i : rules.DescendantCandidates)
+    auto tryCandidate = [&](int i) {
       if (OpenAncestors().MayHold(facts[static_cast<size_t>(i)].Ancestors)) MatchAncestors(i, FStyles.Strings(i));
+    };
+    if (!rules.Indexed) {
+      for (int i : rules.DescendantCandidates) tryCandidate(i);
+      return;
+    }
+    // Only the candidates that some open element's part names can fit; they are tried in their
+    // order in the list, as the full scan would.
+    std::vector<int> places = rules.Unindexed;
+    auto gather = [&](char kind, const std::string& text) {
+      if (text.empty()) return;
+      auto it = rules.CandidatesByPart.find(PartKey(kind, text));
+      if (it != rules.CandidatesByPart.end()) places.insert(places.end(), it->second.begin(), it->second.end());
+    };
+    for (int k = FHighestAncestor; k >= 1; --k) {
+      const TProperties* e = ElementStack.PropsAt(k);
+      gather('#', e->ID);
+      gather('.', e->Class);
+      gather('t', e->Tag);
+      gather(':', e->Pseudo);
+    }
+    std::sort(places.begin(), places.end());
+    places.erase(std::unique(places.begin(), places.end()), places.end());
+    for (int place : places) tryCandidate(rules.DescendantCandidates[static_cast<size_t>(place)]);
   }
 
   void ScanDescendantRules(const std::string& prefix) {
@@ -523,7 +634,9 @@ class Cascade {
       const TProperties* e = ElementStack.PropsAt(k);
       if (!WordFits(words[next], e->Tag, e->Class, e->ID, e->Pseudo)) continue;
       if (++next == count) {
-        Merge(index);
+        // Not recorded: whether it fits depends on the open elements, so it is matched anew for
+        // every element through the recorded candidates.
+        MergeAt(index);
         break;
       }
     }
@@ -531,10 +644,13 @@ class Cascade {
 
  private:
   void Merge(int index) {
-    if (const TProperties* rule = FStyles.RuleAt(index)) {
-      if (Record) Record->Rules.push_back(index);
-      MergeRule(FProps, *rule);
-    }
+    if (const TProperties* rule = FStyles.RuleAt(index); rule && Record)
+      for (int i = 0; i < PropertyCount; ++i)
+        if (MergesValue(rule->Props[i], i)) Record->Values.push_back({index, static_cast<uint8_t>(i)});
+    MergeAt(index);
+  }
+  void MergeAt(int index) {
+    if (const TProperties* rule = FStyles.RuleAt(index)) MergeRule(FProps, *rule);
   }
 
   // The parts of the element's ancestors, gathered on first use.
@@ -581,36 +697,10 @@ class TemporaryEntry {
 };
 }  // namespace
 
+
 void MergeRule(TProperties& props, const TProperties& rule) {
-  using P = PropertyIndex;
   for (int i = 0; i < PropertyCount; ++i) {
-    const PropValue& v = rule.Props[i];
-    if (v.IsEmpty()) continue;
-    auto index = static_cast<P>(i);
-    // Every set starts with the integer z-index 0, while a z-index from style text is text: the
-    // starting value is no given z-index and must not wipe one set by an earlier rule.
-    if (index == P::ZIndex && v.IsInteger() && v.AsInteger() == 0) continue;
-    if (i >= static_cast<int>(P::MarginTop) && i <= static_cast<int>(P::Left)) {
-      if (v.IsInteger() && v.AsInteger() == PropNotSet) continue;
-      props.Props[i] = v;
-      props.SetHere[i] = true;
-      continue;
-    }
-    props.Props[i] = v;
-    props.SetHere[i] = true;
-    switch (index) {
-      case P::FontFamily:
-      case P::FontSize:
-      case P::FontStyle:
-      case P::FontWeight:
-      case P::TextDecoration:
-      case P::Color:
-      case P::BackgroundColor:
-        if (props.IsLink && props.LinkStateFonts) FollowLinkFonts(props, index);
-        break;
-      default:
-        break;
-    }
+    MergeValue(props, rule.Props[i], i);
   }
 }
 

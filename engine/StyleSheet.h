@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/StyleBase.h"
@@ -78,12 +79,21 @@ class TStyleList : public TStringList {
   std::unordered_map<std::string, LinkLooks> LinkLooksByContext;
 
   // What the sheet's keys give an element by its tag, class and pseudo-class alone (elements with
-  // an id are not kept, as ids rarely repeat): the rules that its own keys name, in the order they
-  // are merged, and the descendant rules whose own word fits it, whose ancestor words are matched
-  // against the open elements each time. Emptied whenever the sheet changes.
+  // an id are not kept, as ids rarely repeat): the values of the rules that its own keys name (rule
+  // index, property index), in the order they are merged, and the descendant rules whose own word
+  // fits it, whose ancestor words are matched against the open elements each time. Emptied
+  // whenever the sheet changes.
   struct ElementRules {
-    std::vector<int> Rules;
+    std::vector<std::pair<int, uint8_t>> Values;
     std::vector<int> DescendantCandidates;
+    // For a long candidate list: the candidates' places in it by one part that some open element
+    // must have for the rule to fit (a part of an ancestor word: id first, then class, tag,
+    // pseudo-class), keyed by the part's kind letter and text; Unindexed holds the places of rules
+    // whose ancestor words name no part. Lets an element try only the rules that its open
+    // elements' parts name, instead of every candidate.
+    std::unordered_map<std::string, std::vector<int>> CandidatesByPart;
+    std::vector<int> Unindexed;
+    bool Indexed = false;
   };
   // The entry for the key, or nullptr; Remember stores one (bounded in number).
   const ElementRules* RulesFor(const std::string& key);

@@ -393,19 +393,14 @@ void FloatBoxInPixels(const BoxProps& values, int percentBase, int emSize, int e
   }
 }
 
-TSharedBoxProps TBoxPropsPool::Intern(const BoxProps& values) {
+size_t BoxPropsHash::operator()(const BoxProps& values) const {
   size_t hash = 0;
   for (const PropValue& v : values) hash = hash * 1000003u ^ v.Hash();
-  auto [first, last] = FEntries.equal_range(hash);
-  for (auto it = first; it != last; ++it)
-    if (*it->second == values) return TSharedBoxProps(it->second);
-  auto shared = std::make_shared<const BoxProps>(values);
-  FEntries.emplace(hash, shared);
-  return TSharedBoxProps(std::move(shared));
+  return hash;
 }
 
 TSharedBoxProps ShareBoxProps(TBoxPropsPool* pool, const BoxProps& values) {
-  return pool != nullptr ? pool->Intern(values) : TSharedBoxProps(std::make_shared<const BoxProps>(values));
+  return TSharedBoxProps(pool != nullptr ? pool->Intern(values) : std::make_shared<const BoxProps>(values));
 }
 
 void TProperties::CopyBoxProps(BoxProps& values) const {

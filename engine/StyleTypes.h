@@ -154,16 +154,33 @@ class TSharedBoxProps {
   std::shared_ptr<const BoxProps> FValues;
 };
 
-// A document's one copy of each distinct set of box values.
-class TBoxPropsPool {
+// One copy of each distinct value that a document's objects share: Intern answers the kept value
+// equal to the one given (by Equal, with equal values hashing equally by Hash), keeping the given
+// one when there is none. Shared values are never changed.
+template <class T, class Hash, class Equal = std::equal_to<T>>
+class TInternPool {
  public:
-  // The shared copy of values, made when the pool has none equal to them.
-  TSharedBoxProps Intern(const BoxProps& values);
+  std::shared_ptr<T> Intern(std::unique_ptr<T> value) {
+    const size_t hash = Hash{}(*value);
+    auto [first, last] = FEntries.equal_range(hash);
+    for (auto it = first; it != last; ++it)
+      if (Equal{}(*it->second, *value)) return it->second;
+    std::shared_ptr<T> shared(std::move(value));
+    FEntries.emplace(hash, shared);
+    return shared;
+  }
+  std::shared_ptr<T> Intern(const T& value) { return Intern(std::make_unique<T>(value)); }
   void Clear() { FEntries.clear(); }
 
  private:
-  std::unordered_multimap<size_t, std::shared_ptr<const BoxProps>> FEntries;
+  std::unordered_multimap<size_t, std::shared_ptr<T>> FEntries;
 };
+
+struct BoxPropsHash {
+  size_t operator()(const BoxProps& values) const;
+};
+// A document's one copy of each distinct set of box values.
+using TBoxPropsPool = TInternPool<BoxProps, BoxPropsHash>;
 // Values shared through pool, or held alone without one.
 TSharedBoxProps ShareBoxProps(TBoxPropsPool* pool, const BoxProps& values);
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <typeinfo>
 
 #include "platform/Graphics.h"
 #include "platform/SysUtils.h"
@@ -187,7 +188,9 @@ void TSection::AddToken(const TokenObj& token) {
 
 void TSection::AppendChars(const char* chars, const int32_t* positions, int count) {
   int newLen = Len + count;
-  if (static_cast<int>(SourceIndex.size()) < newLen + 1) GrowIndexBuffer(newLen + 500);
+  // Grown by doubling from a small start: most sections hold a few words.
+  if (static_cast<int>(SourceIndex.size()) < newLen + 1)
+    GrowIndexBuffer(std::max({newLen + 1, 2 * static_cast<int>(SourceIndex.size()), 64}));
   Text.append(chars, static_cast<size_t>(count));
   FNextBreak = -1;
   std::copy(positions, positions + count, SourceIndex.begin() + Len);
@@ -209,6 +212,7 @@ void TSection::PackSourceIndex() {
   }
   std::vector<int32_t>().swap(SourceIndex);
   SourceIndexCap = 0;
+  SourceRuns.shrink_to_fit();
   Text.shrink_to_fit();
 }
 
@@ -225,7 +229,13 @@ TFontObj* TSection::NewRunAtEnd(TProperties& props) {
 
 void TSection::MakeLinkRun(TFontObj& run, TProperties& props) {
   run.EnsureLinkFonts();
-  props.CopyLinkFonts(*run.LinkStateFonts);
+  auto looks = std::make_unique<TFontInfoArray>();
+  looks->CopyFontInfos(*run.LinkStateFonts);
+  props.CopyLinkFonts(*looks);
+  if (OwnerList != nullptr)
+    run.LinkStateFonts = OwnerList->LinkLooks.Intern(std::move(looks));
+  else
+    run.LinkStateFonts = std::move(looks);
   run.ApplyFontInfo((*run.LinkStateFonts)[TFontInfoArray::LinkFont]);
   if (TList<TFontObj>* linkFonts = LinkFontsOf(OwnerList); linkFonts && !run.InLinkList) {
     linkFonts->Add(&run);
@@ -373,13 +383,43 @@ struct TSection::Measurer {
     Last = &run;
     return Measures ? run.RunFont->Handle()->TextWidth(s, count) : 0;
   }
-  void Finish(TCanvas& canvas) {
-    if (Last != nullptr) SelectRunFont(canvas, *Last);
+  // Answers the run whose font the canvas now holds, nullptr when the step measured nothing.
+  const TFontObj* Finish(TCanvas& canvas) {
+    const TFontObj* last = Last;
+    if (last != nullptr) SelectRunFont(canvas, *last);
     Last = nullptr;
+    return last;
+  }
+  // The edges at Y, found again only when Y, the indents or their owner changed since the last
+  // question (a line asks for them when it is fitted and again when it is closed).
+  void EdgesAt(const IndentManager& imgr, int y, int& left, int& right) {
+    if (!FEdgesKnown || y != FEdgesY || imgr.Changes() != FEdgesChanges || imgr.CurrentOwner != FEdgesOwner ||
+        imgr.LeftOffset != FEdgesOffset || imgr.RightEdge != FEdgesRight) {
+      FLeft = imgr.LeftEdgeAt(y);
+      FRight = imgr.RightEdgeAt(y);
+      FEdgesKnown = true;
+      FEdgesY = y;
+      FEdgesChanges = imgr.Changes();
+      FEdgesOwner = imgr.CurrentOwner;
+      FEdgesOffset = imgr.LeftOffset;
+      FEdgesRight = imgr.RightEdge;
+    }
+    left = FLeft;
+    right = FRight;
   }
   TRunCursor Runs;
   bool Measures;  // a canvas without a device context measures every text as empty
   const TFontObj* Last = nullptr;
+
+ private:
+  bool FEdgesKnown = false;
+  int FEdgesY = 0;
+  unsigned FEdgesChanges = 0;
+  TIndentOwner FEdgesOwner = nullptr;
+  int FEdgesOffset = 0;
+  int FEdgesRight = 0;
+  int FLeft = 0;
+  int FRight = 0;
 };
 
 struct TSection::LineLayout {
@@ -474,7 +514,9 @@ int TSection::FitLine(Measurer& m, int start, int count, int y, IndentManager& i
     n = brk - start;
     breakChar = 1;  // the break belongs to the line
   }
-  int room = imgr.RightEdgeAt(y) - imgr.LeftEdgeAt(y);
+  int leftEdge = 0, rightEdge = 0;
+  m.EdgesAt(imgr, y, leftEdge, rightEdge);
+  int room = rightEdge - leftEdge;
 
   // A first line that must fit needs no measuring: no character is wider than the widest
   // character of any run.
@@ -482,6 +524,16 @@ int TSection::FitLine(Measurer& m, int start, int count, int y, IndentManager& i
     int widest = 0;
     for (const TFontObj* run : Fonts) widest = std::max(widest, run->tmMaxCharWidth);
     if (static_cast<int64_t>(n) * widest <= room) return n + breakChar;
+  }
+  // Nor does a whole text of one run that is known to fit: its measured width, taken in the font
+  // the run still has, is what fitting would add up.
+  if (start == 0 && n == Len && breakChar == 0 && m.Measures && Images.Empty() && PlacedControls.Empty() &&
+      Fonts.Count() == 1 && CachedMinWidth > 0 && FRangeFont != nullptr && CachedMaxWidth <= room) {
+    const TFontObj* run = Fonts.First();
+    if (run->Overhang == 0 && run->RunFont->Handle() == FRangeFont) {
+      m.Last = run;
+      return n;
+    }
   }
 
   int64_t used = 0;
@@ -666,8 +718,8 @@ void TSection::FinishLine(LineLayout& layout, int count) {
 
   line.LineStart = p;
   line.CharCount = count;
-  int right = layout.IMgr.RightEdgeAt(layout.Y);
-  int left = layout.IMgr.LeftEdgeAt(layout.Y);
+  int left = 0, right = 0;
+  layout.M.EdgesAt(layout.IMgr, layout.Y, left, right);
   switch (TextAlign) {
     case 2:
       line.LineIndent =
@@ -713,6 +765,7 @@ int TSection::LayOut(TCanvas& canvas, int x, int y, int, int, int width, int, In
   SectionHeight = 0;
   Lines.clear();
 
+  FLayoutFont = nullptr;
   if (Len == 0) {
     int h = ClearOffset(ClearKind, y, imgr);
     SectionHeight = DrawHeight = h;
@@ -721,7 +774,10 @@ int TSection::LayOut(TCanvas& canvas, int x, int y, int, int, int width, int, In
     return h;
   }
 
-  int w = std::min(imgr.RightEdgeAt(y) - imgr.LeftEdgeAt(y), width);
+  Measurer m(*this, canvas);
+  int leftEdge = 0, rightEdge = 0;
+  m.EdgesAt(imgr, y, leftEdge, rightEdge);
+  int w = std::min(rightEdge - leftEdge, width);
   maxWidth = w;
   for (TFloatingObj* obj : Images) {
     GetObjectSize(*obj, canvas, Fonts.FontObjAt(obj->Pos), w);
@@ -732,7 +788,6 @@ int TSection::LayOut(TCanvas& canvas, int x, int y, int, int, int width, int, In
     if (control->NativeControlSize(cw, ch)) maxWidth = std::max(maxWidth, cw);
   }
 
-  Measurer m(*this, canvas);
   LineLayout layout{canvas, m, imgr, x, y, 0, 0, 0, {}};
   const int last = Len - 1;
   auto isBreakable = [](char c) { return c == ' ' || c == FormControlChar || c == ImageChar; };
@@ -804,7 +859,7 @@ int TSection::LayOut(TCanvas& canvas, int x, int y, int, int, int width, int, In
     FinishLine(layout, q - p + 1);
     if (q == last) break;
   }
-  m.Finish(canvas);
+  FLayoutFont = m.Finish(canvas);
   // A narrower trial layout may have left room for more lines than the section keeps.
   if (Lines.capacity() > Lines.size()) Lines.shrink_to_fit();
 
@@ -817,6 +872,17 @@ int TSection::LayOut(TCanvas& canvas, int x, int y, int, int, int width, int, In
   SectionBottom = Saturate(0LL + y + SectionHeight);
   DrawBot = Saturate(0LL + y + DrawHeight);
   return SectionHeight;
+}
+
+bool TSection::RestoreLayoutFont(TCanvas& canvas) const {
+  if (FLayoutFont == nullptr) return false;
+  SelectRunFont(canvas, *FLayoutFont);
+  return true;
+}
+
+bool TSection::WidthRangeFixed() const {
+  // The answer WidthRange keeps (kinds that measure otherwise say nothing).
+  return typeid(*this) == typeid(TSection) && CachedMinWidth > 0 && Images.Empty();
 }
 
 void TSection::WidthRange(TCanvas& canvas, int& minWidth, int& maxWidth) {
@@ -864,6 +930,7 @@ void TSection::WidthRange(TCanvas& canvas, int& minWidth, int& maxWidth) {
 
   CachedMinWidth = minWidth;
   CachedMaxWidth = maxWidth;
+  FRangeFont = m.Measures && Fonts.Count() == 1 ? Fonts.First()->RunFont->Handle() : nullptr;
 }
 
 // ---- The tree dump ---------------------------------------------------------------------------

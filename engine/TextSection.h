@@ -121,9 +121,14 @@ class TSection : public TSectionBase {
   bool CharAt(int pos, char& ch, TSectionBase*& section) override;
 
   // ---- layout
+  // Gives the canvas the font that the latest layout left in it; false, leaving the canvas as it
+  // is, when that layout measured nothing.
+  bool RestoreLayoutFont(TCanvas& canvas) const;
   int LayOut(TCanvas& canvas, int x, int y, int cbx, int cby, int width, int availHeight, IndentManager& imgr,
              int& maxWidth, int& curs) override;
   void WidthRange(TCanvas& canvas, int& minWidth, int& maxWidth) override;
+  // Once measured, text without pictures keeps its range.
+  bool WidthRangeFixed() const override;
   // How many characters from start (count left) go on a line at Y. Floats met at the line's start
   // are registered with the indent manager at once (floatHeight gets the tallest); floats met after
   // other content are queued for the top of the next line.
@@ -206,4 +211,6 @@ class TSection : public TSectionBase {
 
   int FBreakSearchStart = 0;  // NextLineBreak's latest search: from here,
   int FNextBreak = -1;        // this break was found
+  const TFontObj* FLayoutFont = nullptr;  // the run whose font the latest layout left in the canvas
+  HFONT FRangeFont = nullptr;  // the font of the only run when the cached width range was measured
 };

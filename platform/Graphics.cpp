@@ -133,6 +133,14 @@ int TFontHandle::TextWidth(const char* s, int count) const {
 int TFontHandle::FitCount(const char* s, int count, int maxExtent, int& width) const {
   long long total = 0;
   int fitted = 0;
+  // Four characters at a time while all four fit, then one at a time up to the first that does not.
+  const auto* bytes = reinterpret_cast<const unsigned char*>(s);
+  for (; fitted + 4 <= count; fitted += 4) {
+    const long long next = total + FAdvances[bytes[fitted]] + FAdvances[bytes[fitted + 1]] +
+                           FAdvances[bytes[fitted + 2]] + FAdvances[bytes[fitted + 3]];
+    if (next > maxExtent) break;
+    total = next;
+  }
   for (; fitted < count; ++fitted) {
     const long long next = total + FAdvances[static_cast<unsigned char>(s[fitted])];
     if (next > maxExtent) break;

@@ -1165,6 +1165,58 @@ TEST_F(StyleStack, AncestorRulesAmongManyKeys) {
   EXPECT_EQ(plain.Props[P::FontWeight], PropValue("normal"));
 }
 
+TEST_F(StyleStack, RememberedAncestorRulesFindTheirAncestorsParts) {
+  // Enough descendant rules for "span" that a second span looks them up by its open elements'
+  // ids, classes and tags: it must take exactly the rules that the first span's full scan took,
+  // in the same order.
+  for (int i = 0; i < 40; ++i)
+    Sheet.AddRuleProperty("span 1" + Sheet.NextDescendantNumber() + "div.k" + IntToStr(i) + " ", "margin-left",
+                          IntToStr(i) + "px");
+  Sheet.AddRuleProperty("span 1" + Sheet.NextDescendantNumber() + "ul ", "margin-right", "1px");
+  Sheet.AddRuleProperty("span 1" + Sheet.NextDescendantNumber() + "ul#list ", "margin-top", "4px");
+  Sheet.AddRuleProperty("span 1" + Sheet.NextDescendantNumber() + "li ", "margin-bottom", "5px");
+  Sheet.AddRuleProperty("span 1" + Sheet.NextDescendantNumber() + "div#main ", "margin-bottom", "6px");
+  Sheet.AddRuleProperty("span 1" + Sheet.NextDescendantNumber() + "p.k7 ", "font-weight", "bold");
+  Push("div", "k3", "main");
+  Push("ul", "", "list");
+  Push("li");
+  PropValue looks[3][5];  // the later spans take the remembered rules
+  for (auto& look : looks) {
+    TProperties& span = Push("span");
+    look[0] = span.Props[P::MarginLeft];
+    look[1] = span.Props[P::MarginRight];
+    look[2] = span.Props[P::MarginTop];
+    look[3] = span.Props[P::FontWeight];
+    look[4] = span.Props[P::MarginBottom];
+    Pop();
+  }
+  for (const auto& look : looks) {
+    EXPECT_EQ(look[0], PropValue("3px"));  // by class
+    EXPECT_EQ(look[1], PropValue("1px"));  // by tag
+    EXPECT_EQ(look[2], PropValue("4px"));  // by id
+    EXPECT_EQ(look[3], PropValue("normal"));
+  }
+  EXPECT_EQ(looks[2][4], looks[0][4]);  // the later rule wins in every cascade
+  Push("p", "k7");
+  EXPECT_EQ(Push("span").Props[P::FontWeight], PropValue("bold"));
+
+  // Outside those elements a span takes none of the rules that fitted the first one.
+  ElementStack.Clear();
+  SetUp();
+  for (int i = 0; i < 40; ++i)
+    Sheet.AddRuleProperty("span 1" + Sheet.NextDescendantNumber() + "div.k" + IntToStr(i) + " ", "margin-left",
+                          IntToStr(i) + "px");
+  Push("div", "k3");
+  EXPECT_EQ(Push("span").Props[P::MarginLeft], PropValue("3px"));
+  Pop();
+  Pop();
+  Push("div", "k4");
+  EXPECT_EQ(Push("span").Props[P::MarginLeft], PropValue("4px"));
+  Pop();
+  Pop();
+  EXPECT_EQ(Push("span").Props[P::MarginLeft], PropValue(PropNotSet));
+}
+
 TEST_F(StyleStack, FontSizesResolveAgainstTheParent) {
   Sheet.AddRuleProperty("div", "font-size", "10pt");
   Sheet.AddRuleProperty("span", "font-size", "2em");
