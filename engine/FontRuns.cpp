@@ -13,6 +13,19 @@ std::shared_ptr<TMyFont> ShareFont(TSection* section, std::unique_ptr<TMyFont> f
   if (section != nullptr && section->OwnerList != nullptr) return section->OwnerList->RunFonts.Intern(std::move(font));
   return std::shared_ptr<TMyFont>(std::move(font));
 }
+
+// A copy of base with the name, size, style, text background and colour of the description (not
+// its character set).
+std::unique_ptr<TMyFont> FontWithLook(const TMyFont& base, const ThtFontInfo& info) {
+  auto font = std::make_unique<TMyFont>();
+  font->Assign(base);
+  font->SetName(info.Name);
+  font->SetSize(info.Size);
+  font->SetStyle(info.Style);
+  font->TextBackground = info.TextBackground;
+  font->SetColor(info.Color);
+  return font;
+}
 }  // namespace
 
 void TUrlTarget::CopyLink(const TUrlTarget& other) {
@@ -38,18 +51,14 @@ TFontObj::TFontObj(TSection* section, std::unique_ptr<TMyFont> font, int pos) : 
 
 TFontObj::TFontObj(TSection* section, const TFontObj& source)
     : Section(section), Pos(source.Pos), ScriptKind(source.ScriptKind) {
-  auto font = std::make_unique<TMyFont>();
-  font->Assign(*source.RunFont);
   if (source.LinkStateFonts) {
     // The copy is printed: it shows the plain link look whatever the source shows now.
-    const ThtFontInfo& link = (*source.LinkStateFonts)[TFontInfoArray::LinkFont];
-    font->SetName(link.Name);
-    font->SetSize(link.Size);
-    font->SetStyle(link.Style);
-    font->TextBackground = link.TextBackground;
-    font->SetColor(link.Color);
+    RunFont = ShareFont(section, FontWithLook(*source.RunFont, (*source.LinkStateFonts)[TFontInfoArray::LinkFont]));
+  } else {
+    auto font = std::make_unique<TMyFont>();
+    font->Assign(*source.RunFont);
+    RunFont = ShareFont(section, std::move(font));
   }
-  RunFont = ShareFont(section, std::move(font));
   UrlTarget.CopyLink(source.UrlTarget);
   UpdateMetrics();
 }
@@ -76,14 +85,7 @@ void TFontObj::ReplaceFont(std::unique_ptr<TMyFont> font) {
 }
 
 void TFontObj::ApplyFontInfo(const ThtFontInfo& info) {
-  auto font = std::make_unique<TMyFont>();
-  font->Assign(*RunFont);
-  font->SetName(info.Name);
-  font->SetSize(info.Size);
-  font->SetStyle(info.Style);
-  font->TextBackground = info.TextBackground;
-  font->SetColor(info.Color);
-  RunFont = ShareFont(Section, std::move(font));
+  RunFont = ShareFont(Section, FontWithLook(*RunFont, info));
   UpdateMetrics();
 }
 

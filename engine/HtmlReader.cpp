@@ -3,6 +3,7 @@
 #include "engine/HtmlReader.h"
 
 #include <algorithm>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 
@@ -382,7 +383,7 @@ void StartParse(TSectionList* root, int sourceKind) {
 }
 
 // Runs the HTML parse over the source; a failure inside it ends it quietly.
-void RunHtmlParse(const std::string& source) {
+void RunHtmlParse(std::string_view source) {
   SetScannerSource(SourceKind, source.data(), source.data() + source.size());
   StartReinheritBudget(source.size());
   try {
@@ -396,7 +397,7 @@ void RunHtmlParse(const std::string& source) {
   FinishParse();
 }
 
-void ParseHtmlSource(TSectionList* root, int sourceKind, const std::string& source) {
+void ParseHtmlSource(TSectionList* root, int sourceKind, std::string_view source) {
   ParseRunScope running;
   StartParse(root, sourceKind);
   RunHtmlParse(source);
@@ -467,8 +468,9 @@ void ParseHtmlFile(TSectionList* root, const std::string& fileName) {
 }
 
 void ParseHtmlBuffer(TSectionList* root, const char* buffer, int bufferLength) {
-  std::string source;
-  if (buffer && bufferLength > 0) source.assign(buffer, static_cast<size_t>(bufferLength));
+  // Read in place: the caller's bytes outlive the parse.
+  std::string_view source;
+  if (buffer && bufferLength > 0) source = std::string_view(buffer, static_cast<size_t>(bufferLength));
   ParseHtmlSource(root, SourceBuffer, source);
 }
 
@@ -477,8 +479,7 @@ void ParseHtmlStrings(TSectionList* root, const TStringList& strings) {
 }
 
 void ParseHtmlStream(TSectionList* root, const std::string& stream) {
-  std::string source = stream;
-  ParseHtmlSource(root, SourceStream, source);
+  ParseHtmlSource(root, SourceStream, stream);
 }
 
 void ParseTextFile(TSectionList* root, const std::string& fileName) {

@@ -1469,10 +1469,11 @@ void TTableBlock::PaintExtent(int& top, int& bottom) const {
   TBlock::PaintExtent(top, bottom);
 }
 
-void TTableBlock::PlaceUnpainted(IndentManager& imgr, int x, int cbx, int cby) {
-  if (Table == nullptr || Table->Dropped()) return;
-  if (!Floats(FloatKind)) x = std::max(x, imgr.LeftEdgeAt(StartY));
-  TBlock::PlaceUnpainted(imgr, x, cbx, cby);
+bool TTableBlock::ChildInputs(const IndentManager* imgr, int left, int x, int cbx, int cby, int& childX,
+                              int& childCbx, int& childCby) const {
+  if (Table == nullptr || Table->Dropped()) return false;
+  if (!Floats(FloatKind)) x = std::max(x, imgr != nullptr ? imgr->LeftEdgeAt(StartY) : left);
+  return TBlock::ChildInputs(imgr, left, x, cbx, cby, childX, childCbx, childCby);
 }
 
 void TTableBlock::WidthRange(TCanvas& canvas, int& minWidth, int& maxWidth) {

@@ -288,7 +288,6 @@ class TTableBlock : public TBlock {
   int PaintSection(TCanvas& canvas, const TRect& clip, IndentManager& imgr, int x, int cbx, int cby) override;
   // Nothing for a dropped table; else the block's, from the X that painting fits between floats.
   void PaintExtent(int& top, int& bottom) const override;
-  void PlaceUnpainted(IndentManager& imgr, int x, int cbx, int cby) override;
   void WidthRange(TCanvas& canvas, int& minWidth, int& maxWidth) override;
   void RegisterPosition() override;
   int ResolveWidth(TCanvas& canvas, int availWidth, int availHeight, int autoCount) override;
@@ -307,6 +306,8 @@ class TTableBlock : public TBlock {
 
  protected:
   bool IsTableBlock() const override { return true; }
+  bool ChildInputs(const IndentManager* imgr, int left, int x, int cbx, int cby, int& childX, int& childCbx,
+                   int& childCby) const override;
 
  private:
   // The table was dropped: the block takes no room either.

@@ -105,6 +105,11 @@ void TSection::PaintExtent(int& top, int& bottom) const {
 
 void TSection::PlaceUnpainted(IndentManager&, int x, int, int) { PaintX = x; }
 
+// Every paint of the cell hands all its sections the same X.
+void TSection::TakePlacement(const TCellBasic& cell) {
+  if (cell.PlacedStamp != 0) PaintX = cell.Placed.X;
+}
+
 void TSection::PaintLine(TCanvas& canvas, IndentManager& imgr, LineRec& line, int y) {
   TSectionList* root = OwnerList;
   const int yOff = root ? root->YOff : 0;

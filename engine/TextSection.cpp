@@ -212,6 +212,7 @@ void TSection::PackSourceIndex() {
   }
   std::vector<int32_t>().swap(SourceIndex);
   SourceIndexCap = 0;
+  SourceRuns.shrink_to_fit();
   Text.shrink_to_fit();
 }
 
