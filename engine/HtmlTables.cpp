@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <limits>
 #include <typeinfo>
 #include <utility>
 
@@ -1080,8 +1079,7 @@ int ThtmlTable::PaintSection(TCanvas& canvas, const TRect& clip, IndentManager&,
 
 void ThtmlTable::PaintExtent(int& top, int& bottom) const {
   if (FDropped || !SpansExpanded || OwnerList == nullptr) {
-    top = std::numeric_limits<int>::max();
-    bottom = std::numeric_limits<int>::min();
+    NoPaintRows(top, bottom);
     return;
   }
   top = StartY;
@@ -1462,8 +1460,7 @@ int TTableBlock::PaintSection(TCanvas& canvas, const TRect& clip, IndentManager&
 
 void TTableBlock::PaintExtent(int& top, int& bottom) const {
   if (Table == nullptr || Table->Dropped()) {
-    top = std::numeric_limits<int>::max();
-    bottom = std::numeric_limits<int>::min();
+    NoPaintRows(top, bottom);
     return;
   }
   TBlock::PaintExtent(top, bottom);
