@@ -428,13 +428,12 @@ int TBlock::LayOut(TCanvas& canvas, int x, int y, int cbx, int cby, int width, i
   return result;
 }
 
-void TBlock::PaintEveryRow() {
-  FPaintTop = std::numeric_limits<int>::min();
-  FPaintBottom = std::numeric_limits<int>::max();
-}
+void TBlock::PaintEveryRow() { TSectionBase::PaintExtent(FPaintTop, FPaintBottom); }
 
 void TBlock::FindPaintExtent() {
   PaintEveryRow();
+  FPlaceAtOnce = Position != PosStatic || Floats(FloatKind);
+  for (const TSectionBase* child : *ContentCell) FPlaceAtOnce = FPlaceAtOnce || child->PlacedAtOnce();
   // An absolute block placed by its top stands where the paint's container origin puts it.
   if (Position == PosAbsolute && !FAutoTop) return;
   // The box as PaintBlock draws it, down from 2 rows above the clip, with a margin for rounding.
@@ -453,7 +452,7 @@ void TBlock::FindPaintExtent() {
     int childTop = 0;
     int childBottom = 0;
     child->PaintExtent(childTop, childBottom);
-    if (childTop == std::numeric_limits<int>::max() && childBottom == std::numeric_limits<int>::min()) continue;
+    if (IsNoPaintRows(childTop, childBottom)) continue;
     top = std::min<long long>(top, std::min(childTop, childBottom));
     bottom = std::max<long long>(bottom, std::max(childTop, childBottom));
   }
@@ -466,8 +465,7 @@ void TBlock::FindPaintExtent() {
 
 void TBlock::PaintExtent(int& top, int& bottom) const {
   if (Visibility == VisibilityHidden) {
-    top = std::numeric_limits<int>::max();
-    bottom = std::numeric_limits<int>::min();
+    NoPaintRows(top, bottom);
     return;
   }
   top = FPaintTop;
@@ -601,19 +599,37 @@ void TBlock::PaintChildren(TCanvas& canvas, const TRect& clip, int, int x, int c
   ContentCell->PaintSections(PaintOrder, canvas, clip, *ContentCell->IMgr, x, 0, cbx, cby);
 }
 
-void TBlock::PlaceUnpainted(IndentManager& imgr, int x, int cbx, int cby) {
-  if (Visibility == VisibilityHidden || ContentCell->IMgr == nullptr) return;
+bool TBlock::ChildInputs(const IndentManager*, int, int x, int cbx, int cby, int& childX, int& childCbx,
+                         int& childCby) const {
+  if (Visibility == VisibilityHidden || ContentCell->IMgr == nullptr) return false;
   int px = 0;
   int py = 0;
   PaintOrigin(x, cbx, cby, px, py);
-  int contentX = 0;
+  ChildOrigin(px, py, cbx, cby, childX, childCbx, childCby);
+  return true;
+}
+
+void TBlock::PlaceUnpainted(IndentManager& imgr, int x, int cbx, int cby) {
+  int childX = 0;
   int childCbx = 0;
   int childCby = 0;
-  ChildOrigin(px, py, cbx, cby, contentX, childCbx, childCby);
+  if (!ChildInputs(&imgr, imgr.LeftOffset, x, cbx, cby, childX, childCbx, childCby)) return;
   const TIndentOwner savedOwner = imgr.CurrentOwner;
   imgr.CurrentOwner = this;
-  ContentCell->PlaceSections(PaintOrder, *ContentCell->IMgr, contentX, childCbx, childCby);
+  ContentCell->PlaceSections(PaintOrder, *ContentCell->IMgr, childX, childCbx, childCby);
   imgr.CurrentOwner = savedOwner;
+}
+
+void TBlock::TakePlacement(const TCellBasic& cell) {
+  // Blocks between floats, and those placed at once, were placed by the paint itself.
+  if (cell.PlacedStamp == 0 || cell.Placed.Floats || ContentCell->PlacedStamp >= cell.PlacedStamp) return;
+  const TCellBasic::PlaceKey& given = cell.Placed;
+  int childX = 0;
+  int childCbx = 0;
+  int childCby = 0;
+  if (!ChildInputs(nullptr, given.Left, given.X, given.Cbx, given.Cby, childX, childCbx, childCby)) return;
+  ContentCell->Placed = TCellBasic::PlaceKey{given.Pass, childX, childCbx, childCby, given.Left, false};
+  ContentCell->PlacedStamp = cell.PlacedStamp;
 }
 
 void TBlock::DrawBackgroundPicture(TCanvas& canvas, const TRect& padding, const TRect& visible, int boxHeight) {
@@ -904,8 +920,8 @@ void TBlockLI::FindPaintExtent() {
   HFONT font = BulletFont->Handle();
   const long long top = 0LL + FirstLineBaseline - std::max(font->Ascent(), 8) - 4;
   const long long bottom = 0LL + FirstLineBaseline + font->Descent() + 4;
-  FPaintTop = static_cast<int>(std::max<long long>(std::min<long long>(FPaintTop, top), std::numeric_limits<int>::min()));
-  FPaintBottom = static_cast<int>(std::min<long long>(std::max<long long>(FPaintBottom, bottom), std::numeric_limits<int>::max()));
+  FPaintTop = Sat(std::min<long long>(FPaintTop, top));
+  FPaintBottom = Sat(std::max<long long>(FPaintBottom, bottom));
 }
 
 std::string TBlockLI::MarkerText(uint8_t listStyle, int itemNumber) {
@@ -1065,13 +1081,13 @@ int TBodyBlock::PaintSection(TCanvas& canvas, const TRect& clip, IndentManager& 
   return Sat(0LL + StartY + SectionHeight);
 }
 
-void TBodyBlock::PlaceUnpainted(IndentManager& imgr, int, int, int) {
-  if (ContentCell->IMgr == nullptr) return;
-  const TIndentOwner savedOwner = imgr.CurrentOwner;
-  imgr.CurrentOwner = this;
-  const int x = Sat(0LL + imgr.LeftOffset + BoxEdges[MarginLeftE] + BoxEdges[BorderLeftE] + BoxEdges[PaddingLeftE]);
-  ContentCell->PlaceSections(PaintOrder, *ContentCell->IMgr, x, imgr.LeftOffset, 0);
-  imgr.CurrentOwner = savedOwner;
+bool TBodyBlock::ChildInputs(const IndentManager*, int left, int, int, int, int& childX, int& childCbx,
+                             int& childCby) const {
+  if (ContentCell->IMgr == nullptr) return false;
+  childX = Sat(0LL + left + BoxEdges[MarginLeftE] + BoxEdges[BorderLeftE] + BoxEdges[PaddingLeftE]);
+  childCbx = left;
+  childCby = 0;
+  return true;
 }
 
 // ---- THRBlock ------------------------------------------------------------------------------

@@ -51,6 +51,10 @@ class TBlock : public TSectionBase {
   void PaintExtent(int& top, int& bottom) const override;
   // Hands the children the X and origins that painting would.
   void PlaceUnpainted(IndentManager& imgr, int x, int cbx, int cby) override;
+  void TakePlacement(const TCellBasic& cell) override;
+  // A block that moves, floats or holds one that does: margins that measuring rewrites decide
+  // what it hands its children.
+  bool PlacedAtOnce() const override { return FPlaceAtOnce; }
   void WidthRange(TCanvas& canvas, int& minWidth, int& maxWidth) override;
   bool WidthRangeFixed() const override;
 
@@ -162,6 +166,11 @@ class TBlock : public TSectionBase {
   int HorzExtras() const;
   // Where PaintSection puts the block's margin corner for the X and container origin it is given.
   void PaintOrigin(int x, int cbx, int cby, int& px, int& py) const;
+  // What painting hands the children for the X and container origin the block is given; imgr
+  // (none: a cell without floats, whose left edge is left) for what the X depends on. False when
+  // the block hands nothing.
+  virtual bool ChildInputs(const IndentManager* imgr, int left, int x, int cbx, int cby, int& childX, int& childCbx,
+                           int& childCby) const;
   // Sets the rows PaintExtent answers, once the block and its children are laid out.
   virtual void FindPaintExtent();
   // Every row: what a block answers until its layout has found its rows.
@@ -169,6 +178,7 @@ class TBlock : public TSectionBase {
   // The rows found; the default is every row.
   int FPaintTop = std::numeric_limits<int>::min();
   int FPaintBottom = std::numeric_limits<int>::max();
+  bool FPlaceAtOnce = true;
 
  private:
   // Draws the background picture over the part of the padding box (window coordinates) that
@@ -240,7 +250,10 @@ class TBodyBlock : public TBlock {
   int PaintSection(TCanvas& canvas, const TRect& clip, IndentManager& imgr, int x, int cbx, int cby) override;
   // The body is always painted, hidden or not; its children get their X from the cell's left edge.
   void PaintExtent(int& top, int& bottom) const override { TSectionBase::PaintExtent(top, bottom); }
-  void PlaceUnpainted(IndentManager& imgr, int x, int cbx, int cby) override;
+
+ protected:
+  bool ChildInputs(const IndentManager* imgr, int left, int x, int cbx, int cby, int& childX, int& childCbx,
+                   int& childCby) const override;
 };
 
 // The box around a horizontal rule: sizes the rule and aligns it left, centred or right.

@@ -124,6 +124,8 @@ int TCellBasic::LayOutAll(TCanvas& canvas, int y, int width, int availHeight, in
     const int leftCount = IMgr->LeftIndents.Count();
     const int rightCount = IMgr->RightIndents.Count();
     int sectionMax = 0;
+    // What the latest paint handed the section is taken before its layout changes what it keeps.
+    section->TakePlacement(*this);
     try {
       total += section->LayOut(canvas, 0, Saturate(y + total), CellContainerX, CellContainerY, width,
                                availHeight, *IMgr, sectionMax, curs);
@@ -169,20 +171,25 @@ int TCellBasic::PaintSections(const TList<TSectionBase>& order, TCanvas& canvas,
                               IndentManager& imgr, int x, int y, int cbx, int cby) {
   int result = y;
   TSectionList* root = OwnerList;
+  const PlaceKey key{root != nullptr ? root->LayoutPass : 0, x, cbx, cby, imgr.LeftOffset, !imgr.LeftIndents.Empty()};
+  const bool changed = NewPlacement(key);
   // A printed page lowers its bottom as it goes; it paints every section, as it always has.
   if (root == nullptr || root->Printing || root->PaintEverySection || root->LayoutPass <= 0) {
     for (TSectionBase* section : order) result = section->PaintSection(canvas, clip, imgr, x, cbx, cby);
-    FPlaced = PlaceKey{};
     return result;
   }
-  const PlaceKey key{root->LayoutPass, x, cbx, cby, imgr.LeftOffset};
-  const bool placed = FPlaced == key;
+  // Where floats narrow the cell, a table block's X depends on them: a paint with new inputs
+  // then hands them to every block it leaves out at once.
+  const bool placeNow = changed && key.Floats;
+  auto placeLeftOut = [&](TSectionBase* section) {
+    if (placeNow || (changed && section->PlacedAtOnce())) section->PlaceUnpainted(imgr, x, cbx, cby);
+  };
   const long long rowsTop = 0LL + clip.Top + root->YOff;
   const long long rowsBottom = 0LL + clip.Bottom + root->YOff;
   const int last = order.Count() - 1;
-  if (placed && order.Count() >= IndexedOrder) {
-    // Those left out need nothing: only the sections between the first that may reach the rows
-    // and the last that may start above their end are asked, and the last section.
+  if (!placeNow && order.Count() >= IndexedOrder) {
+    // Only the sections between the first that may reach the rows and the last that may start
+    // above their end are asked, and the last section.
     const BandIndex& bands = Bands(order, root->LayoutPass);
     const auto from = std::lower_bound(bands.BottomsTo.begin(), bands.BottomsTo.end(), rowsTop,
                                        [](int bottom, long long rows) { return bottom < rows; });
@@ -190,6 +197,9 @@ int TCellBasic::PaintSections(const TList<TSectionBase>& order, TCanvas& canvas,
                                      [](int top, long long rows) { return top < rows; });
     const int first = static_cast<int>(from - bands.BottomsTo.begin());
     const int end = std::min(static_cast<int>(to - bands.TopsFrom.begin()), last);
+    // Placing a section that is painted as well records nothing new.
+    if (changed)
+      for (int i : bands.AtOnce) order.Items(i)->PlaceUnpainted(imgr, x, cbx, cby);
     for (int i = first; i < end; ++i) {
       TSectionBase* section = order.Items(i);
       int top = 0;
@@ -206,12 +216,19 @@ int TCellBasic::PaintSections(const TList<TSectionBase>& order, TCanvas& canvas,
     section->PaintExtent(top, bottom);
     if (i == last || (bottom >= rowsTop && top < rowsBottom))
       result = section->PaintSection(canvas, clip, imgr, x, cbx, cby);
-    else if (!placed)
-      section->PlaceUnpainted(imgr, x, cbx, cby);
+    else
+      placeLeftOut(section);
     ++i;
   }
-  FPlaced = key;
   return result;
+}
+
+bool TCellBasic::NewPlacement(const PlaceKey& key) {
+  if (key == Placed && PlacedStamp != 0) return false;
+  Placed = key;
+  // Stamped before the sections are painted, so that the cells they paint get later stamps.
+  if (OwnerList != nullptr) PlacedStamp = ++OwnerList->PlaceStamps;
+  return true;
 }
 
 const TCellBasic::BandIndex& TCellBasic::Bands(const TList<TSectionBase>& order, int pass) {
@@ -221,11 +238,14 @@ const TCellBasic::BandIndex& TCellBasic::Bands(const TList<TSectionBase>& order,
   const size_t count = static_cast<size_t>(order.Count());
   bands.TopsFrom.assign(count, 0);
   bands.BottomsTo.assign(count, 0);
+  bands.AtOnce.clear();
   int highest = std::numeric_limits<int>::min();
   for (size_t i = 0; i < count; ++i) {
     int top = 0;
     int bottom = 0;
-    order.Items(static_cast<int>(i))->PaintExtent(top, bottom);
+    const TSectionBase* section = order.Items(static_cast<int>(i));
+    section->PaintExtent(top, bottom);
+    if (section->PlacedAtOnce()) bands.AtOnce.push_back(static_cast<int>(i));
     bands.TopsFrom[i] = top;
     highest = std::max(highest, bottom);
     bands.BottomsTo[i] = highest;
@@ -238,16 +258,10 @@ const TCellBasic::BandIndex& TCellBasic::Bands(const TList<TSectionBase>& order,
 }
 
 void TCellBasic::PlaceSections(const TList<TSectionBase>& order, IndentManager& imgr, int x, int cbx, int cby) {
-  TSectionList* root = OwnerList;
-  if (root == nullptr || root->Printing || root->PaintEverySection || root->LayoutPass <= 0) {
-    for (TSectionBase* section : order) section->PlaceUnpainted(imgr, x, cbx, cby);
-    FPlaced = PlaceKey{};
-    return;
-  }
-  const PlaceKey key{root->LayoutPass, x, cbx, cby, imgr.LeftOffset};
-  if (FPlaced == key) return;  // every section holds what this would record
+  const PlaceKey key{OwnerList != nullptr ? OwnerList->LayoutPass : 0, x, cbx, cby, imgr.LeftOffset,
+                     !imgr.LeftIndents.Empty()};
+  if (!NewPlacement(key)) return;  // the sections hold what this hands them already
   for (TSectionBase* section : order) section->PlaceUnpainted(imgr, x, cbx, cby);
-  FPlaced = key;
 }
 
 namespace {
@@ -274,6 +288,7 @@ bool TCellBasic::ObjectAt(int x, int y, TImageObj*& object, int& xInside, int& y
 int TCellBasic::CaretAt(TCanvas& canvas, int x, int y, int& caretX, int& lineTop, int& lineHeight, bool& onText) {
   for (TSectionBase* section : *this) {
     if (!InDrawRange(section, y)) continue;
+    section->TakePlacement(*this);
     int pos = section->CaretAt(canvas, x, y, caretX, lineTop, lineHeight, onText);
     if (pos >= 0) return pos;
   }
@@ -388,6 +403,7 @@ void TBlockCell::LayOutBlockCell(TCanvas& canvas, int x, int y, int cbx, int cby
   DrawBot = 0;
   for (TSectionBase* child : *this) {
     int childMax = 0;
+    child->TakePlacement(*this);
     total += child->LayOut(canvas, x, Saturate(y + total), cbx, cby, width, availHeight, *IMgr, childMax, curs);
     maxWidth = MaxOfTwo(maxWidth, childMax);
     if (!child->IsAbsolutelyPositioned()) InFlowBottom = MaxOfTwo(InFlowBottom, child->SectionBottom);

@@ -2,6 +2,7 @@
 // sections (TCellBasic, TCell, TBlockCell) and the queue of floating images drawn after the text.
 #pragma once
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -63,9 +64,23 @@ class TSectionBase : public TIDObject {
   // nothing but what PlaceUnpainted records: a paint whose rows miss them may leave the section
   // out. top > bottom: it never paints. Default: every row.
   virtual void PaintExtent(int& top, int& bottom) const;
+  // The extent of a section that never paints, and whether an extent is that.
+  static void NoPaintRows(int& top, int& bottom) {
+    top = std::numeric_limits<int>::max();
+    bottom = std::numeric_limits<int>::min();
+  }
+  static bool IsNoPaintRows(int top, int bottom) {
+    return top == std::numeric_limits<int>::max() && bottom == std::numeric_limits<int>::min();
+  }
   // What a paint that leaves the section out records as painting it would have: the X given to
   // each text section, which its hit tests read. Default: nothing.
   virtual void PlaceUnpainted(IndentManager& imgr, int x, int cbx, int cby) {}
+  // Takes what the latest paint of the cell that holds the section handed it, when that paint
+  // left it out: asked before the section's hit tests and before its next layout. Default: nothing.
+  virtual void TakePlacement(const TCellBasic& cell) {}
+  // True when a paint that leaves the section out must hand it its placement at once: what it
+  // hands its children depends on more than what its layout keeps. Default: false.
+  virtual bool PlacedAtOnce() const { return false; }
   // True when a link or an image form control lies at the point. The link, when given, is a new
   // object that the caller takes over; the form control is not the caller's.
   virtual bool LinkAt(TCanvas& canvas, int x, int y, TUrlTarget*& link, TImageFormControlObj*& formControl);
@@ -158,8 +173,9 @@ class TCellBasic : public TFreeList<TSectionBase> {
   virtual bool LinkAt(TCanvas& canvas, int x, int y, TUrlTarget*& link, TImageFormControlObj*& formControl);
 
   // Paints the sections of order (the cell's own, or a block's painting order of them) that meet
-  // the clip's rows, and always the last, whose answer it gives (y for none). The others get
-  // PlaceUnpainted unless the latest paint of this cell had the same X, origins and layout.
+  // the clip's rows, and always the last, whose answer it gives (y for none). Those left out take
+  // what the paint hands them when they are asked (TakePlacement), or at once (PlaceUnpainted)
+  // where floats decide the X of a table block; nothing when the paint hands what the latest did.
   int PaintSections(const TList<TSectionBase>& order, TCanvas& canvas, const TRect& clip, IndentManager& imgr, int x,
                     int y, int cbx, int cby);
   // PlaceUnpainted for every section of order, remembered as this cell's latest paint.
@@ -189,18 +205,25 @@ class TCellBasic : public TFreeList<TSectionBase> {
   int DrawBot = 0;
   std::string OwnersTag;  // tag of the element whose box holds the content; empty for the root
 
- private:
-  // What a paint of the cell handed its sections: the layout pass (0: none yet), X, container
-  // origin and the indent manager's left offset.
+  // What the latest paint of the cell handed its sections: the layout pass, X, container origin,
+  // the indent manager's left offset and whether it held floats then.
   struct PlaceKey {
     int Pass = 0;
     int X = 0;
     int Cbx = 0;
     int Cby = 0;
     int Left = 0;
+    bool Floats = false;
     bool operator==(const PlaceKey&) const = default;
   };
-  PlaceKey FPlaced;
+  PlaceKey Placed;
+  // When Placed last changed (the root's count); a block whose content cell holds an older one
+  // was left out by that paint and takes its placement from this cell.
+  unsigned PlacedStamp = 0;
+
+ private:
+  // Records the paint's inputs; true when they differ from the latest.
+  bool NewPlacement(const PlaceKey& key);
   // For a long order: from the latest layout, the lowest top of the extents from each section
   // on and the highest bottom up to it, so that a paint goes straight to the sections of its rows.
   struct BandIndex {
@@ -209,6 +232,7 @@ class TCellBasic : public TFreeList<TSectionBase> {
     int Count = 0;
     std::vector<int> TopsFrom;
     std::vector<int> BottomsTo;
+    std::vector<int> AtOnce;  // the sections that are PlacedAtOnce
   };
   std::unique_ptr<BandIndex> FBands;
   static constexpr int IndexedOrder = 32;

@@ -265,6 +265,13 @@ class ThtmlTable : public TSectionBase {
     bool operator==(const LayoutKey&) const = default;
   } FLayoutKey;
   std::vector<int> FHeights;
+  // For painting a long grid, from the pass's layout: each row's top below the grid's top, and the
+  // lowest bottom that any row up to it reaches with its spans. Empty when rows cannot be indexed.
+  int FRowIndexPass = -1;
+  std::vector<int> FRowTops;
+  std::vector<int> FRowReach;
+  long long FRowsHeight = 0;
+  bool IndexRows();
   // The width range of the latest query, for its pass and table width.
   struct RangeKey {
     int Pass = -1;
@@ -288,7 +295,6 @@ class TTableBlock : public TBlock {
   int PaintSection(TCanvas& canvas, const TRect& clip, IndentManager& imgr, int x, int cbx, int cby) override;
   // Nothing for a dropped table; else the block's, from the X that painting fits between floats.
   void PaintExtent(int& top, int& bottom) const override;
-  void PlaceUnpainted(IndentManager& imgr, int x, int cbx, int cby) override;
   void WidthRange(TCanvas& canvas, int& minWidth, int& maxWidth) override;
   void RegisterPosition() override;
   int ResolveWidth(TCanvas& canvas, int availWidth, int availHeight, int autoCount) override;
@@ -307,6 +313,8 @@ class TTableBlock : public TBlock {
 
  protected:
   bool IsTableBlock() const override { return true; }
+  bool ChildInputs(const IndentManager* imgr, int left, int x, int cbx, int cby, int& childX, int& childCbx,
+                   int& childCby) const override;
 
  private:
   // The table was dropped: the block takes no room either.

@@ -129,6 +129,8 @@ class TSectionList : public TCell, public TObject {
   // Counts changes of size of the document's pictures and panels (wrapping): what a block measures
   // of its content holds while the pass and this count are unchanged.
   unsigned SizeChanges = 0;
+  // Counts the changes of what paints hand the sections of a cell (TCellBasic::PlacedStamp).
+  unsigned PlaceStamps = 0;
   TFreeList<TMapItem> MapList;
   std::unique_ptr<TTimer> AnimationTimer;
   TList<TFormControlObj> FormControlList;  // every form control, in order of creation; not owned

@@ -718,6 +718,15 @@ std::vector<DescendantWord> SplitDescendantKey(const std::string& key) {
 }
 
 namespace {
+// The key under which the sheet remembers the rules of elements with that tag, class and
+// pseudo-class (and no id).
+std::string ElementRulesKey(std::string_view tag, std::string_view cls, std::string_view pseudo) {
+  std::string key;
+  key.reserve(tag.size() + cls.size() + pseudo.size() + 2);
+  key.append(tag).append(1, '\0').append(cls).append(1, '\0').append(pseudo);
+  return key;
+}
+
 // Merges the sheet's rules that fit the element: its own keys, later ones overwriting earlier ones
 // (tag, pseudo-classes, classes, then ids), then the descendant rules.
 void ApplySheet(Cascade& c, const std::string& T, const std::string& C, const std::string& I, const std::string& P) {
@@ -763,9 +772,7 @@ void CascadeStyles(TProperties& props, TStyleList& styles, const std::string& ta
   Cascade c(props, styles, tag, cls, id, pseudo);
   if (I.empty()) {
     // Elements without an id that share tag, class and pseudo-class take the same rules.
-    std::string key;
-    key.reserve(T.size() + C.size() + P.size() + 2);
-    key.append(T).append(1, '\0').append(C).append(1, '\0').append(P);
+    std::string key = ElementRulesKey(T, C, P);
     if (const TStyleList::ElementRules* known = styles.RulesFor(key)) {
       c.ApplyRemembered(*known);
     } else {
@@ -839,7 +846,19 @@ std::string LinkContextKey(const TProperties& link, TStyleList& styles, int stac
     if (IsInheritedProperty(i)) AppendValue(key, link.Props[i]);
   AppendBytes(key, &link.TextBackground, sizeof link.TextBackground);
   AppendBytes(key, &link.Charset, sizeof link.Charset);
-  if (styles.HasDescendantKeys()) {
+  // The open elements matter only through descendant rules whose own word may fit the visited or
+  // hovered link: when the sheet has remembered that the link's tag and class with either
+  // pseudo-class have none, they are left out.
+  bool ancestorsMatter = styles.HasDescendantKeys();
+  if (ancestorsMatter && link.ID.empty()) {
+    ancestorsMatter = false;
+    for (const char* pseudo : {"visited", "hover"}) {
+      const TStyleList::ElementRules* rules = styles.RulesFor(ElementRulesKey(link.Tag, link.Class, pseudo));
+      if (!rules || !rules->DescendantCandidates.empty()) ancestorsMatter = true;
+    }
+  }
+  key += ancestorsMatter ? 'a' : 'n';
+  if (ancestorsMatter) {
     const int highest = std::min(stackIndex, ElementStack.Count() - 1);
     for (int k = 1; k <= highest; ++k) {
       const TProperties* e = ElementStack.PropsAt(k);

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <limits>
 
 #include "platform/Graphics.h"
 #include "platform/SysUtils.h"
@@ -95,8 +94,7 @@ int TSection::PaintSection(TCanvas& canvas, const TRect& clip, IndentManager& im
 void TSection::PaintExtent(int& top, int& bottom) const {
   // The rows PaintSection tests before it looks at any line.
   if (Len == 0) {
-    top = std::numeric_limits<int>::max();
-    bottom = std::numeric_limits<int>::min();
+    NoPaintRows(top, bottom);
     return;
   }
   top = YValue;
@@ -104,6 +102,11 @@ void TSection::PaintExtent(int& top, int& bottom) const {
 }
 
 void TSection::PlaceUnpainted(IndentManager&, int x, int, int) { PaintX = x; }
+
+// Every paint of the cell hands all its sections the same X.
+void TSection::TakePlacement(const TCellBasic& cell) {
+  if (cell.PlacedStamp != 0) PaintX = cell.Placed.X;
+}
 
 void TSection::PaintLine(TCanvas& canvas, IndentManager& imgr, LineRec& line, int y) {
   TSectionList* root = OwnerList;

@@ -148,6 +148,7 @@ class TSection : public TSectionBase {
   // The rows of its lines (none when empty); left out, it keeps the X it was given.
   void PaintExtent(int& top, int& bottom) const override;
   void PlaceUnpainted(IndentManager& imgr, int x, int cbx, int cby) override;
+  void TakePlacement(const TCellBasic& cell) override;
   // The hit tests answer for the positions that the latest paint recorded.
   bool LinkAt(TCanvas& canvas, int x, int y, TUrlTarget*& link, TImageFormControlObj*& formControl) override;
   bool ObjectAt(int x, int y, TImageObj*& object, int& xInside, int& yInside) override;

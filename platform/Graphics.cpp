@@ -1117,6 +1117,8 @@ void PaintGlyphs(QPainter& p, HFONT font, int x, int baseline, const char* s, in
   p.setPen(color);
   QList<quint32> glyphs;
   QList<QPointF> positions;
+  glyphs.reserve(count);
+  positions.reserve(count);
   for (int i = 0; i < count; ++i) {
     unsigned char b = static_cast<unsigned char>(s[i]);
     char32_t c = impl.Chars[b];

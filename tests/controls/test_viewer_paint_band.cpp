@@ -18,10 +18,15 @@
 namespace {
 
 // A long page of everything that paints: paragraphs with links, nested numbered and bulleted
-// lists, blocks moved by relative and absolute positions, floats, a hidden block, a table with
-// links and inputs in its cells, rules, preformatted text wider than the window, and a form.
-std::string MixedPage() {
+// lists, blocks moved by relative and absolute positions, floats (when asked), a hidden block, a
+// table with links and inputs in its cells, rules, preformatted text wider than the window, and a
+// form.
+std::string MixedPage(bool floats) {
   std::string html = "<body>";
+  // Margins in percent: another width moves what the boxes hand their content.
+  for (int i = 0; i < 3; ++i)
+    html += "<div style=\"margin-left: 10%\"><div style=\"margin-left: 15%\"><p>Indented by percent " +
+            std::to_string(i) + " <a href=pc.htm>link</a></p></div></div>";
   for (int i = 0; i < 12; ++i)
     html += "<p>Opening paragraph " + std::to_string(i) + " with <a href=\"a" + std::to_string(i) +
             ".htm\">a link</a> and <b>bold words</b> that wrap over the width of the window.</p>";
@@ -32,15 +37,18 @@ std::string MixedPage() {
   html += "<div style=\"position: relative; top: 45px; left: 20px; border: 2px solid red\">moved down "
           "<input type=text name=r value=inside></div>";
   html += "<div style=\"position: absolute; top: 900px; left: 40px\">absolute <a href=abs.htm>at 900</a></div>";
-  html += "<div style=\"float: right; width: 120px; background-color: #F0E0E0\">a floating block with "
-          "<a href=float.htm>its link</a> and more text inside it</div>";
-  html += "<p><img src=missing.gif width=60 height=80 align=left alt=\"no picture\">Text beside a floating "
-          "picture that is not there.</p>";
+  if (floats) {
+    html += "<div style=\"float: right; width: 120px; background-color: #F0E0E0\">a floating block with "
+            "<a href=float.htm>its link</a> and more text inside it</div>";
+    html += "<p><img src=missing.gif width=60 height=80 align=left alt=\"no picture\">Text beside a floating "
+            "picture that is not there.</p>";
+  }
   html += "<div style=\"visibility: hidden\">hidden <a href=hidden.htm>link</a></div>";
   html += "<table border=1 cellpadding=3>";
-  for (int r = 0; r < 25; ++r) {
-    html += "<tr><td>row " + std::to_string(r) + "</td><td><a href=\"r" + std::to_string(r) + ".htm\">cell link</a></td>";
-    html += r % 5 == 0 ? "<td><input type=text name=t" + std::to_string(r) + "></td>" : "<td>plain</td>";
+  for (int r = 0; r < 40; ++r) {
+    const std::string row = std::to_string(r);
+    html += "<tr><td>row " + row + "</td><td><a href=\"r" + row + ".htm\">cell link</a></td>";
+    html += r % 5 == 0 ? "<td><input type=text name=t" + row + "></td>" : "<td>plain</td>";
     html += "</tr>";
   }
   html += "</table><hr>";
@@ -59,6 +67,7 @@ std::string MixedPage() {
 void Records(const TCellBasic& cell, std::string& out) {
   for (TSectionBase* section : cell) {
     if (auto* text = dynamic_cast<TSection*>(section)) {
+      // The X a text section was handed, as the caret tests (asked first) found it.
       out += "S" + std::to_string(text->PaintX);
       for (const LineRec& line : text->Lines)
         out += " " + std::to_string(line.PaintX) + "/" + std::to_string(line.PaintTop);
@@ -77,7 +86,7 @@ void Records(const TCellBasic& cell, std::string& out) {
   }
 }
 
-struct PaintBandTest : ::testing::Test {
+struct PaintBandTest : ::testing::TestWithParam<bool> {
   PaintBandTest() {
     for (int i = 0; i < 2; ++i) {
       viewers[i] = std::make_unique<TDocViewer>();
@@ -104,7 +113,6 @@ struct PaintBandTest : ::testing::Test {
   std::string State(TDocViewer& viewer) {
     TSectionList& doc = *viewer.SectionList();
     std::string out;
-    Records(doc, out);
     for (TFormControlObj* control : doc.FormControlList) {
       out += "F" + std::to_string(control->ShowIt);
       if (TWinControl* native = control->GetControl())
@@ -131,6 +139,7 @@ struct PaintBandTest : ::testing::Test {
         int ix = 0, iy = 0;
         if (doc.ObjectAt(x, y, image, ix, iy)) out += "O" + std::to_string(ix) + "," + std::to_string(iy);
       }
+    Records(doc, out);
     return out;
   }
 
@@ -148,7 +157,12 @@ struct PaintBandTest : ::testing::Test {
   void ExpectSameRecords(const char* step) {
     const std::string leaving = State(*viewers[0]);
     const std::string visiting = State(*viewers[1]);
-    EXPECT_EQ(leaving, visiting) << step;
+    if (leaving == visiting) return;
+    size_t at = 0;
+    while (at < leaving.size() && at < visiting.size() && leaving[at] == visiting[at]) ++at;
+    const size_t from = at < 40 ? 0 : at - 40;
+    ADD_FAILURE() << step << ": records differ at " << at << ": \"" << leaving.substr(from, 100) << "\" against \""
+                  << visiting.substr(from, 100) << "\"";
   }
 
   std::unique_ptr<TDocViewer> viewers[2];
@@ -156,8 +170,8 @@ struct PaintBandTest : ::testing::Test {
 
 }  // namespace
 
-TEST_F(PaintBandTest, ScrollsRelayoutsAndSidewaysMovesLeaveTheSameRecords) {
-  Load(MixedPage());
+TEST_P(PaintBandTest, ScrollsRelayoutsAndSidewaysMovesLeaveTheSameRecords) {
+  Load(MixedPage(GetParam()));
   const int height = viewers[0]->DocHeight();
   ASSERT_GT(height, 2000);
   ExpectAlike("top");
@@ -169,9 +183,16 @@ TEST_F(PaintBandTest, ScrollsRelayoutsAndSidewaysMovesLeaveTheSameRecords) {
   ExpectAlike("end, sideways");
   Both([&](TDocViewer& v) { v.SetHPosition(0); });
   ExpectAlike("end");
-  // A relayout at another width: hit tests before the next paint answer from the paints before.
-  Both([&](TDocViewer& v) { v.SetBounds(0, 0, 330, 300); });
+  // A paint with new inputs and no hit test after it, then a relayout at another width: hit tests
+  // before the next paint answer from the paints before.
+  Both([&](TDocViewer& v) { v.SetHPosition(20); });
+  for (auto& viewer : viewers) {
+    TBitmap picture(400, 300);
+    viewer->PaintPanel()->PaintTo(picture);
+  }
+  for (auto& viewer : viewers) viewer->SetBounds(0, 0, 330, 300);
   ExpectSameRecords("relaid out, not painted");
+  ProcessMessages();
   ExpectAlike("relaid out");
   Both([&](TDocViewer& v) { v.SetVPosition(height / 2); });
   ExpectAlike("middle");
@@ -179,8 +200,8 @@ TEST_F(PaintBandTest, ScrollsRelayoutsAndSidewaysMovesLeaveTheSameRecords) {
   ExpectAlike("top again");
 }
 
-TEST_F(PaintBandTest, SelectionAndCopyAcrossPartsNeverPaintedAreTheSame) {
-  Load(MixedPage());
+TEST_P(PaintBandTest, SelectionAndCopyAcrossPartsNeverPaintedAreTheSame) {
+  Load(MixedPage(GetParam()));
   ExpectAlike("top");
   std::string copied[2];
   for (int i = 0; i < 2; ++i) {
@@ -193,3 +214,6 @@ TEST_F(PaintBandTest, SelectionAndCopyAcrossPartsNeverPaintedAreTheSame) {
   Both([&](TDocViewer& v) { v.SetVPosition(v.DocHeight() / 2); });
   ExpectAlike("selection in the middle");
 }
+
+// Without floats the blocks left out take their placement when asked; with them, at once.
+INSTANTIATE_TEST_SUITE_P(WithAndWithoutFloats, PaintBandTest, ::testing::Bool());
