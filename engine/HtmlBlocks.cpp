@@ -435,10 +435,7 @@ int TBlock::LayOut(TCanvas& canvas, int x, int y, int cbx, int cby, int width, i
   return result;
 }
 
-void TBlock::PaintEveryRow() {
-  FPaintTop = std::numeric_limits<int>::min();
-  FPaintBottom = std::numeric_limits<int>::max();
-}
+void TBlock::PaintEveryRow() { TSectionBase::PaintExtent(FPaintTop, FPaintBottom); }
 
 void TBlock::FindPaintExtent() {
   PaintEveryRow();
@@ -462,7 +459,7 @@ void TBlock::FindPaintExtent() {
     int childTop = 0;
     int childBottom = 0;
     child->PaintExtent(childTop, childBottom);
-    if (childTop == std::numeric_limits<int>::max() && childBottom == std::numeric_limits<int>::min()) continue;
+    if (IsNoPaintRows(childTop, childBottom)) continue;
     top = std::min<long long>(top, std::min(childTop, childBottom));
     bottom = std::max<long long>(bottom, std::max(childTop, childBottom));
   }
@@ -475,8 +472,7 @@ void TBlock::FindPaintExtent() {
 
 void TBlock::PaintExtent(int& top, int& bottom) const {
   if (Visibility == VisibilityHidden) {
-    top = std::numeric_limits<int>::max();
-    bottom = std::numeric_limits<int>::min();
+    NoPaintRows(top, bottom);
     return;
   }
   top = FPaintTop;
@@ -931,8 +927,8 @@ void TBlockLI::FindPaintExtent() {
   HFONT font = BulletFont->Handle();
   const long long top = 0LL + FirstLineBaseline - std::max(font->Ascent(), 8) - 4;
   const long long bottom = 0LL + FirstLineBaseline + font->Descent() + 4;
-  FPaintTop = static_cast<int>(std::max<long long>(std::min<long long>(FPaintTop, top), std::numeric_limits<int>::min()));
-  FPaintBottom = static_cast<int>(std::min<long long>(std::max<long long>(FPaintBottom, bottom), std::numeric_limits<int>::max()));
+  FPaintTop = Sat(std::min<long long>(FPaintTop, top));
+  FPaintBottom = Sat(std::max<long long>(FPaintBottom, bottom));
 }
 
 std::string TBlockLI::MarkerText(uint8_t listStyle, int itemNumber) {
