@@ -173,6 +173,13 @@ void TBlock::CollapseMargins() {
     top = Sat(0LL + t + b);
 }
 
+void TBlock::ConvertBoxEdges(int widthBase, int heightBase, int& autoCount) {
+  BoxSideEdgesInPixels(BoxProps, widthBase, heightBase, EmSize, ExSize, autoCount, BoxEdges);
+  if (FFixedEdges == EdgesKept) return;
+  BoxFixedEdgesInPixels(BoxProps, widthBase, EmSize, ExSize, BoxEdges);
+  if (FFixedEdges == EdgesUnknown) FFixedEdges = BoxFixedEdgesUseWidth(BoxProps) ? EdgesByWidth : EdgesKept;
+}
+
 void TBlock::ZeroAutoBottomMargin() {
   if (!BottomMarginAuto) return;
   BoxEdges[MarginBottomE] = 0;
@@ -218,7 +225,7 @@ void TBlock::WidthRange(TCanvas& canvas, int& minWidth, int& maxWidth) {
   }
   // Percentages count as 0 here: they depend on the width being sought.
   int autoCount = 0;
-  BoxEdgesInPixels(BoxProps, 0, VerticalMarginPercentBase, EmSize, ExSize, autoCount, BoxEdges);
+  ConvertBoxEdges(0, VerticalMarginPercentBase, autoCount);
   for (int e : {MarginLeftE, MarginRightE, WidthE})
     if (BoxEdges[e] == PropAuto) BoxEdges[e] = 0;
   const long long left = 0LL + BoxEdges[MarginLeftE] + BoxEdges[BorderLeftE] + BoxEdges[PaddingLeftE];
@@ -303,7 +310,7 @@ int TBlock::LayOut(TCanvas& canvas, int x, int y, int cbx, int cby, int width, i
   maxWidth = width;
 
   int autoCount = 0;
-  BoxEdgesInPixels(BoxProps, width, availHeight, EmSize, ExSize, autoCount, BoxEdges);
+  ConvertBoxEdges(width, availHeight, autoCount);
   OffsetTop = BoxEdges[TopE];
   OffsetLeft = BoxEdges[LeftE];
   FAutoTop = FAutoLeft = false;
@@ -1026,7 +1033,7 @@ int TBodyBlock::LayOut(TCanvas& canvas, int, int y, int, int, int width, int ava
   StartY = y;
   StartCurs = curs;
   int autoCount = 0;
-  BoxEdgesInPixels(BoxProps, width, availHeight, EmSize, ExSize, autoCount, BoxEdges);
+  ConvertBoxEdges(width, availHeight, autoCount);
   // The body always spans its cell: automatic side margins are none.
   for (int e : {MarginLeftE, MarginRightE})
     if (BoxEdges[e] == PropAuto) BoxEdges[e] = 0;

@@ -257,7 +257,7 @@ class TCell : public TCellBasic {
   int CellTop = 0;  // document Y at which the cell was last painted
 
  private:
-  std::unique_ptr<IndentManager> FIndents;
+  IndentManager FIndents;
 };
 
 // The children of a block box, laid out inside the block's indent manager.
