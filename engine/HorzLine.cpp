@@ -3,7 +3,6 @@
 #include "engine/HorzLine.h"
 
 #include <algorithm>
-#include <limits>
 
 #include "engine/HtmlScanner.h"
 #include "engine/SelText.h"
@@ -125,8 +124,7 @@ int THorzLine::PaintSection(TCanvas& canvas, const TRect& clip, IndentManager& i
 
 void THorzLine::PaintExtent(int& top, int& bottom) const {
   if (OwnerList == nullptr) {
-    top = std::numeric_limits<int>::max();
-    bottom = std::numeric_limits<int>::min();
+    NoPaintRows(top, bottom);
     return;
   }
   top = YValue;

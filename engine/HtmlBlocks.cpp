@@ -173,6 +173,13 @@ void TBlock::CollapseMargins() {
     top = Sat(0LL + t + b);
 }
 
+void TBlock::ConvertBoxEdges(int widthBase, int heightBase, int& autoCount) {
+  BoxSideEdgesInPixels(BoxProps, widthBase, heightBase, EmSize, ExSize, autoCount, BoxEdges);
+  if (FFixedEdges == EdgesKept) return;
+  BoxFixedEdgesInPixels(BoxProps, widthBase, EmSize, ExSize, BoxEdges);
+  if (FFixedEdges == EdgesUnknown) FFixedEdges = BoxFixedEdgesUseWidth(BoxProps) ? EdgesByWidth : EdgesKept;
+}
+
 void TBlock::ZeroAutoBottomMargin() {
   if (!BottomMarginAuto) return;
   BoxEdges[MarginBottomE] = 0;
@@ -218,7 +225,7 @@ void TBlock::WidthRange(TCanvas& canvas, int& minWidth, int& maxWidth) {
   }
   // Percentages count as 0 here: they depend on the width being sought.
   int autoCount = 0;
-  BoxEdgesInPixels(BoxProps, 0, VerticalMarginPercentBase, EmSize, ExSize, autoCount, BoxEdges);
+  ConvertBoxEdges(0, VerticalMarginPercentBase, autoCount);
   for (int e : {MarginLeftE, MarginRightE, WidthE})
     if (BoxEdges[e] == PropAuto) BoxEdges[e] = 0;
   const long long left = 0LL + BoxEdges[MarginLeftE] + BoxEdges[BorderLeftE] + BoxEdges[PaddingLeftE];
@@ -303,7 +310,7 @@ int TBlock::LayOut(TCanvas& canvas, int x, int y, int cbx, int cby, int width, i
   maxWidth = width;
 
   int autoCount = 0;
-  BoxEdgesInPixels(BoxProps, width, availHeight, EmSize, ExSize, autoCount, BoxEdges);
+  ConvertBoxEdges(width, availHeight, autoCount);
   OffsetTop = BoxEdges[TopE];
   OffsetLeft = BoxEdges[LeftE];
   FAutoTop = FAutoLeft = false;
@@ -428,10 +435,7 @@ int TBlock::LayOut(TCanvas& canvas, int x, int y, int cbx, int cby, int width, i
   return result;
 }
 
-void TBlock::PaintEveryRow() {
-  FPaintTop = std::numeric_limits<int>::min();
-  FPaintBottom = std::numeric_limits<int>::max();
-}
+void TBlock::PaintEveryRow() { TSectionBase::PaintExtent(FPaintTop, FPaintBottom); }
 
 void TBlock::FindPaintExtent() {
   PaintEveryRow();
@@ -455,7 +459,7 @@ void TBlock::FindPaintExtent() {
     int childTop = 0;
     int childBottom = 0;
     child->PaintExtent(childTop, childBottom);
-    if (childTop == std::numeric_limits<int>::max() && childBottom == std::numeric_limits<int>::min()) continue;
+    if (IsNoPaintRows(childTop, childBottom)) continue;
     top = std::min<long long>(top, std::min(childTop, childBottom));
     bottom = std::max<long long>(bottom, std::max(childTop, childBottom));
   }
@@ -468,8 +472,7 @@ void TBlock::FindPaintExtent() {
 
 void TBlock::PaintExtent(int& top, int& bottom) const {
   if (Visibility == VisibilityHidden) {
-    top = std::numeric_limits<int>::max();
-    bottom = std::numeric_limits<int>::min();
+    NoPaintRows(top, bottom);
     return;
   }
   top = FPaintTop;
@@ -924,8 +927,8 @@ void TBlockLI::FindPaintExtent() {
   HFONT font = BulletFont->Handle();
   const long long top = 0LL + FirstLineBaseline - std::max(font->Ascent(), 8) - 4;
   const long long bottom = 0LL + FirstLineBaseline + font->Descent() + 4;
-  FPaintTop = static_cast<int>(std::max<long long>(std::min<long long>(FPaintTop, top), std::numeric_limits<int>::min()));
-  FPaintBottom = static_cast<int>(std::min<long long>(std::max<long long>(FPaintBottom, bottom), std::numeric_limits<int>::max()));
+  FPaintTop = Sat(std::min<long long>(FPaintTop, top));
+  FPaintBottom = Sat(std::max<long long>(FPaintBottom, bottom));
 }
 
 std::string TBlockLI::MarkerText(uint8_t listStyle, int itemNumber) {
@@ -1030,7 +1033,7 @@ int TBodyBlock::LayOut(TCanvas& canvas, int, int y, int, int, int width, int ava
   StartY = y;
   StartCurs = curs;
   int autoCount = 0;
-  BoxEdgesInPixels(BoxProps, width, availHeight, EmSize, ExSize, autoCount, BoxEdges);
+  ConvertBoxEdges(width, availHeight, autoCount);
   // The body always spans its cell: automatic side margins are none.
   for (int e : {MarginLeftE, MarginRightE})
     if (BoxEdges[e] == PropAuto) BoxEdges[e] = 0;

@@ -81,6 +81,10 @@ class TBlock : public TSectionBase {
   // sections all keep a fixed range keeps it over later passes too.
   void ContentWidthRange(TCanvas& canvas, int& minWidth, int& maxWidth);
 
+  // BoxEdgesInPixels into BoxEdges for the given bases. The fixed entries are converted once and
+  // kept while they do not depend on the width (BoxProps and the em size never change after
+  // creation); the side entries, which layout rewrites, are converted every time.
+  void ConvertBoxEdges(int widthBase, int heightBase, int& autoCount);
   // Settles the vertical margins once, collapsing the top margin with the bottom margin of the
   // block before this one in the parent cell.
   void CollapseMargins();
@@ -135,6 +139,9 @@ class TBlock : public TSectionBase {
   uint8_t Position = PosStatic;
   uint8_t Visibility = VisibilityVisible;
   bool BottomMarginAuto = false;  // the bottom margin is the automatic paragraph spacing
+  // What ConvertBoxEdges knows of the fixed entries of BoxEdges.
+  enum FixedEdgesState : uint8_t { EdgesUnknown, EdgesKept, EdgesByWidth };
+  uint8_t FFixedEdges = EdgesUnknown;
   TSharedBoxProps BoxProps;  // shared with the document's other blocks of equal values
   TCellBasic* ParentCell = nullptr;  // read only while creating
   int ContentWidth = 0;

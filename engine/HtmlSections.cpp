@@ -355,13 +355,13 @@ void TCellBasic::CopySelection() {
 
 // ---- TCell ----------------------------------------------------------------------------------
 
-TCell::TCell(TSectionList* owner) : TCellBasic(owner), FIndents(std::make_unique<IndentManager>()) {
-  IMgr = FIndents.get();
+TCell::TCell(TSectionList* owner) : TCellBasic(owner) {
+  IMgr = &FIndents;
 }
 
 TCell::TCell(TSectionList* owner, const TCell& source)
-    : TCellBasic(owner, source), FIndents(std::make_unique<IndentManager>()) {
-  IMgr = FIndents.get();
+    : TCellBasic(owner, source) {
+  IMgr = &FIndents;
 }
 
 TCell::~TCell() = default;

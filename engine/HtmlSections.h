@@ -2,6 +2,7 @@
 // sections (TCellBasic, TCell, TBlockCell) and the queue of floating images drawn after the text.
 #pragma once
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -63,6 +64,14 @@ class TSectionBase : public TIDObject {
   // nothing but what PlaceUnpainted records: a paint whose rows miss them may leave the section
   // out. top > bottom: it never paints. Default: every row.
   virtual void PaintExtent(int& top, int& bottom) const;
+  // The extent of a section that never paints, and whether an extent is that.
+  static void NoPaintRows(int& top, int& bottom) {
+    top = std::numeric_limits<int>::max();
+    bottom = std::numeric_limits<int>::min();
+  }
+  static bool IsNoPaintRows(int top, int bottom) {
+    return top == std::numeric_limits<int>::max() && bottom == std::numeric_limits<int>::min();
+  }
   // What a paint that leaves the section out records as painting it would have: the X given to
   // each text section, which its hit tests read. Default: nothing.
   virtual void PlaceUnpainted(IndentManager& imgr, int x, int cbx, int cby) {}
@@ -248,7 +257,7 @@ class TCell : public TCellBasic {
   int CellTop = 0;  // document Y at which the cell was last painted
 
  private:
-  std::unique_ptr<IndentManager> FIndents;
+  IndentManager FIndents;
 };
 
 // The children of a block box, laid out inside the block's indent manager.

@@ -1080,8 +1080,7 @@ int ThtmlTable::PaintSection(TCanvas& canvas, const TRect& clip, IndentManager&,
 
 void ThtmlTable::PaintExtent(int& top, int& bottom) const {
   if (FDropped || !SpansExpanded || OwnerList == nullptr) {
-    top = std::numeric_limits<int>::max();
-    bottom = std::numeric_limits<int>::min();
+    NoPaintRows(top, bottom);
     return;
   }
   top = StartY;
@@ -1097,7 +1096,23 @@ void ThtmlTable::PaintTable(TCanvas& canvas, const TRect& clip, int x, int y) {
   const int gridTop = y;
   std::vector<TRect> cutOuts;
   std::vector<TRect>* cuts = BorderColorGiven ? &cutOuts : nullptr;
-  for (int r = 0; r < Rows.Count(); ++r) y = PaintRow(*Rows.Items(r), r, canvas, clip, gx, y, cuts);
+  constexpr int IndexedRows = 32;
+  if (!root.Printing && !root.PaintEverySection && Rows.Count() >= IndexedRows && IndexRows() &&
+      0LL + gridTop + FRowsHeight <= std::numeric_limits<int>::max() && gridTop >= 0) {
+    // A row paints nothing unless its rows with their spans meet the clip's: only those are asked.
+    const long long top = 0LL + clip.Top + root.YOff - gridTop;
+    const long long bottom = 0LL + clip.Bottom + root.YOff - gridTop;
+    const auto from = std::lower_bound(FRowReach.begin(), FRowReach.end(), top,
+                                       [](int reach, long long rows) { return reach < rows; });
+    const auto to = std::lower_bound(FRowTops.begin(), FRowTops.end(), bottom,
+                                     [](int rowTop, long long rows) { return rowTop < rows; });
+    const int end = static_cast<int>(to - FRowTops.begin());
+    for (int r = static_cast<int>(from - FRowReach.begin()); r < end; ++r)
+      PaintRow(*Rows.Items(r), r, canvas, clip, gx, gridTop + FRowTops[static_cast<size_t>(r)], cuts);
+    y = static_cast<int>(gridTop + FRowsHeight);
+  } else {
+    for (int r = 0; r < Rows.Count(); ++r) y = PaintRow(*Rows.Items(r), r, canvas, clip, gx, y, cuts);
+  }
 
   if (cuts != nullptr) {
     // What the cells leave of the grid shows the border colour.
@@ -1136,6 +1151,31 @@ int ThtmlTable::PaintCaption(TCanvas& canvas, const TRect& clip, int x, int y) {
   if (TCellObj* caption = CaptionCell.Made())
     return caption->ContentCell->PaintAll(canvas, clip, TotalWidth, x, y, CellOrigin, CellOrigin);
   return y;
+}
+
+bool ThtmlTable::IndexRows() {
+  const int pass = LayoutPass();
+  if (pass <= 0) return false;
+  if (FRowIndexPass == pass && FRowTops.size() == static_cast<size_t>(Rows.Count())) return !FRowTops.empty();
+  FRowIndexPass = pass;
+  FRowTops.clear();
+  FRowReach.clear();
+  constexpr long long Far = std::numeric_limits<int>::max() / 2;
+  long long top = 0;
+  long long reach = std::numeric_limits<int>::min();
+  for (const TCellList* row : Rows) {
+    if (row->RowHeight < 0 || row->RowSpanHeight < 0 || top + row->RowSpanHeight >= Far) {
+      FRowTops.clear();
+      FRowReach.clear();
+      return false;
+    }
+    reach = std::max(reach, top + row->RowSpanHeight);
+    FRowTops.push_back(static_cast<int>(top));
+    FRowReach.push_back(static_cast<int>(reach));
+    top += row->RowHeight;
+  }
+  FRowsHeight = top;
+  return top < Far;
 }
 
 int ThtmlTable::PaintRow(TCellList& row, int rowIndex, TCanvas& canvas, const TRect& clip, int x, int y,
@@ -1462,8 +1502,7 @@ int TTableBlock::PaintSection(TCanvas& canvas, const TRect& clip, IndentManager&
 
 void TTableBlock::PaintExtent(int& top, int& bottom) const {
   if (Table == nullptr || Table->Dropped()) {
-    top = std::numeric_limits<int>::max();
-    bottom = std::numeric_limits<int>::min();
+    NoPaintRows(top, bottom);
     return;
   }
   TBlock::PaintExtent(top, bottom);

@@ -265,6 +265,13 @@ class ThtmlTable : public TSectionBase {
     bool operator==(const LayoutKey&) const = default;
   } FLayoutKey;
   std::vector<int> FHeights;
+  // For painting a long grid, from the pass's layout: each row's top below the grid's top, and the
+  // lowest bottom that any row up to it reaches with its spans. Empty when rows cannot be indexed.
+  int FRowIndexPass = -1;
+  std::vector<int> FRowTops;
+  std::vector<int> FRowReach;
+  long long FRowsHeight = 0;
+  bool IndexRows();
   // The width range of the latest query, for its pass and table width.
   struct RangeKey {
     int Pass = -1;

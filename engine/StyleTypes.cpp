@@ -305,15 +305,19 @@ void VerticalMargins(const BoxProps& values, int percentBase, int emSize, int ex
   pixels[BoxMarginBottom] = MarginToPixels(values[BoxMarginBottom], percentBase, emSize, exSize, bottomAuto);
 }
 
-void BoxEdgesInPixels(const BoxProps& values, int widthBase, int heightBase, int emSize, int exSize,
-                      int& autoCount, BoxEdges& pixels) {
+namespace {
+// Length of a text entry in pixels against base.
+int EntryLength(const PropValue& v, int base, int emSize, int exSize, int def) {
+  return LengthToPixels(v.Text(), false, base, emSize, exSize, def);
+}
+}  // namespace
+
+void BoxSideEdgesInPixels(const BoxProps& values, int widthBase, int heightBase, int emSize, int exSize,
+                          int& autoCount, BoxEdges& pixels) {
   autoCount = 0;
-  auto length = [&](const PropValue& v, int base, int def) {
-    return LengthToPixels(v.Text(), false, base, emSize, exSize, def);
-  };
-  for (int e : {BoxBackgroundColor, BoxBorderColor}) {
-    const PropValue& v = values[e];
-    pixels[e] = v.IsInteger() ? v.AsInteger() : clNone;
+  {
+    const PropValue& v = values[BoxBackgroundColor];
+    pixels[BoxBackgroundColor] = v.IsInteger() ? v.AsInteger() : clNone;
   }
   for (int e : {BoxMarginRight, BoxMarginLeft}) {
     const PropValue& v = values[e];
@@ -322,13 +326,33 @@ void BoxEdgesInPixels(const BoxProps& values, int widthBase, int heightBase, int
         pixels[e] = PropAuto;
         ++autoCount;
       } else {
-        pixels[e] = length(v, widthBase, 0);
+        pixels[e] = EntryLength(v, widthBase, emSize, exSize, 0);
       }
     } else if (v.IsEmpty()) {
       pixels[e] = 0;
     } else {
       pixels[e] = IntegerEntry(v, 0);
     }
+  }
+  {
+    const PropValue& v = values[BoxWidth];
+    pixels[BoxWidth] = v.IsText()    ? EntryLength(v, widthBase, emSize, exSize, PropAuto)
+                       : v.IsEmpty() ? PropAuto
+                                     : IntegerEntry(v, PropAuto);
+    if (pixels[BoxWidth] == PropAuto) ++autoCount;
+  }
+  {
+    const PropValue& v = values[BoxHeight];
+    pixels[BoxHeight] =
+        v.IsText() ? EntryLength(v, heightBase, emSize, exSize, 0) : v.IsEmpty() ? 0 : IntegerEntry(v, 0);
+  }
+}
+
+void BoxFixedEdgesInPixels(const BoxProps& values, int widthBase, int emSize, int exSize, BoxEdges& pixels) {
+  auto length = [&](const PropValue& v, int base, int def) { return EntryLength(v, base, emSize, exSize, def); };
+  {
+    const PropValue& v = values[BoxBorderColor];
+    pixels[BoxBorderColor] = v.IsInteger() ? v.AsInteger() : clNone;
   }
   for (int e = BoxPaddingTop; e < BoxPaddingTop + 4; ++e) {
     const PropValue& v = values[e];
@@ -352,21 +376,23 @@ void BoxEdgesInPixels(const BoxProps& values, int widthBase, int heightBase, int
     const PropValue& v = values[e];
     pixels[e] = v.IsText() ? length(v, widthBase, 0) : v.IsEmpty() ? 0 : IntegerEntry(v, 0);
   }
-  {
-    const PropValue& v = values[BoxWidth];
-    pixels[BoxWidth] = v.IsText()    ? length(v, widthBase, PropAuto)
-                       : v.IsEmpty() ? PropAuto
-                                     : IntegerEntry(v, PropAuto);
-    if (pixels[BoxWidth] == PropAuto) ++autoCount;
-  }
-  {
-    const PropValue& v = values[BoxHeight];
-    pixels[BoxHeight] = v.IsText() ? length(v, heightBase, 0) : v.IsEmpty() ? 0 : IntegerEntry(v, 0);
-  }
   for (int e : {BoxTop, BoxLeft}) {
     const PropValue& v = values[e];
     pixels[e] = v.IsText() ? length(v, widthBase, PropAuto) : v.IsEmpty() ? PropAuto : IntegerEntry(v, PropAuto);
   }
+}
+
+bool BoxFixedEdgesUseWidth(const BoxProps& values) {
+  auto percent = [&](int e) { return values[e].IsText() && values[e].Text().find('%') != std::string::npos; };
+  for (int e = BoxPaddingTop; e < BoxBorderTopStyle + 4; ++e)
+    if (percent(e)) return true;
+  return percent(BoxTop) || percent(BoxLeft);
+}
+
+void BoxEdgesInPixels(const BoxProps& values, int widthBase, int heightBase, int emSize, int exSize,
+                      int& autoCount, BoxEdges& pixels) {
+  BoxSideEdgesInPixels(values, widthBase, heightBase, emSize, exSize, autoCount, pixels);
+  BoxFixedEdgesInPixels(values, widthBase, emSize, exSize, pixels);
 }
 
 void PaddingInPixels(const BoxProps& values, int emSize, int exSize, BoxEdges& pixels) {

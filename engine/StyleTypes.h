@@ -249,6 +249,14 @@ void VerticalMargins(const BoxProps& values, int percentBase, int emSize, int ex
 // The other pixel entries of a block or cell; autoCount counts the automatic width and side margins.
 void BoxEdgesInPixels(const BoxProps& values, int widthBase, int heightBase, int emSize, int exSize,
                       int& autoCount, BoxEdges& pixels);
+// The two parts of BoxEdgesInPixels. The side part: background colour, side margins, width and
+// height, the entries that layout rewrites once converted. The fixed part: the others (border
+// colour, padding, borders, top and left), which depend on widthBase only when
+// BoxFixedEdgesUseWidth, so a block can keep them over layouts at other widths.
+void BoxSideEdgesInPixels(const BoxProps& values, int widthBase, int heightBase, int emSize, int exSize,
+                          int& autoCount, BoxEdges& pixels);
+void BoxFixedEdgesInPixels(const BoxProps& values, int widthBase, int emSize, int exSize, BoxEdges& pixels);
+bool BoxFixedEdgesUseWidth(const BoxProps& values);
 // Pixel entries 6 to 9 of a table cell: a percentage comes back negative, an unset padding as -1.
 void PaddingInPixels(const BoxProps& values, int emSize, int exSize, BoxEdges& pixels);
 // Pixel entries 2 to 5, 18 and 19 of an image or form control; unset values stay PropNotSet.

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <limits>
 
 #include "platform/Graphics.h"
 #include "platform/SysUtils.h"
@@ -95,8 +94,7 @@ int TSection::PaintSection(TCanvas& canvas, const TRect& clip, IndentManager& im
 void TSection::PaintExtent(int& top, int& bottom) const {
   // The rows PaintSection tests before it looks at any line.
   if (Len == 0) {
-    top = std::numeric_limits<int>::max();
-    bottom = std::numeric_limits<int>::min();
+    NoPaintRows(top, bottom);
     return;
   }
   top = YValue;

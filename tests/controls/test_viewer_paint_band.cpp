@@ -45,9 +45,10 @@ std::string MixedPage(bool floats) {
   }
   html += "<div style=\"visibility: hidden\">hidden <a href=hidden.htm>link</a></div>";
   html += "<table border=1 cellpadding=3>";
-  for (int r = 0; r < 25; ++r) {
-    html += "<tr><td>row " + std::to_string(r) + "</td><td><a href=\"r" + std::to_string(r) + ".htm\">cell link</a></td>";
-    html += r % 5 == 0 ? "<td><input type=text name=t" + std::to_string(r) + "></td>" : "<td>plain</td>";
+  for (int r = 0; r < 40; ++r) {
+    const std::string row = std::to_string(r);
+    html += "<tr><td>row " + row + "</td><td><a href=\"r" + row + ".htm\">cell link</a></td>";
+    html += r % 5 == 0 ? "<td><input type=text name=t" + row + "></td>" : "<td>plain</td>";
     html += "</tr>";
   }
   html += "</table><hr>";
