@@ -1166,10 +1166,10 @@ TEST_F(StyleStack, AncestorRulesAmongManyKeys) {
 }
 
 TEST_F(StyleStack, RememberedAncestorRulesFindTheirAncestorsParts) {
-  // Enough descendant rules for "span" that a second span looks them up by its open elements'
+  // Enough descendant rules for "span" (many for the depth) that a later span looks them up by its open elements'
   // ids, classes and tags: it must take exactly the rules that the first span's full scan took,
   // in the same order.
-  for (int i = 0; i < 40; ++i)
+  for (int i = 0; i < 200; ++i)
     Sheet.AddRuleProperty("span 1" + Sheet.NextDescendantNumber() + "div.k" + IntToStr(i) + " ", "margin-left",
                           IntToStr(i) + "px");
   Sheet.AddRuleProperty("span 1" + Sheet.NextDescendantNumber() + "ul ", "margin-right", "1px");
@@ -1203,7 +1203,7 @@ TEST_F(StyleStack, RememberedAncestorRulesFindTheirAncestorsParts) {
   // Outside those elements a span takes none of the rules that fitted the first one.
   ElementStack.Clear();
   SetUp();
-  for (int i = 0; i < 40; ++i)
+  for (int i = 0; i < 200; ++i)
     Sheet.AddRuleProperty("span 1" + Sheet.NextDescendantNumber() + "div.k" + IntToStr(i) + " ", "margin-left",
                           IntToStr(i) + "px");
   Push("div", "k3");
