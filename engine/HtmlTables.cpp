@@ -16,6 +16,11 @@
 
 const char* const TooManyColumnsMessage = "Table has too many Columns";
 
+int& TColumnValues::Grow(size_t k) {
+  FValues.resize(k + 1, 0);
+  return FValues[k];
+}
+
 namespace {
 
 constexpr int MaxCellPadding = 50;
@@ -47,7 +52,8 @@ bool ReadColor(const std::string& text, TColor& color) {
 
 // The cells of the table whose ColSpan is above 0, grouped by span (in ascending order), each
 // group in rows top to bottom and positions left to right: the order in which column widths
-// take them.
+// take them. visit is called with each in turn; a table without spanning cells is visited in
+// place, with no list made.
 struct SpanEntry {
   int Span;
   int Row;
@@ -55,21 +61,33 @@ struct SpanEntry {
   TCellObj* Cell;
 };
 
-std::vector<SpanEntry> CellsBySpan(const TFreeList<TCellList>& rows) {
-  std::vector<SpanEntry> entries;
+template <class Visit>
+void ForEachCellBySpan(const TFreeList<TCellList>& rows, Visit&& visit) {
+  auto spans = [&](auto&& each) {
+    for (int r = 0; r < rows.Count(); ++r) {
+      const TCellList* row = rows.Items(r);
+      for (int c = 0; c < row->Count(); ++c)
+        if (TCellObj* cell = row->Items(c); cell != nullptr && cell->ColSpan > 0)
+          if (!each(SpanEntry{cell->ColSpan, r, c, cell})) return;
+    }
+  };
   bool spanned = false;
-  for (int r = 0; r < rows.Count(); ++r) {
-    const TCellList* row = rows.Items(r);
-    for (int c = 0; c < row->Count(); ++c)
-      if (TCellObj* cell = row->Items(c); cell != nullptr && cell->ColSpan > 0) {
-        entries.push_back({cell->ColSpan, r, c, cell});
-        spanned = spanned || cell->ColSpan > 1;
-      }
+  spans([&](const SpanEntry& e) { return !(spanned = e.Span > 1); });
+  if (!spanned) {
+    spans([&](const SpanEntry& e) {
+      visit(e);
+      return true;
+    });
+    return;
   }
-  if (spanned)
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const SpanEntry& a, const SpanEntry& b) { return a.Span < b.Span; });
-  return entries;
+  std::vector<SpanEntry> entries;
+  spans([&](const SpanEntry& e) {
+    entries.push_back(e);
+    return true;
+  });
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const SpanEntry& a, const SpanEntry& b) { return a.Span < b.Span; });
+  for (const SpanEntry& e : entries) visit(e);
 }
 
 template <class Columns>
@@ -483,7 +501,7 @@ void ThtmlTable::ColumnWidthRange(TCanvas& canvas, int& minSum, int& maxSum, TCo
                                   TColumnArray& maxWidths) {
   minWidths.fill(0);
   maxWidths.fill(0);
-  for (const SpanEntry& e : CellsBySpan(Rows)) {
+  ForEachCellBySpan(Rows, [&](const SpanEntry& e) {
     TCellObj& cell = *e.Cell;
     const long long extra = 0LL + CellSpacing + cell.HorzExtra;
     int cMin = 0;
@@ -495,7 +513,7 @@ void ThtmlTable::ColumnWidthRange(TCanvas& canvas, int& minSum, int& maxSum, TCo
       if (pixels) cMax = std::max(cMin, Sat(cell.WidthAttr + extra));
       minWidths[c] = std::max(minWidths[c], cMin);
       maxWidths[c] = std::max(maxWidths[c], cMax);
-      continue;
+      return;
     }
     const long long sMin = SumOf(minWidths, e.Col, e.Span);
     const long long sMax = SumOf(maxWidths, e.Col, e.Span);
@@ -516,7 +534,7 @@ void ThtmlTable::ColumnWidthRange(TCanvas& canvas, int& minSum, int& maxSum, TCo
     };
     grow(minWidths, sMin, cMin);
     grow(maxWidths, sMax, cMax);
-  }
+  });
   KeepMaximaAboveMinima(minWidths, maxWidths, NumCols);
   minSum = Sat(SumOf(minWidths, 0, NumCols));
   maxSum = Sat(SumOf(maxWidths, 0, NumCols));
@@ -527,7 +545,7 @@ void ThtmlTable::PercentWidthRange(TCanvas& canvas, int& minSum, int& maxSum, TC
   minWidths.fill(0);
   maxWidths.fill(0);
   Percents.Reset(NumCols);
-  for (const SpanEntry& e : CellsBySpan(Rows)) {
+  ForEachCellBySpan(Rows, [&](const SpanEntry& e) {
     TCellObj& cell = *e.Cell;
     int cMin = 0;
     int cMax = 0;
@@ -543,7 +561,7 @@ void ThtmlTable::PercentWidthRange(TCanvas& canvas, int& minSum, int& maxSum, TC
       maxWidths[c] = std::max(maxWidths[c], cMax);
       minWidths[c] = std::max(minWidths[c], cMin);
       Percents[c] = std::max(Percents[c], pm);
-      continue;
+      return;
     }
     const long long sMin = SumOf(minWidths, e.Col, e.Span);
     const long long sMax = SumOf(maxWidths, e.Col, e.Span);
@@ -594,7 +612,7 @@ void ThtmlTable::PercentWidthRange(TCanvas& canvas, int& minSum, int& maxSum, TC
         for (size_t k = c; k < end; ++k)
           maxWidths[k] = sMax == 0 ? cMax / e.Span : MulDiv(cMax, maxWidths[k], Sat(sMax));
     }
-  }
+  });
   KeepMaximaAboveMinima(minWidths, maxWidths, NumCols);
   minSum = Sat(SumOf(minWidths, 0, NumCols));
   maxSum = Sat(SumOf(maxWidths, 0, NumCols));

@@ -29,16 +29,15 @@ using TColumnArray = std::array<int, TableColumnSlots>;
 class TColumnValues {
  public:
   int operator[](size_t k) const { return k < FValues.size() ? FValues[k] : 0; }
-  int& operator[](size_t k) {
-    if (k >= FValues.size()) FValues.resize(k + 1, 0);
-    return FValues[k];
-  }
+  int& operator[](size_t k) { return k < FValues.size() ? FValues[k] : Grow(k); }
   // Every entry back to 0, with the first count held.
   void Reset(int count) { FValues.assign(static_cast<size_t>(std::max(count, 0)), 0); }
   std::vector<int>::iterator begin() { return FValues.begin(); }
   std::vector<int>::const_iterator begin() const { return FValues.begin(); }
 
  private:
+  // Makes room for entry k and answers it.
+  int& Grow(size_t k);
   std::vector<int> FValues;
 };
 // The message of a table with too many columns.
