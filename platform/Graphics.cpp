@@ -832,6 +832,31 @@ QPolygon ThinLinePixels(const TPoint* points, int count, bool closed, TPenStyle 
   return pixels;
 }
 
+// The pixels ThinLinePixels gives a solid level or upright segment: one run along its axis, as a
+// rectangle of the visible ones; false for another segment (an empty rectangle when none shows).
+bool StraightRun(const TPoint& a, const TPoint& b, const TRect& clip, QRect& run) {
+  if (a.X != b.X && a.Y != b.Y) return false;
+  const bool xMajor = a.Y == b.Y;
+  const long long n = xMajor ? std::llabs(0LL + b.X - a.X) : std::llabs(0LL + b.Y - a.Y);
+  const int sMajor = (xMajor ? b.X >= a.X : b.Y >= a.Y) ? 1 : -1;
+  const long long start = xMajor ? a.X : a.Y;
+  const long long v = xMajor ? a.Y : a.X;
+  const long long lo = xMajor ? clip.Left : clip.Top;
+  const long long hi = (xMajor ? clip.Right : clip.Bottom) - 1LL;
+  const long long loMinor = xMajor ? clip.Top : clip.Left;
+  const long long hiMinor = (xMajor ? clip.Bottom : clip.Right) - 1LL;
+  const long long kLo = std::max(sMajor > 0 ? lo - start : start - hi, 0LL);
+  const long long kHi = std::min(sMajor > 0 ? hi - start : start - lo, n - 1);
+  run = QRect();
+  if (kLo > kHi || v < loMinor || v > hiMinor) return true;
+  const long long u1 = start + sMajor * kLo;
+  const long long u2 = start + sMajor * kHi;
+  const int from = static_cast<int>(std::min(u1, u2));
+  const int length = static_cast<int>(std::max(u1, u2) - std::min(u1, u2) + 1);
+  run = xMajor ? QRect(from, static_cast<int>(v), length, 1) : QRect(static_cast<int>(v), from, 1, length);
+  return true;
+}
+
 // Cuts the segment a-b to r (Liang-Barsky); false when nothing of it is inside.
 bool ClipSegment(QPointF& a, QPointF& b, const QRectF& r) {
   double t0 = 0, t1 = 1;
@@ -868,11 +893,25 @@ void Stroke(QPainter& p, const TDC& dc, const TPoint* points, int count, bool cl
   if (pen.Style == psClear || count < 2) return;
   TRect clip = LogicalClip(dc);
   if (pen.Width <= 1) {
-    QPen dot(ToQColor(pen.Color));
+    const QColor color = ToQColor(pen.Color);
+    QPen dot(color);
     dot.setWidth(1);
     dot.setCosmetic(true);
     p.setPen(dot);
-    p.drawPoints(ThinLinePixels(points, count, closed, pen.Style, clip));
+    if (!DashPattern(pen.Style).empty()) {
+      p.drawPoints(ThinLinePixels(points, count, closed, pen.Style, clip));
+      return;
+    }
+    // Solid: the level and upright segments fill their runs of opaque pixels at once.
+    const int segments = closed ? count : count - 1;
+    for (int i = 0; i < segments; ++i) {
+      const TPoint segment[2] = {points[i], points[(i + 1) % count]};
+      QRect run;
+      if (!StraightRun(segment[0], segment[1], clip, run))
+        p.drawPoints(ThinLinePixels(segment, 2, false, pen.Style, clip));
+      else if (!run.isEmpty())
+        p.fillRect(run, color);
+    }
     return;
   }
   p.setPen(MakePen(pen));

@@ -80,6 +80,36 @@ TEST(Lines, ConsecutiveLinesJoinWithoutGapsOrOverlap) {
   EXPECT_EQ(CountColor(poly.Canvas(), 20, 20, clBlack), 16);
 }
 
+TEST(Lines, SolidLevelAndUprightLinesKeepTheirPixelsUnderClipAndOrigin) {
+  TBitmap bmp(20, 20);
+  TCanvas& cv = bmp.Canvas();
+  IntersectClipRect(cv.Handle(), 4, 0, 15, 20);
+  cv.MoveTo(0, 5);
+  cv.LineTo(18, 5);
+  cv.MoveTo(18, 7);
+  cv.LineTo(0, 7);
+  cv.MoveTo(10, 18);
+  cv.LineTo(10, 0);
+  cv.MoveTo(12, -5);
+  cv.LineTo(12, 25);
+  EXPECT_EQ(Row(cv, 5, 0, 20), "....###########.....");
+  EXPECT_EQ(Row(cv, 7, 0, 20), "....###########.....");
+  EXPECT_EQ(Column(cv, 10, 0, 20), ".##################.");
+  EXPECT_EQ(Column(cv, 12, 0, 20), std::string(20, '#'));
+  EXPECT_EQ(Column(cv, 16, 0, 20), std::string(20, '.'));
+
+  TBitmap shifted(10, 10);
+  HDC dc = &shifted.DC();
+  SetWindowOrgEx(dc, 100, 50, nullptr);
+  shifted.Canvas().MoveTo(103, 52);
+  shifted.Canvas().LineTo(108, 52);
+  shifted.Canvas().MoveTo(101, 59);
+  shifted.Canvas().LineTo(101, 54);
+  SetWindowOrgEx(dc, 0, 0, nullptr);
+  EXPECT_EQ(Row(shifted.Canvas(), 2, 0, 10), "...#####..");
+  EXPECT_EQ(Column(shifted.Canvas(), 1, 0, 10), ".....#####");
+}
+
 TEST(Lines, PenStylesAndColours) {
   TBitmap bmp(60, 10);
   TCanvas& cv = bmp.Canvas();
