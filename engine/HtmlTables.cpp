@@ -274,14 +274,8 @@ void TCellObj::InitCell(int cellPadding) {
 }
 
 void TCellObj::ContentWidthRange(TCanvas& canvas, int& minWidth, int& maxWidth) {
-  const TSectionList* root = ContentCell->OwnerList;
-  const int pass = root != nullptr ? root->LayoutPass : 0;
-  if (pass <= 0 || pass != FRangePass) {
-    ContentCell->WidthRangeAll(canvas, FRangeMin, FRangeMax);
-    FRangePass = pass;
-  }
-  minWidth = FRangeMin;
-  maxWidth = FRangeMax;
+  // Within a pass the range stands even when a picture changes size meanwhile.
+  FRange.Get(*ContentCell, canvas, false, minWidth, maxWidth);
 }
 
 // ---- TCaptionSlot --------------------------------------------------------------------------

@@ -58,7 +58,9 @@ class TCellObj : public TObject {
 
   // Paddings not given (or given in percent) take the table's padding; sums the extras.
   void InitCell(int cellPadding);
-  // The content's width range, measured once per layout pass of the document.
+  // The content's width range, measured once per layout pass of the document; content whose
+  // sections all keep a fixed range keeps it over later passes too, while no picture or panel in
+  // the document changes size.
   void ContentWidthRange(TCanvas& canvas, int& minWidth, int& maxWidth);
 
   int ColSpan = 1;  // 0 in placeholders
@@ -100,9 +102,7 @@ class TCellObj : public TObject {
   ContentsLayout LastLayout;
 
  private:
-  int FRangePass = -1;  // layout pass of the document that the cached range belongs to
-  int FRangeMin = 0;
-  int FRangeMax = 0;
+  TKeptWidthRange FRange;  // ContentWidthRange's answer
 };
 
 // The caption cell of a table, made on first use: most tables have no caption, and a table whose
