@@ -486,6 +486,7 @@ void ThtmlTable::CellWidthRange(TCanvas& canvas, TCellObj& cell, int& cMin, int&
   int contentMin = 0;
   int contentMax = 0;
   cell.ContentWidthRange(canvas, contentMin, contentMax);
+  FCellRangesFixed = FCellRangesFixed && cell.WidthRangeKept();
   const long long extra = 0LL + CellSpacing + cell.HorzExtra;
   cMin = Sat(contentMin + extra);
   cMax = Sat(contentMax + extra);
@@ -618,11 +619,14 @@ void ThtmlTable::WidthRange(TCanvas& canvas, int& minWidth, int& maxWidth) {
   if (!ExpandSpans()) return;
   // Found once per layout pass for a table width: the tables around this one ask it again.
   const int pass = LayoutPass();
-  if (pass > 0 && FRangeKey.Pass == pass && FRangeKey.WidthAttr == WidthAttr) {
+  const unsigned sizes = OwnerList != nullptr ? OwnerList->SizeChanges : 0;
+  if (pass > 0 && FRangeKey.WidthAttr == WidthAttr &&
+      (FRangeKey.Pass == pass || (FRangeKey.Fixed && FRangeKey.Sizes == sizes))) {
     minWidth = FRangeMin;
     maxWidth = FRangeMax;
     return;
   }
+  FCellRangesFixed = true;
   TColumnArray minWidths{};
   TColumnArray maxWidths{};
   int minSum = 0;
@@ -637,7 +641,9 @@ void ThtmlTable::WidthRange(TCanvas& canvas, int& minWidth, int& maxWidth) {
   CaptionWidthRange(canvas, CaptionMinWidth, captionMax);
   minWidth = std::max(minWidth, CaptionMinWidth);
   maxWidth = std::max(maxWidth, CaptionMinWidth);
-  FRangeKey = {pass, WidthAttr};
+  const TCellObj* caption = CaptionCell.Made();
+  const bool fixed = FCellRangesFixed && (caption == nullptr || caption->WidthRangeKept());
+  FRangeKey = {pass, WidthAttr, OwnerList != nullptr ? OwnerList->SizeChanges : 0, fixed};
   FRangeMin = minWidth;
   FRangeMax = maxWidth;
 }

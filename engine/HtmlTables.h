@@ -58,6 +58,8 @@ class TCellObj : public TObject {
 
   // Paddings not given (or given in percent) take the table's padding; sums the extras.
   void InitCell(int cellPadding);
+  // ContentWidthRange's answer stands over later passes while no size changes.
+  bool WidthRangeKept() const { return FRange.Fixed; }
   // The content's width range, measured once per layout pass of the document; content whose
   // sections all keep a fixed range keeps it over later passes too, while no picture or panel in
   // the document changes size.
@@ -271,11 +273,15 @@ class ThtmlTable : public TSectionBase {
   std::vector<int> FRowReach;
   long long FRowsHeight = 0;
   bool IndexRows();
-  // The width range of the latest query, for its pass and table width.
+  // The width range of the latest query, for its pass and table width; kept over later passes
+  // while every cell's content and the caption's keep a fixed range and no size changes.
   struct RangeKey {
     int Pass = -1;
     int WidthAttr = 0;
+    unsigned Sizes = 0;
+    bool Fixed = false;
   } FRangeKey;
+  bool FCellRangesFixed = false;  // every cell that CellWidthRange measured keeps a fixed range
   int FRangeMin = 0;
   int FRangeMax = 0;
 };
