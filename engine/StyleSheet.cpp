@@ -565,7 +565,11 @@ class Cascade {
     auto tryCandidate = [&](int i) {
       if (OpenAncestors().MayHold(facts[static_cast<size_t>(i)].Ancestors)) MatchAncestors(i, FStyles.Strings(i));
     };
-    if (!rules.Indexed) {
+    // The look-up costs a few hashed finds per open element; a short list or a deep stack is
+    // cheaper to scan with the filter.
+    constexpr size_t CandidatesPerOpenElement = 32;
+    if (!rules.Indexed ||
+        rules.DescendantCandidates.size() <= CandidatesPerOpenElement * static_cast<size_t>(std::max(FHighestAncestor, 1))) {
       for (int i : rules.DescendantCandidates) tryCandidate(i);
       return;
     }

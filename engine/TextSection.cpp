@@ -205,10 +205,13 @@ void TSection::GrowIndexBuffer(int capacity) {
 void TSection::PackSourceIndex() {
   if (Len == 0 || SourceIndex.empty()) return;
   SourceRuns.clear();
-  for (int i = 0; i < Len; ++i) {
-    int32_t index = SourceIndex[static_cast<size_t>(i)];
-    if (i == 0 || static_cast<int64_t>(index) != static_cast<int64_t>(SourceIndex[static_cast<size_t>(i - 1)]) + 1)
-      SourceRuns.push_back(IndexObj{i, index});
+  // A run starts at the first character and wherever a position does not follow the one before.
+  const int32_t* index = SourceIndex.data();
+  for (int i = 0; i < Len;) {
+    SourceRuns.push_back(IndexObj{i, index[i]});
+    int next = i + 1;
+    while (next < Len && static_cast<int64_t>(index[next]) == static_cast<int64_t>(index[next - 1]) + 1) ++next;
+    i = next;
   }
   std::vector<int32_t>().swap(SourceIndex);
   SourceIndexCap = 0;
