@@ -193,28 +193,35 @@ int TBlock::HorzExtras() const {
              BoxEdges[PaddingRightE] + BoxEdges[BorderRightE]);
 }
 
-void TBlock::ContentWidthRange(TCanvas& canvas, int& minWidth, int& maxWidth) {
-  const TSectionList* root = ContentCell->OwnerList;
+void TKeptWidthRange::Get(TCellBasic& content, TCanvas& canvas, bool anewOnSizeChange, int& minWidth,
+                          int& maxWidth) {
+  const TSectionList* root = content.OwnerList;
   const int pass = root != nullptr ? root->LayoutPass : 0;
   const unsigned sizes = root != nullptr ? root->SizeChanges : 0;
-  if (pass <= 0 || (pass != FRangePass && !FRangeFixed) || sizes != FRangeSizes) {
-    FRangeFixed = false;
-    ContentCell->WidthRangeAll(canvas, FRangeMin, FRangeMax);
+  const bool keep =
+      pass > 0 && (pass == Pass ? !anewOnSizeChange || sizes == Sizes : Fixed && sizes == Sizes);
+  if (!keep) {
+    Fixed = false;
+    content.WidthRangeAll(canvas, Min, Max);
     // Measuring may itself size a picture (a percentage width counts as 0 here): the answer holds
     // for the count as it stands afterwards.
-    FRangePass = pass;
-    FRangeSizes = root != nullptr ? root->SizeChanges : 0;
-    FRangeFixed = pass > 0 && std::all_of(ContentCell->begin(), ContentCell->end(),
-                                          [](const TSectionBase* section) { return section->WidthRangeFixed(); });
+    Pass = pass;
+    Sizes = root != nullptr ? root->SizeChanges : 0;
+    Fixed = pass > 0 && std::all_of(content.begin(), content.end(),
+                                    [](const TSectionBase* section) { return section->WidthRangeFixed(); });
   }
-  minWidth = FRangeMin;
-  maxWidth = FRangeMax;
+  minWidth = Min;
+  maxWidth = Max;
+}
+
+void TBlock::ContentWidthRange(TCanvas& canvas, int& minWidth, int& maxWidth) {
+  FRange.Get(*ContentCell, canvas, true, minWidth, maxWidth);
 }
 
 bool TBlock::WidthRangeFixed() const {
   // Plain blocks and list items: their range adds only their own fixed box values to the content's.
   // (Kinds with a width range of their own say nothing.)
-  return FRangeFixed && (typeid(*this) == typeid(TBlock) || typeid(*this) == typeid(TBlockLI));
+  return FRange.Fixed && (typeid(*this) == typeid(TBlock) || typeid(*this) == typeid(TBlockLI));
 }
 
 void TBlock::WidthRange(TCanvas& canvas, int& minWidth, int& maxWidth) {

@@ -29,6 +29,19 @@ constexpr int VerticalMarginPercentBase = 400;
 // width and height, float, clear, relative or absolute position, stacking order, visibility, a
 // background colour and a tiled background picture. Its children live in ContentCell and are laid
 // out inside the content box. Hit tests, searches and position mappings go to the content cell.
+// The width range of a cell's content as blocks and table cells keep it: measured once per
+// layout pass (again within the pass when a picture or panel in the document changes size and
+// anewOnSizeChange is set), and kept over later passes while every section of the content
+// answered a fixed range and no size changed.
+struct TKeptWidthRange {
+  void Get(TCellBasic& content, TCanvas& canvas, bool anewOnSizeChange, int& minWidth, int& maxWidth);
+  int Pass = -1;        // the layout pass and size count the answer holds for
+  unsigned Sizes = 0;
+  int Min = 0;
+  int Max = 0;
+  bool Fixed = false;  // every section of the content answered a fixed range
+};
+
 class TBlock : public TSectionBase {
  public:
   const char* KindName() const override { return "TBlock"; }
@@ -147,11 +160,7 @@ class TBlock : public TSectionBase {
   int ContentWidth = 0;
   int ClearOffset = 0;    // how far the block moved down to clear floats
   int ContentIndent = 0;  // X of the content box relative to the X given to LayOut
-  int FRangePass = 0;     // the layout pass and size count ContentWidthRange's answer holds for
-  unsigned FRangeSizes = 0;
-  int FRangeMin = 0;
-  int FRangeMax = 0;
-  bool FRangeFixed = false;  // every section of the content answered a fixed range
+  TKeptWidthRange FRange;  // ContentWidthRange's answer
   bool TilePending = false;
   std::unique_ptr<TImageObj> BackgroundImage;
   std::unique_ptr<TBitmap> TiledPicture;

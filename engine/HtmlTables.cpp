@@ -16,6 +16,11 @@
 
 const char* const TooManyColumnsMessage = "Table has too many Columns";
 
+int& TColumnValues::Grow(size_t k) {
+  FValues.resize(k + 1, 0);
+  return FValues[k];
+}
+
 namespace {
 
 constexpr int MaxCellPadding = 50;
@@ -47,7 +52,8 @@ bool ReadColor(const std::string& text, TColor& color) {
 
 // The cells of the table whose ColSpan is above 0, grouped by span (in ascending order), each
 // group in rows top to bottom and positions left to right: the order in which column widths
-// take them.
+// take them. visit is called with each in turn; a table without spanning cells is visited in
+// place, with no list made.
 struct SpanEntry {
   int Span;
   int Row;
@@ -55,21 +61,33 @@ struct SpanEntry {
   TCellObj* Cell;
 };
 
-std::vector<SpanEntry> CellsBySpan(const TFreeList<TCellList>& rows) {
-  std::vector<SpanEntry> entries;
+template <class Visit>
+void ForEachCellBySpan(const TFreeList<TCellList>& rows, Visit&& visit) {
+  auto spans = [&](auto&& each) {
+    for (int r = 0; r < rows.Count(); ++r) {
+      const TCellList* row = rows.Items(r);
+      for (int c = 0; c < row->Count(); ++c)
+        if (TCellObj* cell = row->Items(c); cell != nullptr && cell->ColSpan > 0)
+          if (!each(SpanEntry{cell->ColSpan, r, c, cell})) return;
+    }
+  };
   bool spanned = false;
-  for (int r = 0; r < rows.Count(); ++r) {
-    const TCellList* row = rows.Items(r);
-    for (int c = 0; c < row->Count(); ++c)
-      if (TCellObj* cell = row->Items(c); cell != nullptr && cell->ColSpan > 0) {
-        entries.push_back({cell->ColSpan, r, c, cell});
-        spanned = spanned || cell->ColSpan > 1;
-      }
+  spans([&](const SpanEntry& e) { return !(spanned = e.Span > 1); });
+  if (!spanned) {
+    spans([&](const SpanEntry& e) {
+      visit(e);
+      return true;
+    });
+    return;
   }
-  if (spanned)
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const SpanEntry& a, const SpanEntry& b) { return a.Span < b.Span; });
-  return entries;
+  std::vector<SpanEntry> entries;
+  spans([&](const SpanEntry& e) {
+    entries.push_back(e);
+    return true;
+  });
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const SpanEntry& a, const SpanEntry& b) { return a.Span < b.Span; });
+  for (const SpanEntry& e : entries) visit(e);
 }
 
 template <class Columns>
@@ -256,14 +274,8 @@ void TCellObj::InitCell(int cellPadding) {
 }
 
 void TCellObj::ContentWidthRange(TCanvas& canvas, int& minWidth, int& maxWidth) {
-  const TSectionList* root = ContentCell->OwnerList;
-  const int pass = root != nullptr ? root->LayoutPass : 0;
-  if (pass <= 0 || pass != FRangePass) {
-    ContentCell->WidthRangeAll(canvas, FRangeMin, FRangeMax);
-    FRangePass = pass;
-  }
-  minWidth = FRangeMin;
-  maxWidth = FRangeMax;
+  // Within a pass the range stands even when a picture changes size meanwhile.
+  FRange.Get(*ContentCell, canvas, false, minWidth, maxWidth);
 }
 
 // ---- TCaptionSlot --------------------------------------------------------------------------
@@ -474,6 +486,7 @@ void ThtmlTable::CellWidthRange(TCanvas& canvas, TCellObj& cell, int& cMin, int&
   int contentMin = 0;
   int contentMax = 0;
   cell.ContentWidthRange(canvas, contentMin, contentMax);
+  FCellRangesFixed = FCellRangesFixed && cell.WidthRangeKept();
   const long long extra = 0LL + CellSpacing + cell.HorzExtra;
   cMin = Sat(contentMin + extra);
   cMax = Sat(contentMax + extra);
@@ -483,7 +496,7 @@ void ThtmlTable::ColumnWidthRange(TCanvas& canvas, int& minSum, int& maxSum, TCo
                                   TColumnArray& maxWidths) {
   minWidths.fill(0);
   maxWidths.fill(0);
-  for (const SpanEntry& e : CellsBySpan(Rows)) {
+  ForEachCellBySpan(Rows, [&](const SpanEntry& e) {
     TCellObj& cell = *e.Cell;
     const long long extra = 0LL + CellSpacing + cell.HorzExtra;
     int cMin = 0;
@@ -495,7 +508,7 @@ void ThtmlTable::ColumnWidthRange(TCanvas& canvas, int& minSum, int& maxSum, TCo
       if (pixels) cMax = std::max(cMin, Sat(cell.WidthAttr + extra));
       minWidths[c] = std::max(minWidths[c], cMin);
       maxWidths[c] = std::max(maxWidths[c], cMax);
-      continue;
+      return;
     }
     const long long sMin = SumOf(minWidths, e.Col, e.Span);
     const long long sMax = SumOf(maxWidths, e.Col, e.Span);
@@ -516,7 +529,7 @@ void ThtmlTable::ColumnWidthRange(TCanvas& canvas, int& minSum, int& maxSum, TCo
     };
     grow(minWidths, sMin, cMin);
     grow(maxWidths, sMax, cMax);
-  }
+  });
   KeepMaximaAboveMinima(minWidths, maxWidths, NumCols);
   minSum = Sat(SumOf(minWidths, 0, NumCols));
   maxSum = Sat(SumOf(maxWidths, 0, NumCols));
@@ -527,7 +540,7 @@ void ThtmlTable::PercentWidthRange(TCanvas& canvas, int& minSum, int& maxSum, TC
   minWidths.fill(0);
   maxWidths.fill(0);
   Percents.Reset(NumCols);
-  for (const SpanEntry& e : CellsBySpan(Rows)) {
+  ForEachCellBySpan(Rows, [&](const SpanEntry& e) {
     TCellObj& cell = *e.Cell;
     int cMin = 0;
     int cMax = 0;
@@ -543,7 +556,7 @@ void ThtmlTable::PercentWidthRange(TCanvas& canvas, int& minSum, int& maxSum, TC
       maxWidths[c] = std::max(maxWidths[c], cMax);
       minWidths[c] = std::max(minWidths[c], cMin);
       Percents[c] = std::max(Percents[c], pm);
-      continue;
+      return;
     }
     const long long sMin = SumOf(minWidths, e.Col, e.Span);
     const long long sMax = SumOf(maxWidths, e.Col, e.Span);
@@ -594,7 +607,7 @@ void ThtmlTable::PercentWidthRange(TCanvas& canvas, int& minSum, int& maxSum, TC
         for (size_t k = c; k < end; ++k)
           maxWidths[k] = sMax == 0 ? cMax / e.Span : MulDiv(cMax, maxWidths[k], Sat(sMax));
     }
-  }
+  });
   KeepMaximaAboveMinima(minWidths, maxWidths, NumCols);
   minSum = Sat(SumOf(minWidths, 0, NumCols));
   maxSum = Sat(SumOf(maxWidths, 0, NumCols));
@@ -606,11 +619,14 @@ void ThtmlTable::WidthRange(TCanvas& canvas, int& minWidth, int& maxWidth) {
   if (!ExpandSpans()) return;
   // Found once per layout pass for a table width: the tables around this one ask it again.
   const int pass = LayoutPass();
-  if (pass > 0 && FRangeKey.Pass == pass && FRangeKey.WidthAttr == WidthAttr) {
+  const unsigned sizes = OwnerList != nullptr ? OwnerList->SizeChanges : 0;
+  if (pass > 0 && FRangeKey.WidthAttr == WidthAttr &&
+      (FRangeKey.Pass == pass || (FRangeKey.Fixed && FRangeKey.Sizes == sizes))) {
     minWidth = FRangeMin;
     maxWidth = FRangeMax;
     return;
   }
+  FCellRangesFixed = true;
   TColumnArray minWidths{};
   TColumnArray maxWidths{};
   int minSum = 0;
@@ -625,7 +641,9 @@ void ThtmlTable::WidthRange(TCanvas& canvas, int& minWidth, int& maxWidth) {
   CaptionWidthRange(canvas, CaptionMinWidth, captionMax);
   minWidth = std::max(minWidth, CaptionMinWidth);
   maxWidth = std::max(maxWidth, CaptionMinWidth);
-  FRangeKey = {pass, WidthAttr};
+  const TCellObj* caption = CaptionCell.Made();
+  const bool fixed = FCellRangesFixed && (caption == nullptr || caption->WidthRangeKept());
+  FRangeKey = {pass, WidthAttr, OwnerList != nullptr ? OwnerList->SizeChanges : 0, fixed};
   FRangeMin = minWidth;
   FRangeMax = maxWidth;
 }

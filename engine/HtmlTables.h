@@ -29,16 +29,15 @@ using TColumnArray = std::array<int, TableColumnSlots>;
 class TColumnValues {
  public:
   int operator[](size_t k) const { return k < FValues.size() ? FValues[k] : 0; }
-  int& operator[](size_t k) {
-    if (k >= FValues.size()) FValues.resize(k + 1, 0);
-    return FValues[k];
-  }
+  int& operator[](size_t k) { return k < FValues.size() ? FValues[k] : Grow(k); }
   // Every entry back to 0, with the first count held.
   void Reset(int count) { FValues.assign(static_cast<size_t>(std::max(count, 0)), 0); }
   std::vector<int>::iterator begin() { return FValues.begin(); }
   std::vector<int>::const_iterator begin() const { return FValues.begin(); }
 
  private:
+  // Makes room for entry k and answers it.
+  int& Grow(size_t k);
   std::vector<int> FValues;
 };
 // The message of a table with too many columns.
@@ -59,7 +58,11 @@ class TCellObj : public TObject {
 
   // Paddings not given (or given in percent) take the table's padding; sums the extras.
   void InitCell(int cellPadding);
-  // The content's width range, measured once per layout pass of the document.
+  // ContentWidthRange's answer stands over later passes while no size changes.
+  bool WidthRangeKept() const { return FRange.Fixed; }
+  // The content's width range, measured once per layout pass of the document; content whose
+  // sections all keep a fixed range keeps it over later passes too, while no picture or panel in
+  // the document changes size.
   void ContentWidthRange(TCanvas& canvas, int& minWidth, int& maxWidth);
 
   int ColSpan = 1;  // 0 in placeholders
@@ -101,9 +104,7 @@ class TCellObj : public TObject {
   ContentsLayout LastLayout;
 
  private:
-  int FRangePass = -1;  // layout pass of the document that the cached range belongs to
-  int FRangeMin = 0;
-  int FRangeMax = 0;
+  TKeptWidthRange FRange;  // ContentWidthRange's answer
 };
 
 // The caption cell of a table, made on first use: most tables have no caption, and a table whose
@@ -272,11 +273,15 @@ class ThtmlTable : public TSectionBase {
   std::vector<int> FRowReach;
   long long FRowsHeight = 0;
   bool IndexRows();
-  // The width range of the latest query, for its pass and table width.
+  // The width range of the latest query, for its pass and table width; kept over later passes
+  // while every cell's content and the caption's keep a fixed range and no size changes.
   struct RangeKey {
     int Pass = -1;
     int WidthAttr = 0;
+    unsigned Sizes = 0;
+    bool Fixed = false;
   } FRangeKey;
+  bool FCellRangesFixed = false;  // every cell that CellWidthRange measured keeps a fixed range
   int FRangeMin = 0;
   int FRangeMax = 0;
 };

@@ -170,6 +170,36 @@ TEST(DocViewerLoad, RelayoutAtAnotherWidthChangesTheHeight) {
   EXPECT_EQ(viewer.DocHeight(), wide);
 }
 
+TEST(DocViewerLoad, RelayoutGivesWhatAFreshLayoutGives) {
+  // What layouts keep from earlier passes (box edges, width ranges of blocks, cells and tables)
+  // must not show: laid out at other widths first, the document comes out as laid out at once.
+  const std::string html =
+      "<ul style='padding-left:2em;margin:1em 5%'><li>one<ul><li>two two<li style='border:3px solid'>three</ul>"
+      "<li style='padding:10%'>four</ul>"
+      "<table border=1 width=80%><caption>A caption of some words</caption>"
+      "<tr><td colspan=2>spanning cell text<td width=30%>narrow"
+      "<tr><td>a<td>b b b b b b b b<td><table><tr><td>inner one<td>inner two</table>"
+      "<tr><td width=120>pixels<td>x<td>the last cell of the table</table>"
+      "<table><tr><td>plain<td>cells only<tr><td>more<td>words in a cell</table>"
+      "<div style='width:50%;padding:2px 3%'>half</div><p style='margin-left:auto;width:200px'>right</p>";
+  auto dumpAt = [&](std::initializer_list<int> widths) {
+    TDocViewer viewer;
+    viewer.SetBorderStyle(htNone);
+    viewer.SetScrollBars(ssNone);
+    viewer.SetBounds(0, 0, *widths.begin(), 400);
+    viewer.OpenBuffer(html.data(), static_cast<int>(html.size()));
+    for (int w : widths) viewer.SetBounds(0, 0, w, 400);
+    std::string tree;
+    viewer.SectionList()->Dump(tree, 0);
+    return tree;
+  };
+  for (int last : {150, 420, 900}) {
+    const std::string fresh = dumpAt({last});
+    EXPECT_EQ(dumpAt({640, 230, 1200, last}), fresh) << last;
+    EXPECT_EQ(dumpAt({last, last + 1, last}), fresh) << last;
+  }
+}
+
 TEST(DocViewerLoad, LayoutWidthLeavesBorderAndScrollBar) {
   // The document is laid out at the width less 3 (border) less 16 (vertical bar) with the
   // defaults, less 1 without a border, less the border only without bars: the body's content box
