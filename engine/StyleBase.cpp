@@ -292,14 +292,18 @@ bool LookUpInstalledFontName(std::string families, std::string& name) {
 }
 }  // namespace
 
+namespace {
+struct FontNameAnswer {
+  bool Found;
+  std::string Name;
+};
+std::unordered_map<std::string, FontNameAnswer>& FontNameAnswers();
+}  // namespace
+
 bool InstalledFontName(std::string families, std::string& name) {
   // Every font made asks for its family list, and a document names few lists: the answers are
   // kept, as the list of screen fonts does not change while the program runs.
-  struct Answer {
-    bool Found;
-    std::string Name;
-  };
-  thread_local std::unordered_map<std::string, Answer> answers;
+  auto& answers = FontNameAnswers();
   if (auto it = answers.find(families); it != answers.end()) {
     if (it->second.Found) name = it->second.Name;
     return it->second.Found;
@@ -308,7 +312,7 @@ bool InstalledFontName(std::string families, std::string& name) {
   std::string found;
   const bool ok = LookUpInstalledFontName(families, found);
   if (ok) name = found;
-  answers.emplace(std::move(families), Answer{ok, std::move(found)});
+  answers.emplace(std::move(families), FontNameAnswer{ok, std::move(found)});
   return ok;
 }
 
@@ -461,11 +465,21 @@ class PreparedFonts {
 };
 }  // namespace
 
+class TFontMemo {
+ public:
+  PreparedFonts Fonts;
+  std::unordered_map<std::string, FontNameAnswer> Answers;
+};
+
+namespace {
+std::unordered_map<std::string, FontNameAnswer>& FontNameAnswers() { return ElementStack.FontMemo().Answers; }
+}  // namespace
+
+TPropStack::TPropStack() : FFontMemo(std::make_unique<TFontMemo>()) {}
+TPropStack::~TPropStack() = default;
+
 const TMyFont& TProperties::Font() {
-  if (!CachedFont) {
-    thread_local PreparedFonts prepared;
-    CachedFont = std::make_unique<TMyFont>(prepared.FontFor(*this));
-  }
+  if (!CachedFont) CachedFont = std::make_unique<TMyFont>(ElementStack.FontMemo().Fonts.FontFor(*this));
   return *CachedFont;
 }
 

@@ -155,13 +155,25 @@ bool InstalledFontName(std::string families, std::string& name);
 bool IsInheritedProperty(int i);
 
 // The parser's stack of property sets, one per open element; entry 0 holds the document defaults.
+// Fonts made from font values and the installed faces found for family lists; both depend only
+// on the values and on the installed fonts, so the property stack keeps them for every document.
+class TFontMemo;
+
 class TPropStack : public TFreeList<TProperties> {
  public:
+  TPropStack();
+  ~TPropStack();
+  TPropStack(const TPropStack&) = delete;
+  TPropStack& operator=(const TPropStack&) = delete;
+  TFontMemo& FontMemo() { return *FFontMemo; }
   TProperties* PropsAt(int index) const { return Items(index); }
   TProperties* TopProps() const { return Last(); }
   // Frees the entry and removes it.
   void RemoveProps(int index);
   int PropStackTopIndex() const { return Count() - 1; }
+
+ private:
+  std::unique_ptr<TFontMemo> FFontMemo;
 };
 
 // The one property stack of the process.
