@@ -14,6 +14,12 @@ std::shared_ptr<TMyFont> ShareFont(TSection* section, std::unique_ptr<TMyFont> f
   return std::shared_ptr<TMyFont>(std::move(font));
 }
 
+// The same for a font that is copied only when the document keeps no equal one.
+std::shared_ptr<TMyFont> ShareFont(TSection* section, const TMyFont& font) {
+  if (section != nullptr && section->OwnerList != nullptr) return section->OwnerList->RunFonts.Intern(font);
+  return std::make_shared<TMyFont>(font);
+}
+
 // A copy of base with the name, size, style, text background and colour of the description (not
 // its character set).
 std::unique_ptr<TMyFont> FontWithLook(const TMyFont& base, const ThtFontInfo& info) {
@@ -49,6 +55,11 @@ TFontObj::TFontObj(TSection* section, std::unique_ptr<TMyFont> font, int pos) : 
   UpdateMetrics();
 }
 
+TFontObj::TFontObj(TSection* section, const TMyFont& font, int pos)
+    : Section(section), Pos(pos), RunFont(ShareFont(section, font)) {
+  UpdateMetrics();
+}
+
 TFontObj::TFontObj(TSection* section, const TFontObj& source)
     : Section(section), Pos(source.Pos), ScriptKind(source.ScriptKind) {
   if (source.LinkStateFonts) {
@@ -81,6 +92,11 @@ void TFontObj::EnsureLinkFonts() {
 void TFontObj::ReplaceFont(std::unique_ptr<TMyFont> font) {
   if (!font) return;
   RunFont = ShareFont(Section, std::move(font));
+  UpdateMetrics();
+}
+
+void TFontObj::ReplaceFont(const TMyFont& font) {
+  RunFont = ShareFont(Section, font);
   UpdateMetrics();
 }
 

@@ -32,6 +32,8 @@ class TFontObj {
  public:
   // A run of a new section: takes the font, no link; measures it.
   TFontObj(TSection* section, std::unique_ptr<TMyFont> font, int pos);
+  // The same with a copy of font, made only when the document keeps no equal one.
+  TFontObj(TSection* section, const TMyFont& font, int pos);
   // The copy made for a printing copy of a section: a link run shows its plain link look, without
   // link-state fonts of its own and neither visited nor hovered.
   TFontObj(TSection* section, const TFontObj& source);
@@ -44,6 +46,7 @@ class TFontObj {
   void EnsureLinkFonts();
   // Takes the new font in place of the current one; measures.
   void ReplaceFont(std::unique_ptr<TMyFont> font);
+  void ReplaceFont(const TMyFont& font);
   // Name, size, style, text background and colour of the description (not its charset); measures.
   void ApplyFontInfo(const ThtFontInfo& info);
   // The visited and hover looks of a link run; nothing happens when the flag does not change.

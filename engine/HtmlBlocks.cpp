@@ -865,7 +865,7 @@ TBlockLI::TBlockLI(TSectionList* owner, TProperties& props, TCellBasic* parentCe
   ItemNumber = itemNumber;
   if (uint8_t kind = props.ListStyleKind(); kind != ListBlank) ListStyle = kind;
   if (owner != nullptr)
-    BulletFont = owner->RunFonts.Intern(props.MakeFont());
+    BulletFont = owner->RunFonts.Intern(props.Font());
   else
     BulletFont = props.MakeFont();
   std::string address;

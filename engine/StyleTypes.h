@@ -162,17 +162,28 @@ class TInternPool {
  public:
   std::shared_ptr<T> Intern(std::unique_ptr<T> value) {
     const size_t hash = Hash{}(*value);
-    auto [first, last] = FEntries.equal_range(hash);
-    for (auto it = first; it != last; ++it)
-      if (Equal{}(*it->second, *value)) return it->second;
+    if (std::shared_ptr<T> kept = Find(hash, *value)) return kept;
     std::shared_ptr<T> shared(std::move(value));
     FEntries.emplace(hash, shared);
     return shared;
   }
-  std::shared_ptr<T> Intern(const T& value) { return Intern(std::make_unique<T>(value)); }
+  // Copies the value only when no equal one is kept.
+  std::shared_ptr<T> Intern(const T& value) {
+    const size_t hash = Hash{}(value);
+    if (std::shared_ptr<T> kept = Find(hash, value)) return kept;
+    auto shared = std::make_shared<T>(value);
+    FEntries.emplace(hash, shared);
+    return shared;
+  }
   void Clear() { FEntries.clear(); }
 
  private:
+  std::shared_ptr<T> Find(size_t hash, const T& value) const {
+    auto [first, last] = FEntries.equal_range(hash);
+    for (auto it = first; it != last; ++it)
+      if (Equal{}(*it->second, value)) return it->second;
+    return nullptr;
+  }
   std::unordered_multimap<size_t, std::shared_ptr<T>> FEntries;
 };
 

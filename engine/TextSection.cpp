@@ -42,7 +42,7 @@ TSection::TSection(TSectionList* owner, TAttributeList* attributes, TProperties&
                    TCellBasic*)
     : TSectionBase(owner) {
   SubSupState = 0;
-  auto* run = new TFontObj(this, props.MakeFont(), 0);
+  auto* run = new TFontObj(this, props.Font(), 0);
   Fonts.Add(run);
   if (link && !link->Url.empty()) {
     MakeLinkRun(*run, props);
@@ -222,10 +222,10 @@ void TSection::PackSourceIndex() {
 TFontObj* TSection::NewRunAtEnd(TProperties& props) {
   TFontObj* last = Fonts.Last();
   if (last && last->Pos == Len) {
-    last->ReplaceFont(props.MakeFont());
+    last->ReplaceFont(props.Font());
     return last;
   }
-  auto* run = new TFontObj(this, props.MakeFont(), Len);
+  auto* run = new TFontObj(this, props.Font(), Len);
   Fonts.Add(run);
   return run;
 }
