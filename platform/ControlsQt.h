@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 
 #include <functional>
+#include <utility>
 
 #include "platform/Controls.h"
 
@@ -24,3 +25,40 @@ bool DeliverKey(TWinControl* owner, QKeyEvent* event, bool down);
 // may be freed by it (its window then goes once the event has returned) and an exception ends the
 // event, reported.
 void DeliverEvent(TWinControl* owner, const std::function<void()>& handler);
+
+// A Qt widget of a standard kind that reports its focus and keys to its control; key releases
+// too when KeyUps is set.
+template <class W, bool KeyUps = true>
+class TOwned : public W, public TOwnedWidget {
+ public:
+  template <class... A>
+  explicit TOwned(A&&... args) : W(std::forward<A>(args)...) {}
+
+ protected:
+  void focusInEvent(QFocusEvent* e) override {
+    W::focusInEvent(e);
+    DeliverFocus(Owner, true);
+  }
+  void focusOutEvent(QFocusEvent* e) override {
+    W::focusOutEvent(e);
+    DeliverFocus(Owner, false);
+  }
+  void keyPressEvent(QKeyEvent* e) override {
+    if (DeliverKey(Owner, e, true))
+      e->accept();
+    else
+      W::keyPressEvent(e);
+  }
+  void keyReleaseEvent(QKeyEvent* e) override {
+    if (KeyUps && DeliverKey(Owner, e, false))
+      e->accept();
+    else
+      W::keyReleaseEvent(e);
+  }
+};
+
+// The control's widget as the kind it was made.
+template <class W>
+W* NativeAs(const TWinControl& control) {
+  return static_cast<W*>(control.NativeWidget());
+}

@@ -13,32 +13,6 @@
 #include "platform/ControlsQt.h"
 #include "platform/GraphicsQt.h"
 
-namespace {
-template <class W>
-class Reporting : public W, public TOwnedWidget {
- protected:
-  void keyPressEvent(QKeyEvent* e) override {
-    if (DeliverKey(Owner, e, true))
-      e->accept();
-    else
-      W::keyPressEvent(e);
-  }
-  void focusInEvent(QFocusEvent* e) override {
-    W::focusInEvent(e);
-    DeliverFocus(Owner, true);
-  }
-  void focusOutEvent(QFocusEvent* e) override {
-    W::focusOutEvent(e);
-    DeliverFocus(Owner, false);
-  }
-};
-
-template <class W>
-W* As(const TWinControl& control) {
-  return static_cast<W*>(control.NativeWidget());
-}
-}  // namespace
-
 // ---------------------------------------------------------------------------------------------
 // TLabel
 
@@ -70,10 +44,10 @@ void TLabel::PaintClip(TCanvas& canvas, const TRect& clip) {
 // ---------------------------------------------------------------------------------------------
 // TSpeedButton
 
-TSpeedButton::TSpeedButton(TWinControl* parent) : TStdControl(parent, new Reporting<QToolButton>()) {
+TSpeedButton::TSpeedButton(TWinControl* parent) : TStdControl(parent, new TOwned<QToolButton, false>()) {
   SetBounds(0, 0, 25, 25);
   SetTabStop(false);
-  auto* button = As<QToolButton>(*this);
+  auto* button = NativeAs<QToolButton>(*this);
   button->setAutoRaise(true);
   button->setCheckable(false);
   QObject::connect(button, &QToolButton::clicked, button, [this] {
@@ -81,14 +55,14 @@ TSpeedButton::TSpeedButton(TWinControl* parent) : TStdControl(parent, new Report
   });
 }
 
-std::string TSpeedButton::Caption() const { return FromNative(As<QToolButton>(*this)->text().toStdString()); }
+std::string TSpeedButton::Caption() const { return FromNative(NativeAs<QToolButton>(*this)->text().toStdString()); }
 
 void TSpeedButton::SetCaption(const std::string& caption) {
-  As<QToolButton>(*this)->setText(QString::fromStdString(ToNative(caption)));
+  NativeAs<QToolButton>(*this)->setText(QString::fromStdString(ToNative(caption)));
 }
 
 void TSpeedButton::ShowState() {
-  auto* button = As<QToolButton>(*this);
+  auto* button = NativeAs<QToolButton>(*this);
   button->setCheckable(FDown);
   button->setChecked(FDown);
 }
@@ -212,15 +186,15 @@ void TScrollBox::Resize() { Arrange(); }
 // ---------------------------------------------------------------------------------------------
 // TSpinEdit
 
-TSpinEdit::TSpinEdit(TWinControl* parent) : TStdControl(parent, new Reporting<QSpinBox>()) {
+TSpinEdit::TSpinEdit(TWinControl* parent) : TStdControl(parent, new TOwned<QSpinBox, false>()) {
   SetBounds(0, 0, 121, 22);
-  As<QSpinBox>(*this)->setRange(0, 100);
+  NativeAs<QSpinBox>(*this)->setRange(0, 100);
 }
 
-int TSpinEdit::Value() const { return As<QSpinBox>(*this)->value(); }
-void TSpinEdit::SetValue(int value) { As<QSpinBox>(*this)->setValue(value); }
-int TSpinEdit::MinValue() const { return As<QSpinBox>(*this)->minimum(); }
-int TSpinEdit::MaxValue() const { return As<QSpinBox>(*this)->maximum(); }
-void TSpinEdit::SetMinValue(int value) { As<QSpinBox>(*this)->setMinimum(value); }
-void TSpinEdit::SetMaxValue(int value) { As<QSpinBox>(*this)->setMaximum(value); }
-void TSpinEdit::SelectAll() { As<QSpinBox>(*this)->selectAll(); }
+int TSpinEdit::Value() const { return NativeAs<QSpinBox>(*this)->value(); }
+void TSpinEdit::SetValue(int value) { NativeAs<QSpinBox>(*this)->setValue(value); }
+int TSpinEdit::MinValue() const { return NativeAs<QSpinBox>(*this)->minimum(); }
+int TSpinEdit::MaxValue() const { return NativeAs<QSpinBox>(*this)->maximum(); }
+void TSpinEdit::SetMinValue(int value) { NativeAs<QSpinBox>(*this)->setMinimum(value); }
+void TSpinEdit::SetMaxValue(int value) { NativeAs<QSpinBox>(*this)->setMaximum(value); }
+void TSpinEdit::SelectAll() { NativeAs<QSpinBox>(*this)->selectAll(); }

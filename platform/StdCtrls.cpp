@@ -26,36 +26,6 @@
 
 namespace {
 
-// A Qt widget of a standard kind that reports its focus and keys to its control.
-template <class W>
-class Owned : public W, public TOwnedWidget {
- public:
-  template <class... A>
-  explicit Owned(A&&... args) : W(std::forward<A>(args)...) {}
-
- protected:
-  void focusInEvent(QFocusEvent* e) override {
-    W::focusInEvent(e);
-    DeliverFocus(Owner, true);
-  }
-  void focusOutEvent(QFocusEvent* e) override {
-    W::focusOutEvent(e);
-    DeliverFocus(Owner, false);
-  }
-  void keyPressEvent(QKeyEvent* e) override {
-    if (DeliverKey(Owner, e, true))
-      e->accept();
-    else
-      W::keyPressEvent(e);
-  }
-  void keyReleaseEvent(QKeyEvent* e) override {
-    if (DeliverKey(Owner, e, false))
-      e->accept();
-    else
-      W::keyReleaseEvent(e);
-  }
-};
-
 // Shows the password character of an edit in place of every character.
 class PasswordStyle : public QProxyStyle {
  public:
@@ -67,11 +37,6 @@ class PasswordStyle : public QProxyStyle {
   }
   QChar Char;
 };
-
-template <class W>
-W* As(const TWinControl& control) {
-  return static_cast<W*>(control.NativeWidget());
-}
 
 // Runs a control's event for a signal of its widget.
 void Raise(TWinControl* control, const TNotifyEvent& event) {
@@ -114,28 +79,28 @@ std::string TStdControl::ToNative(const std::string& bytes) const { return Bytes
 // ---------------------------------------------------------------------------------------------
 // TEdit
 
-TEdit::TEdit(TWinControl* parent) : TStdControl(parent, new Owned<QLineEdit>()) {
+TEdit::TEdit(TWinControl* parent) : TStdControl(parent, new TOwned<QLineEdit>()) {
   SetBounds(0, 0, 121, 21);
-  auto* edit = As<QLineEdit>(*this);
+  auto* edit = NativeAs<QLineEdit>(*this);
   QObject::connect(edit, &QLineEdit::textChanged, edit, [this] { Raise(this, OnChange); });
 }
 
-std::string TEdit::Text() const { return FromNative(As<QLineEdit>(*this)->text().toStdString()); }
+std::string TEdit::Text() const { return FromNative(NativeAs<QLineEdit>(*this)->text().toStdString()); }
 
 void TEdit::SetText(const std::string& text) {
-  As<QLineEdit>(*this)->setText(QString::fromStdString(ToNative(text)));
+  NativeAs<QLineEdit>(*this)->setText(QString::fromStdString(ToNative(text)));
 }
 
 int TEdit::MaxLength() const {
-  const int length = As<QLineEdit>(*this)->maxLength();
+  const int length = NativeAs<QLineEdit>(*this)->maxLength();
   return length >= 32767 ? 0 : length;
 }
 
-void TEdit::SetMaxLength(int length) { As<QLineEdit>(*this)->setMaxLength(length > 0 ? length : 32767); }
+void TEdit::SetMaxLength(int length) { NativeAs<QLineEdit>(*this)->setMaxLength(length > 0 ? length : 32767); }
 
 void TEdit::SetPasswordChar(char ch) {
   FPasswordChar = ch;
-  auto* edit = As<QLineEdit>(*this);
+  auto* edit = NativeAs<QLineEdit>(*this);
   if (ch == 0) {
     edit->setEchoMode(QLineEdit::Normal);
     return;
@@ -148,20 +113,20 @@ void TEdit::SetPasswordChar(char ch) {
 }
 
 int TEdit::SelStart() const {
-  auto* edit = As<QLineEdit>(*this);
+  auto* edit = NativeAs<QLineEdit>(*this);
   return edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition();
 }
 
-int TEdit::SelLength() const { return static_cast<int>(As<QLineEdit>(*this)->selectedText().size()); }
+int TEdit::SelLength() const { return static_cast<int>(NativeAs<QLineEdit>(*this)->selectedText().size()); }
 
-void TEdit::SetSelStart(int start) { As<QLineEdit>(*this)->setCursorPosition(std::max(0, start)); }
+void TEdit::SetSelStart(int start) { NativeAs<QLineEdit>(*this)->setCursorPosition(std::max(0, start)); }
 
 // ---------------------------------------------------------------------------------------------
 // TMemo
 
-TMemo::TMemo(TWinControl* parent) : TStdControl(parent, new Owned<QPlainTextEdit>()) {
+TMemo::TMemo(TWinControl* parent) : TStdControl(parent, new TOwned<QPlainTextEdit>()) {
   SetBounds(0, 0, 185, 89);
-  auto* memo = As<QPlainTextEdit>(*this);
+  auto* memo = NativeAs<QPlainTextEdit>(*this);
   memo->setTabChangesFocus(true);
   memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
   SetScrollBars(false, false);
@@ -169,28 +134,28 @@ TMemo::TMemo(TWinControl* parent) : TStdControl(parent, new Owned<QPlainTextEdit
 }
 
 std::string TMemo::Text() const {
-  QString text = As<QPlainTextEdit>(*this)->toPlainText();
+  QString text = NativeAs<QPlainTextEdit>(*this)->toPlainText();
   text.replace(QChar('\n'), QStringLiteral("\r\n"));
   return FromNative(text.toStdString());
 }
 
 void TMemo::SetText(const std::string& text) {
-  As<QPlainTextEdit>(*this)->setPlainText(CrLfToQt(QString::fromStdString(ToNative(text))));
+  NativeAs<QPlainTextEdit>(*this)->setPlainText(CrLfToQt(QString::fromStdString(ToNative(text))));
 }
 
 void TMemo::SetWordWrap(bool wrap) {
   FWordWrap = wrap;
-  As<QPlainTextEdit>(*this)->setLineWrapMode(wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+  NativeAs<QPlainTextEdit>(*this)->setLineWrapMode(wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
 }
 
 void TMemo::SetScrollBars(bool horizontal, bool vertical) {
-  auto* memo = As<QPlainTextEdit>(*this);
+  auto* memo = NativeAs<QPlainTextEdit>(*this);
   memo->setHorizontalScrollBarPolicy(horizontal ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
   memo->setVerticalScrollBarPolicy(vertical ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
 }
 
 std::vector<std::string> TMemo::DisplayedLines() const {
-  auto* memo = As<QPlainTextEdit>(*this);
+  auto* memo = NativeAs<QPlainTextEdit>(*this);
   std::vector<std::string> lines;
   // The width the text wraps at, worked out from the control's own size so that it holds also
   // while the control is hidden and its viewport has not been laid out again.
@@ -217,22 +182,22 @@ std::vector<std::string> TMemo::DisplayedLines() const {
   return lines;
 }
 
-int TMemo::SelStart() const { return As<QPlainTextEdit>(*this)->textCursor().selectionStart(); }
+int TMemo::SelStart() const { return NativeAs<QPlainTextEdit>(*this)->textCursor().selectionStart(); }
 
 int TMemo::SelLength() const {
-  QTextCursor cursor = As<QPlainTextEdit>(*this)->textCursor();
+  QTextCursor cursor = NativeAs<QPlainTextEdit>(*this)->textCursor();
   return cursor.selectionEnd() - cursor.selectionStart();
 }
 
 void TMemo::SetSelStart(int start) {
-  auto* memo = As<QPlainTextEdit>(*this);
+  auto* memo = NativeAs<QPlainTextEdit>(*this);
   QTextCursor cursor = memo->textCursor();
   cursor.setPosition(std::clamp(start, 0, std::max(0, memo->document()->characterCount() - 1)));
   memo->setTextCursor(cursor);
 }
 
 void TMemo::ScrollToTop() {
-  auto* memo = As<QPlainTextEdit>(*this);
+  auto* memo = NativeAs<QPlainTextEdit>(*this);
   memo->verticalScrollBar()->setValue(0);
   memo->horizontalScrollBar()->setValue(0);
 }
@@ -255,55 +220,55 @@ int MemoExtraHeight(const QPlainTextEdit* memo) {
 
 }  // namespace
 
-int TMemo::ClientWidth() const { return Width() - MemoExtraWidth(As<QPlainTextEdit>(*this)); }
-int TMemo::ClientHeight() const { return Height() - MemoExtraHeight(As<QPlainTextEdit>(*this)); }
-void TMemo::SetClientWidth(int width) { SetWidth(width + MemoExtraWidth(As<QPlainTextEdit>(*this))); }
-void TMemo::SetClientHeight(int height) { SetHeight(height + MemoExtraHeight(As<QPlainTextEdit>(*this))); }
+int TMemo::ClientWidth() const { return Width() - MemoExtraWidth(NativeAs<QPlainTextEdit>(*this)); }
+int TMemo::ClientHeight() const { return Height() - MemoExtraHeight(NativeAs<QPlainTextEdit>(*this)); }
+void TMemo::SetClientWidth(int width) { SetWidth(width + MemoExtraWidth(NativeAs<QPlainTextEdit>(*this))); }
+void TMemo::SetClientHeight(int height) { SetHeight(height + MemoExtraHeight(NativeAs<QPlainTextEdit>(*this))); }
 
 // ---------------------------------------------------------------------------------------------
 // TButton
 
-TButton::TButton(TWinControl* parent) : TStdControl(parent, new Owned<QPushButton>()) {
+TButton::TButton(TWinControl* parent) : TStdControl(parent, new TOwned<QPushButton>()) {
   SetBounds(0, 0, 75, 25);
-  auto* button = As<QPushButton>(*this);
+  auto* button = NativeAs<QPushButton>(*this);
   button->setAutoDefault(false);
   QObject::connect(button, &QPushButton::clicked, button, [this] { Raise(this, OnClick); });
 }
 
-std::string TButton::Caption() const { return FromNative(As<QPushButton>(*this)->text().toStdString()); }
+std::string TButton::Caption() const { return FromNative(NativeAs<QPushButton>(*this)->text().toStdString()); }
 
 void TButton::SetCaption(const std::string& caption) {
   // "&" is shown as it is written: captions come from documents, not from menus.
   QString text = QString::fromStdString(ToNative(caption));
   text.replace(QChar('&'), QStringLiteral("&&"));
-  As<QPushButton>(*this)->setText(text);
+  NativeAs<QPushButton>(*this)->setText(text);
 }
 
-void TButton::Click() { As<QPushButton>(*this)->click(); }
+void TButton::Click() { NativeAs<QPushButton>(*this)->click(); }
 
 // ---------------------------------------------------------------------------------------------
 // TCheckBox and TRadioButton
 
-TCheckBox::TCheckBox(TWinControl* parent) : TStdControl(parent, new Owned<QCheckBox>()) {
+TCheckBox::TCheckBox(TWinControl* parent) : TStdControl(parent, new TOwned<QCheckBox>()) {
   SetBounds(0, 0, 97, 17);
-  auto* box = As<QCheckBox>(*this);
+  auto* box = NativeAs<QCheckBox>(*this);
   QObject::connect(box, &QCheckBox::toggled, box, [this] { Raise(this, OnClick); });
 }
 
-bool TCheckBox::Checked() const { return As<QCheckBox>(*this)->isChecked(); }
-void TCheckBox::SetChecked(bool checked) { As<QCheckBox>(*this)->setChecked(checked); }
+bool TCheckBox::Checked() const { return NativeAs<QCheckBox>(*this)->isChecked(); }
+void TCheckBox::SetChecked(bool checked) { NativeAs<QCheckBox>(*this)->setChecked(checked); }
 
-TRadioButton::TRadioButton(TWinControl* parent) : TStdControl(parent, new Owned<QRadioButton>()) {
+TRadioButton::TRadioButton(TWinControl* parent) : TStdControl(parent, new TOwned<QRadioButton>()) {
   SetBounds(0, 0, 113, 17);
-  auto* radio = As<QRadioButton>(*this);
+  auto* radio = NativeAs<QRadioButton>(*this);
   QObject::connect(radio, &QRadioButton::toggled, radio, [this](bool on) {
     if (on) Raise(this, OnClick);
   });
 }
 
-bool TRadioButton::Checked() const { return As<QRadioButton>(*this)->isChecked(); }
+bool TRadioButton::Checked() const { return NativeAs<QRadioButton>(*this)->isChecked(); }
 void TRadioButton::SetChecked(bool checked) {
-  auto* radio = As<QRadioButton>(*this);
+  auto* radio = NativeAs<QRadioButton>(*this);
   if (checked || !radio->autoExclusive()) {
     radio->setChecked(checked);
     return;
@@ -317,9 +282,9 @@ void TRadioButton::SetChecked(bool checked) {
 // ---------------------------------------------------------------------------------------------
 // TListBox
 
-TListBox::TListBox(TWinControl* parent) : TStdControl(parent, new Owned<QListWidget>()) {
+TListBox::TListBox(TWinControl* parent) : TStdControl(parent, new TOwned<QListWidget>()) {
   SetBounds(0, 0, 121, 97);
-  auto* list = As<QListWidget>(*this);
+  auto* list = NativeAs<QListWidget>(*this);
   list->setSelectionMode(QAbstractItemView::SingleSelection);
   list->setUniformItemSizes(true);
   // Rows scroll one at a time: the bar's value is the top row.
@@ -329,18 +294,18 @@ TListBox::TListBox(TWinControl* parent) : TStdControl(parent, new Owned<QListWid
 
 void TListBox::Clear() {
   QSignalBlocker block(NativeWidget());
-  As<QListWidget>(*this)->clear();
+  NativeAs<QListWidget>(*this)->clear();
 }
 
 void TListBox::Add(const std::string& text) {
   QSignalBlocker block(NativeWidget());
-  As<QListWidget>(*this)->addItem(QString::fromStdString(ToNative(text)));
+  NativeAs<QListWidget>(*this)->addItem(QString::fromStdString(ToNative(text)));
 }
 
-int TListBox::Count() const { return As<QListWidget>(*this)->count(); }
+int TListBox::Count() const { return NativeAs<QListWidget>(*this)->count(); }
 
 std::string TListBox::Item(int index) const {
-  QListWidgetItem* item = As<QListWidget>(*this)->item(index);
+  QListWidgetItem* item = NativeAs<QListWidget>(*this)->item(index);
   return item ? FromNative(item->text().toStdString()) : std::string();
 }
 
@@ -351,7 +316,7 @@ void TListBox::SetMultiSelect(bool multi) {
 
 void TListBox::SetExtendedSelect(bool extended) {
   FExtendedSelect = extended;
-  auto* list = As<QListWidget>(*this);
+  auto* list = NativeAs<QListWidget>(*this);
   QSignalBlocker block(list);
   if (!FMultiSelect)
     list->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -360,19 +325,19 @@ void TListBox::SetExtendedSelect(bool extended) {
 }
 
 bool TListBox::Selected(int index) const {
-  QListWidgetItem* item = As<QListWidget>(*this)->item(index);
+  QListWidgetItem* item = NativeAs<QListWidget>(*this)->item(index);
   return item && item->isSelected();
 }
 
 void TListBox::SetSelected(int index, bool selected) {
   QSignalBlocker block(NativeWidget());
-  if (QListWidgetItem* item = As<QListWidget>(*this)->item(index)) item->setSelected(selected);
+  if (QListWidgetItem* item = NativeAs<QListWidget>(*this)->item(index)) item->setSelected(selected);
 }
 
-int TListBox::ItemIndex() const { return As<QListWidget>(*this)->currentRow(); }
+int TListBox::ItemIndex() const { return NativeAs<QListWidget>(*this)->currentRow(); }
 
 void TListBox::SetItemIndex(int index) {
-  auto* list = As<QListWidget>(*this);
+  auto* list = NativeAs<QListWidget>(*this);
   QSignalBlocker block(list);
   if (index < 0 || index >= list->count()) {
     list->setCurrentRow(-1);
@@ -384,31 +349,31 @@ void TListBox::SetItemIndex(int index) {
 }
 
 int TListBox::TopIndex() const {
-  auto* list = As<QListWidget>(*this);
+  auto* list = NativeAs<QListWidget>(*this);
   const int top = list->verticalScrollBar()->value();
   return list->count() == 0 ? 0 : std::clamp(top, 0, list->count() - 1);
 }
 
 void TListBox::SetTopIndex(int index) {
-  As<QListWidget>(*this)->verticalScrollBar()->setValue(std::max(0, index));
+  NativeAs<QListWidget>(*this)->verticalScrollBar()->setValue(std::max(0, index));
 }
 
 int TListBox::ItemHeight() const {
-  auto* list = As<QListWidget>(*this);
+  auto* list = NativeAs<QListWidget>(*this);
   const int row = list->count() > 0 ? list->sizeHintForRow(0) : -1;
   return row > 0 ? row : list->fontMetrics().height();
 }
 
-int TListBox::ClientWidth() const { return Width() - 2 * As<QListWidget>(*this)->frameWidth(); }
-int TListBox::ClientHeight() const { return Height() - 2 * As<QListWidget>(*this)->frameWidth(); }
-void TListBox::SetClientWidth(int width) { SetWidth(width + 2 * As<QListWidget>(*this)->frameWidth()); }
-void TListBox::SetClientHeight(int height) { SetHeight(height + 2 * As<QListWidget>(*this)->frameWidth()); }
+int TListBox::ClientWidth() const { return Width() - 2 * NativeAs<QListWidget>(*this)->frameWidth(); }
+int TListBox::ClientHeight() const { return Height() - 2 * NativeAs<QListWidget>(*this)->frameWidth(); }
+void TListBox::SetClientWidth(int width) { SetWidth(width + 2 * NativeAs<QListWidget>(*this)->frameWidth()); }
+void TListBox::SetClientHeight(int height) { SetHeight(height + 2 * NativeAs<QListWidget>(*this)->frameWidth()); }
 
 // ---------------------------------------------------------------------------------------------
 // TComboBox
 
-TComboBox::TComboBox(TWinControl* parent) : TStdControl(parent, new Owned<QComboBox>()) {
-  auto* combo = As<QComboBox>(*this);
+TComboBox::TComboBox(TWinControl* parent) : TStdControl(parent, new TOwned<QComboBox>()) {
+  auto* combo = NativeAs<QComboBox>(*this);
   combo->setEditable(false);
   SetBounds(0, 0, 145, combo->sizeHint().height());
   QObject::connect(combo, &QComboBox::activated, combo, [this] { Raise(this, OnChange); });
@@ -416,29 +381,29 @@ TComboBox::TComboBox(TWinControl* parent) : TStdControl(parent, new Owned<QCombo
 
 void TComboBox::Clear() {
   QSignalBlocker block(NativeWidget());
-  As<QComboBox>(*this)->clear();
+  NativeAs<QComboBox>(*this)->clear();
 }
 
 void TComboBox::Add(const std::string& text) {
   QSignalBlocker block(NativeWidget());
-  auto* combo = As<QComboBox>(*this);
+  auto* combo = NativeAs<QComboBox>(*this);
   combo->addItem(QString::fromStdString(ToNative(text)));
   // A new item is not chosen by being added: only the first one of an empty list would be.
   if (combo->count() == 1) combo->setCurrentIndex(-1);
 }
 
-int TComboBox::Count() const { return As<QComboBox>(*this)->count(); }
+int TComboBox::Count() const { return NativeAs<QComboBox>(*this)->count(); }
 
 std::string TComboBox::Item(int index) const {
-  auto* combo = As<QComboBox>(*this);
+  auto* combo = NativeAs<QComboBox>(*this);
   return index >= 0 && index < combo->count() ? FromNative(combo->itemText(index).toStdString()) : std::string();
 }
 
-int TComboBox::ItemIndex() const { return As<QComboBox>(*this)->currentIndex(); }
+int TComboBox::ItemIndex() const { return NativeAs<QComboBox>(*this)->currentIndex(); }
 
 void TComboBox::SetItemIndex(int index) {
   QSignalBlocker block(NativeWidget());
-  auto* combo = As<QComboBox>(*this);
+  auto* combo = NativeAs<QComboBox>(*this);
   combo->setCurrentIndex(index >= 0 && index < combo->count() ? index : -1);
 }
 
@@ -460,9 +425,9 @@ int ComboExtraWidth(QComboBox* combo) {
 // The client width counts a button as wide as a scroll bar, as the common controls draw it; the
 // platform's own frame and button are put around the rest.
 int TComboBox::ClientWidth() const {
-  return Width() - ComboExtraWidth(As<QComboBox>(*this)) + DefaultScrollBarWidth;
+  return Width() - ComboExtraWidth(NativeAs<QComboBox>(*this)) + DefaultScrollBarWidth;
 }
 
 void TComboBox::SetClientWidth(int width) {
-  SetWidth(std::max(0, width - DefaultScrollBarWidth) + ComboExtraWidth(As<QComboBox>(*this)));
+  SetWidth(std::max(0, width - DefaultScrollBarWidth) + ComboExtraWidth(NativeAs<QComboBox>(*this)));
 }
