@@ -483,6 +483,11 @@ const TStyleList::ElementRules* TStyleList::RulesFor(const std::string& key) {
 }
 
 namespace {
+// A remembered candidate list is looked up by the open elements' parts when it holds more than
+// this many rules per open element: each look-up costs a few hashed finds per open element, and a
+// shorter list is cheaper to scan with the filter. Lists that are never that long get no index.
+constexpr size_t CandidatesPerOpenElement = 32;
+
 // The key of a part in ElementRules::CandidatesByPart.
 std::string PartKey(char kind, std::string_view text) {
   std::string key;
@@ -493,8 +498,7 @@ std::string PartKey(char kind, std::string_view text) {
 
 // Indexes a long candidate list by one part that an open element must have for each rule.
 void IndexCandidates(TStyleList::ElementRules& rules, const TStyleList& styles) {
-  constexpr size_t LongList = 24;
-  if (rules.DescendantCandidates.size() < LongList) return;
+  if (rules.DescendantCandidates.size() <= CandidatesPerOpenElement) return;
   std::array<KeyWord, MaxDescendantWords> words;
   for (size_t place = 0; place < rules.DescendantCandidates.size(); ++place) {
     const size_t count = ReadKeyWords(styles.Strings(rules.DescendantCandidates[place]), words);
@@ -565,9 +569,6 @@ class Cascade {
     auto tryCandidate = [&](int i) {
       if (OpenAncestors().MayHold(facts[static_cast<size_t>(i)].Ancestors)) MatchAncestors(i, FStyles.Strings(i));
     };
-    // The look-up costs a few hashed finds per open element; a short list or a deep stack is
-    // cheaper to scan with the filter.
-    constexpr size_t CandidatesPerOpenElement = 32;
     if (!rules.Indexed ||
         rules.DescendantCandidates.size() <= CandidatesPerOpenElement * static_cast<size_t>(std::max(FHighestAncestor, 1))) {
       for (int i : rules.DescendantCandidates) tryCandidate(i);
