@@ -81,7 +81,7 @@ TCellBasic::TCellBasic(TSectionList* owner, const TCellBasic& source)
 
 TCellBasic::~TCellBasic() { FreeDropped(); }
 
-void TCellBasic::FreeDropped() { FDropped.clear(); }
+void TCellBasic::FreeDropped() { FDropped.reset(); }
 
 void TCellBasic::Clear() {
   FreeDropped();
@@ -136,7 +136,8 @@ int TCellBasic::LayOutAll(TCanvas& canvas, int y, int width, int availHeight, in
       IMgr->CurrentOwner = savedOwner;
       IMgr->TrimIndents(leftCount, rightCount);
       Delete(i);
-      FDropped.emplace_back(section);
+      if (!FDropped) FDropped = std::make_unique<std::vector<std::unique_ptr<TSectionBase>>>();
+      FDropped->emplace_back(section);
       if (OwnerList != nullptr) {
         OwnerList->ForgetPositions(*section);
         OwnerList->Host().ShowErrorBox(error.Message());

@@ -194,12 +194,10 @@ class TCellBasic : public TFreeList<TSectionBase> {
   void Dump(std::string& out, int depth) const;
 
   TSectionList* OwnerList = nullptr;
-  int YValue = 0;                 // the Y the cell was last laid out at
   IndentManager* IMgr = nullptr;  // a TCell's own; a TBlockCell's is its block's
+  int YValue = 0;                 // the Y the cell was last laid out at
   int StartCurs = 0;
   int Len = 0;
-  bool BkGnd = false;
-  TColor BkColor = clNone;
   int InFlowBottom = 0;  // lowest bottom of the in-flow children (LayOutBlockCell)
   int DrawTop = 0;
   int DrawBot = 0;
@@ -217,9 +215,6 @@ class TCellBasic : public TFreeList<TSectionBase> {
     bool operator==(const PlaceKey&) const = default;
   };
   PlaceKey Placed;
-  // When Placed last changed (the root's count); a block whose content cell holds an older one
-  // was left out by that paint and takes its placement from this cell.
-  unsigned PlacedStamp = 0;
 
  private:
   // Records the paint's inputs; true when they differ from the latest.
@@ -241,7 +236,14 @@ class TCellBasic : public TFreeList<TSectionBase> {
   // Sections dropped by a layout error. Other lists of the document may still refer to what they
   // hold (link runs, images, panels, anchors), so they live on, out of the flow, until the cell is
   // cleared with the rest of the document.
-  std::vector<std::unique_ptr<TSectionBase>> FDropped;
+  // Made on the first drop: most cells never drop anything.
+  std::unique_ptr<std::vector<std::unique_ptr<TSectionBase>>> FDropped;
+
+ public:
+  // When Placed last changed (the root's count); a block whose content cell holds an older one
+  // was left out by that paint and takes its placement from this cell. (Last, so that a derived
+  // cell's first member can take the padding after it.)
+  unsigned PlacedStamp = 0;
 };
 
 // A cell with its own indent manager: the document root and every table cell.
@@ -255,6 +257,8 @@ class TCell : public TCellBasic {
   int PaintAll(TCanvas& canvas, const TRect& clip, int clipWidth, int x, int y, int cbx, int cby) override;
 
   int CellTop = 0;  // document Y at which the cell was last painted
+  bool BkGnd = false;  // a table cell's own background colour, BkColor, is painted
+  TColor BkColor = clNone;
 
  private:
   IndentManager FIndents;

@@ -1429,7 +1429,7 @@ TTableBlock::TTableBlock(TSectionList* owner, TProperties& props, TCellBasic* pa
         case BackgroundSy:
           if (!BackgroundImage && !a->Text.empty()) {
             BackgroundImage = CreateBackgroundImage(owner, a->Text);
-            BackgroundPlace = {PlacementRec{PlaceLength, 0, true}, PlacementRec{PlaceLength, 0, true}};
+            SetBackgroundPlace({PlacementRec{PlaceLength, 0, true}, PlacementRec{PlaceLength, 0, true}});
           }
           break;
         case WidthSy:
@@ -1463,7 +1463,7 @@ TTableBlock::TTableBlock(TSectionList* owner, TProperties& props, TCellBasic* pa
       }
     }
   }
-  CollapseMargins();
+  CollapseMargins(parentCell);
   if (Floats(FloatKind) && ZOrder == 0) ZOrder = 1;
 }
 
