@@ -229,15 +229,19 @@ class TCellBasic : public TFreeList<TSectionBase> {
     std::vector<int> BottomsTo;
     std::vector<int> AtOnce;  // the sections that are PlacedAtOnce
   };
-  std::unique_ptr<BandIndex> FBands;
   static constexpr int IndexedOrder = 32;
   const BandIndex& Bands(const TList<TSectionBase>& order, int pass);
   void FreeDropped();
-  // Sections dropped by a layout error. Other lists of the document may still refer to what they
-  // hold (link runs, images, panels, anchors), so they live on, out of the flow, until the cell is
+  // What few cells need, made on first use: the band index of a long order, and the sections
+  // dropped by a layout error. Other lists of the document may still refer to what those hold
+  // (link runs, images, panels, anchors), so they live on, out of the flow, until the cell is
   // cleared with the rest of the document.
-  // Made on the first drop: most cells never drop anything.
-  std::unique_ptr<std::vector<std::unique_ptr<TSectionBase>>> FDropped;
+  struct RareParts {
+    BandIndex Bands;
+    std::vector<std::unique_ptr<TSectionBase>> Dropped;
+  };
+  RareParts& Rare();
+  std::unique_ptr<RareParts> FRare;
 
  public:
   // When Placed last changed (the root's count); a block whose content cell holds an older one
