@@ -271,7 +271,7 @@ class TBlockLI : public TBlock {
   // margin-left of an item outside any list.
   static constexpr int LooseItemMargin = 16;
 
-  std::shared_ptr<TMyFont> BulletFont;  // shared with the document's runs of an equal font: never changed
+  TSharedRef<TRunFont> BulletFont;  // shared with the document's runs of an equal font: never changed
   std::unique_ptr<TImageObj> BulletImage;
   int32_t ItemNumber = 0;
   int32_t FirstLineBaseline = 0;  // document Y of the first line's baseline; 0 until laid out
