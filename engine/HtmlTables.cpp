@@ -188,8 +188,8 @@ TCellObj::TCellObj(TSectionList* document, uint8_t vAlign, const TAttributeList*
   ::BoxProps BoxProps;  // the box values and their pixels: the cell keeps only what it uses
   ::BoxEdges BoxEdges{};
   props->CopyBoxProps(BoxProps);
-  EmSize = props->EmSize;
-  ExSize = props->ExSize;
+  const int EmSize = props->EmSize;
+  const int ExSize = props->ExSize;
   int autoCount = 0;
   BoxEdgesInPixels(BoxProps, 100, 0, EmSize, ExSize, autoCount, BoxEdges);
   BorderColor = BoxEdges[BorderColorE];
@@ -213,8 +213,9 @@ TCellObj::TCellObj(TSectionList* document, uint8_t vAlign, const TAttributeList*
   std::string address;
   if (props->BackgroundImageUrl(address)) background = address;
   if (!background.empty()) {
-    BackgroundImage = TBlock::CreateBackgroundImage(document, background);
-    props->BackgroundPlacement(EmSize, ExSize, BackgroundPlace);
+    PlacementPair place{};
+    props->BackgroundPlacement(EmSize, ExSize, place);
+    SetBackgroundImage(document, background, place);
   }
   HasBorder = props->HasVisibleBorder();
   ::BoxEdges paddings = BoxEdges;
@@ -239,12 +240,7 @@ TCellObj::TCellObj(TSectionList* document, const TCellObj& source)
       ContentHeight(source.ContentHeight),
       SpecHeight(source.SpecHeight),
       VertOffset(source.VertOffset),
-      VAlign(source.VAlign),
       WidthAttr(source.WidthAttr),
-      WidthIsPercent(source.WidthIsPercent),
-      EmSize(source.EmSize),
-      ExSize(source.ExSize),
-      BackgroundPlace(source.BackgroundPlace),
       PadTop(source.PadTop),
       PadRight(source.PadRight),
       PadBottom(source.PadBottom),
@@ -255,16 +251,33 @@ TCellObj::TCellObj(TSectionList* document, const TCellObj& source)
       BorderLeft(source.BorderLeft),
       HorzExtra(source.HorzExtra),
       VertExtra(source.VertExtra),
+      BorderColor(source.BorderColor),
+      VAlign(source.VAlign),
+      WidthIsPercent(source.WidthIsPercent),
       HasBorder(source.HasBorder),
       ContentCell(std::make_unique<TCell>(document, *source.ContentCell)) {
   const bool backgrounds = document != nullptr && document->PrintTableBackground;
   ContentCell->BkGnd = backgrounds && source.ContentCell->BkGnd;
   ContentCell->BkColor = source.ContentCell->BkColor;
-  if (backgrounds && source.BackgroundImage) BackgroundImage = TBlock::CloneBackgroundImage(document, *source.BackgroundImage);
-  BorderColor = source.BorderColor;
+  if (const TImageObj* image = source.BackgroundImage(); backgrounds && image != nullptr) {
+    Background = std::make_unique<TBackgroundPicture>();
+    Background->BackgroundImage = TBlock::CloneBackgroundImage(document, *image);
+    Background->BackgroundPlace = source.Background->BackgroundPlace;
+  }
 }
 
 TCellObj::~TCellObj() = default;
+
+void TCellObj::SetBackgroundImage(TSectionList* document, const std::string& address, const PlacementPair& place) {
+  std::unique_ptr<TImageObj> image = TBlock::CreateBackgroundImage(document, address);
+  if (!image) {
+    Background.reset();
+    return;
+  }
+  if (!Background) Background = std::make_unique<TBackgroundPicture>();
+  Background->BackgroundImage = std::move(image);
+  Background->BackgroundPlace = place;
+}
 
 void TCellObj::InitCell(int cellPadding) {
   for (int* pad : {&PadTop, &PadRight, &PadBottom, &PadLeft})
@@ -292,22 +305,27 @@ TCellObj& TCaptionSlot::Cell() {
 // ---- TCellList -----------------------------------------------------------------------------
 
 TCellList::TCellList(const TAttributeList* attributes, TProperties* props) {
+  std::string image;
   if (attributes != nullptr) {
     for (const TAttribute* a : *attributes) {
       if (a->Symbol == BgcolorSy)
         RowHasColor = ReadColor(a->Text, RowColor);
       else if (a->Symbol == BackgroundSy)
-        RowImage = a->Text;
+        image = a->Text;
     }
   }
-  if (props == nullptr) return;
-  if (const TColor own = props->OwnBackgroundColor(); own != clNone) {
-    RowHasColor = true;
-    RowColor = own;
+  if (props != nullptr) {
+    if (const TColor own = props->OwnBackgroundColor(); own != clNone) {
+      RowHasColor = true;
+      RowColor = own;
+    }
+    std::string address;
+    if (props->BackgroundImageUrl(address)) image = address;
   }
-  std::string address;
-  if (props->BackgroundImageUrl(address)) RowImage = address;
-  if (!RowImage.empty()) props->BackgroundPlacement(props->EmSize, props->ExSize, RowPlace);
+  if (image.empty()) return;
+  RowPicture = std::make_unique<TRowPicture>();
+  RowPicture->Address = std::move(image);
+  if (props != nullptr) props->BackgroundPlacement(props->EmSize, props->ExSize, RowPicture->Place);
 }
 
 TCellList::TCellList(TSectionList* document, const TCellList& source) {
@@ -431,10 +449,8 @@ bool ThtmlTable::ExpandSpans() {
       TCellObj* cell = row->Items(i);
       if (cell == nullptr) continue;
       cell->InitCell(CellPadding);
-      if (!row->RowImage.empty() && !cell->BackgroundImage) {
-        cell->BackgroundImage = TBlock::CreateBackgroundImage(OwnerList, row->RowImage);
-        cell->BackgroundPlace = row->RowPlace;
-      }
+      if (row->RowPicture && !cell->BackgroundImage())
+        cell->SetBackgroundImage(OwnerList, row->RowPicture->Address, row->RowPicture->Place);
       if (cell->WidthAttr > 0 && !cell->WidthIsPercent) HasPixelCellWidth = true;
       if (CellsTakeTableColor && !cell->ContentCell->BkGnd) {
         cell->ContentCell->BkGnd = true;
@@ -975,9 +991,10 @@ void ThtmlTable::LayOutCell(TCellObj& cell, TCanvas& canvas, int y, int& curs) {
   const int width = std::max(0, Sat(0LL + cell.SpanWidth - cell.HorzExtra - CellSpacing));
   LayOutContents(cell, canvas, Sat(0LL + y + CellSpacing + cell.PadTop + cell.BorderTop + cell.VertOffset), width,
                  curs);
-  if (cell.BackgroundImage && OwnerList != nullptr && OwnerList->ShowImages) {
-    TBlock::MeasureBackgroundImage(cell.BackgroundImage, OwnerList, canvas);
-    if (cell.BackgroundImage) cell.TilePending = true;
+  if (cell.BackgroundImage() != nullptr && OwnerList != nullptr && OwnerList->ShowImages) {
+    TCellObj::TBackgroundPicture& picture = *cell.Background;
+    TBlock::MeasureBackgroundImage(picture.BackgroundImage, OwnerList, canvas);
+    if (picture.BackgroundImage) picture.TilePending = true;
   }
 }
 
@@ -1233,12 +1250,14 @@ void ThtmlTable::PaintCell(TCellObj& cell, TCanvas& canvas, const TRect& clip, i
   boxClip.Top = Sat(0LL + clip.Top - 2);
   try {
     if (cell.ContentCell->BkGnd) FillPart(canvas, padding, boxClip, cell.ContentCell->BkColor | PaletteRelative);
-    if (cell.BackgroundImage && root.ShowImages && !TBlock::IsPlaceholderBackground(*cell.BackgroundImage)) {
+    if (TImageObj* image = cell.BackgroundImage();
+        image != nullptr && root.ShowImages && !TBlock::IsPlaceholderBackground(*image)) {
       TRect visible;
       if (IntersectRect(visible, padding, boxClip)) {
-        TBlock::PaintBackgroundTiles(canvas, *cell.BackgroundImage, cell.BackgroundPlace, padding, visible,
-                                     padding.Width(), padding.Height(), cell.TiledPicture, cell.TileMask,
-                                     cell.TiledBand, cell.TileOpaque, cell.TilePending);
+        TCellObj::TBackgroundPicture& picture = *cell.Background;
+        TBlock::PaintBackgroundTiles(canvas, *image, picture.BackgroundPlace, padding, visible, padding.Width(),
+                                     padding.Height(), picture.TiledPicture, picture.TileMask, picture.TiledBand,
+                                     picture.TileOpaque, picture.TilePending);
       }
     }
   } catch (const Exception&) {

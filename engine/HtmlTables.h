@@ -72,25 +72,32 @@ class TCellObj : public TObject {
   int ContentHeight = 0;  // height of the laid-out contents
   int SpecHeight = 0;     // HEIGHT attribute or height property, pixels
   int VertOffset = 0;     // offset of the contents below the top padding
-  uint8_t VAlign = AlignTop;
-  int WidthAttr = 0;  // pixels, or per mille when WidthIsPercent
-  bool WidthIsPercent = false;
-  int EmSize = 0;
-  int ExSize = 0;
-  PlacementPair BackgroundPlace{};
+  int WidthAttr = 0;      // pixels, or per mille when WidthIsPercent
   int PadTop = 0, PadRight = 0, PadBottom = 0, PadLeft = 0;
   int BorderTop = 0, BorderRight = 0, BorderBottom = 0, BorderLeft = 0;
   int HorzExtra = 0;  // PadLeft + BorderLeft + BorderRight + PadRight
   int VertExtra = 0;  // PadTop + BorderTop + BorderBottom + PadBottom
+  TColor BorderColor = 0;  // border-color, clNone when not given; 0 in placeholders and the caption
+  uint8_t VAlign = AlignTop;
+  bool WidthIsPercent = false;
   bool HasBorder = false;
   std::unique_ptr<TCell> ContentCell;
-  bool TilePending = false;
-  std::unique_ptr<TImageObj> BackgroundImage;
-  std::unique_ptr<TBitmap> TiledPicture;
-  std::unique_ptr<TBitmap> TileMask;
-  TColor BorderColor = 0;  // border-color, clNone when not given; 0 in placeholders and the caption
-  bool TileOpaque = false;
-  TRect TiledBand{};  // the band of the padding box that TiledPicture holds
+  // The cell's background picture (its own or its row's) with the tiles that painting keeps of it;
+  // most cells have none, so it is held apart and made only for a cell that has one.
+  struct TBackgroundPicture {
+    std::unique_ptr<TImageObj> BackgroundImage;
+    PlacementPair BackgroundPlace{};
+    std::unique_ptr<TBitmap> TiledPicture;
+    std::unique_ptr<TBitmap> TileMask;
+    TRect TiledBand{};  // the band of the padding box that TiledPicture holds
+    bool TilePending = false;
+    bool TileOpaque = false;
+  };
+  std::unique_ptr<TBackgroundPicture> Background;  // nullptr: no background picture
+  // The background picture, or nullptr.
+  TImageObj* BackgroundImage() const { return Background ? Background->BackgroundImage.get() : nullptr; }
+  // Gives the cell the picture at the address (its own, or its row's) placed as given.
+  void SetBackgroundImage(TSectionList* document, const std::string& address, const PlacementPair& place);
   // The latest layout of the contents: its pass, top, width, first position, the position after
   // it and its height (Pass -1: none, or one that did not finish).
   struct ContentsLayout {
@@ -137,8 +144,12 @@ class TCellList : public TFreeList<TCellObj> {
   int RowSpanHeight = 0;  // the tallest cell starting in the row, its row span included
   bool RowHasColor = false;
   TColor RowColor = clNone;
-  std::string RowImage;  // BACKGROUND or the row's background-image address
-  PlacementPair RowPlace{};
+  // BACKGROUND or the row's background-image address, with its placement; most rows have none.
+  struct TRowPicture {
+    std::string Address;
+    PlacementPair Place{};
+  };
+  std::unique_ptr<TRowPicture> RowPicture;  // nullptr: no picture
 };
 
 // The table section: the grid of rows and the caption. It normalises its grid once (ExpandSpans),
