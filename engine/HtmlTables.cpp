@@ -144,10 +144,57 @@ void FillLessCutOuts(TCanvas& canvas, const TRect& area, const std::vector<TRect
 
 }  // namespace
 
+// ---- TCellContents --------------------------------------------------------------------------
+
+TCellContents::~TCellContents() = default;
+
+bool TCellContents::PlainText() const {
+  for (const TSectionBase* section : *this) {
+    if (typeid(*section) != typeid(TSection)) return false;
+    const auto* text = static_cast<const TSection*>(section);
+    if (!text->Images.Empty() || !text->PlacedControls.Empty()) return false;
+  }
+  return true;
+}
+
+IndentManager& TCellContents::Indents() {
+  if (!FOwnIndents && OwnerList != nullptr && PlainText()) return OwnerList->PlainCellIndents;
+  if (!FOwnIndents) FOwnIndents = std::make_unique<IndentManager>();
+  return *FOwnIndents;
+}
+
+int TCellContents::LayOutAll(TCanvas& canvas, int y, int width, int availHeight, int& maxWidth, int& curs) {
+  IMgr = &Indents();
+  FWidth = width;
+  IMgr->Clear();
+  IMgr->ResetEdges(0, width);
+  IMgr->Width = width;
+  const TIndentOwner savedOwner = IMgr->CurrentOwner;
+  IMgr->CurrentOwner = this;
+  const int left = IMgr->AddLeftIndent(0, y);
+  const int right = IMgr->AddRightIndent(width, y);
+  const int height = TCellBasic::LayOutAll(canvas, y, width, availHeight, maxWidth, curs);
+  IMgr->RemoveLeftIndent(left);
+  IMgr->RemoveRightIndent(right);
+  const int floatBottom = IMgr->LowestFloatBottom();
+  IMgr->CurrentOwner = savedOwner;
+  return MaxOfTwo(height, Saturate(0LL + floatBottom - YValue));
+}
+
+int TCellContents::PaintAll(TCanvas& canvas, const TRect& clip, int clipWidth, int x, int y, int cbx, int cby) {
+  if (IMgr == nullptr) IMgr = &Indents();
+  // A borrowed manager holds what the cell laid out last; only its width is the cell's own.
+  if (IMgr != FOwnIndents.get()) IMgr->Width = FWidth;
+  IMgr->ResetEdges(x, Saturate(0LL + x + IMgr->Width));
+  IMgr->ClipWidth = clipWidth;
+  CellTop = y;
+  return TCellBasic::PaintAll(canvas, clip, clipWidth, x, y, cbx, cby);
+}
+
 // ---- TCellObj ------------------------------------------------------------------------------
 
 TCellObj::TCellObj(TSectionList* document, uint8_t vAlign, const TAttributeList* attributes, TProperties* props)
-    : VAlign(vAlign), ContentCell(std::make_unique<TCell>(document)) {
+    : VAlign(vAlign), ContentCell(std::make_unique<TCellContents>(document)) {
   std::string background;
   if (attributes != nullptr) {
     for (const TAttribute* a : *attributes) {
@@ -255,7 +302,7 @@ TCellObj::TCellObj(TSectionList* document, const TCellObj& source)
       VAlign(source.VAlign),
       WidthIsPercent(source.WidthIsPercent),
       HasBorder(source.HasBorder),
-      ContentCell(std::make_unique<TCell>(document, *source.ContentCell)) {
+      ContentCell(std::make_unique<TCellContents>(document, *source.ContentCell)) {
   const bool backgrounds = document != nullptr && document->PrintTableBackground;
   ContentCell->BkGnd = backgrounds && source.ContentCell->BkGnd;
   ContentCell->BkColor = source.ContentCell->BkColor;
@@ -846,30 +893,14 @@ void ThtmlTable::FindColumnWidths(TCanvas& canvas, int lineWidth) {
 
 // ---- ThtmlTable: heights and layout ------------------------------------------------------------
 
-namespace {
-
-// Contents whose layout depends on nothing but their top, width and first position, and is the
-// same at any top as at 0 while it stays clear of the indents' open end: text sections without
-// pictures, panels or controls.
-bool PlainText(const TCell& contents) {
-  for (const TSectionBase* section : contents) {
-    if (typeid(*section) != typeid(TSection)) return false;
-    const auto* text = static_cast<const TSection*>(section);
-    if (!text->Images.Empty() || !text->PlacedControls.Empty()) return false;
-  }
-  return true;
-}
-
-}  // namespace
-
 int ThtmlTable::LayOutContents(TCellObj& cell, TCanvas& canvas, int y, int width, int& curs) {
   const int pass = LayoutPass();
   TCellObj::ContentsLayout& last = cell.LastLayout;
   if (pass > 0 && last.Pass == pass && last.Y == y && last.Width == width && last.Curs == curs &&
-      PlainText(*cell.ContentCell)) {
+      cell.ContentCell->PlainText()) {
     // The canvas is left as that layout would leave it: in the font its last measuring section
     // gave it (picture boxes sized later measure their text in what the canvas holds).
-    const TCell& contents = *cell.ContentCell;
+    const TCellContents& contents = *cell.ContentCell;
     for (int i = contents.Count() - 1; i >= 0; --i)
       if (static_cast<const TSection*>(contents.Items(i))->RestoreLayoutFont(canvas)) break;
     curs = last.CursAfter;
@@ -896,7 +927,7 @@ int ThtmlTable::RowFindHeights(TCellList& row, TCanvas& canvas, int span, bool& 
         // tallest of its row); anything else, and text that would reach the indents' open end
         // there, at 0 with no position.
         bool measured = false;
-        if (span == 1 && PlainText(*cell->ContentCell)) {
+        if (span == 1 && cell->ContentCell->PlainText()) {
           const int offset = cell->VAlign == AlignTop || cell->VAlign == AlignMiddle || cell->VAlign == AlignBaseline ||
                                      cell->VAlign == AlignBottom
                                  ? 0
@@ -1371,7 +1402,7 @@ bool ThtmlTable::VisitInOrder(Visit visit) {
 }
 
 void ThtmlTable::CopySelection() {
-  VisitInOrder([](TCell& cell) {
+  VisitInOrder([](TCellContents& cell) {
     cell.CopySelection();
     return false;
   });
@@ -1379,13 +1410,13 @@ void ThtmlTable::CopySelection() {
 
 int ThtmlTable::SearchText(int start, const std::string& pattern, bool matchCase) {
   int result = -1;
-  VisitInOrder([&](TCell& cell) { return (result = cell.SearchText(start, pattern, matchCase)) >= 0; });
+  VisitInOrder([&](TCellContents& cell) { return (result = cell.SearchText(start, pattern, matchCase)) >= 0; });
   return result;
 }
 
 int ThtmlTable::ToSourcePos(int pos) {
   int result = -1;
-  VisitInOrder([&](TCell& cell) { return (result = cell.ToSourcePos(pos)) >= 0; });
+  VisitInOrder([&](TCellContents& cell) { return (result = cell.ToSourcePos(pos)) >= 0; });
   return result;
 }
 
@@ -1411,7 +1442,7 @@ int ThtmlTable::FromSourcePos(int sourcePos, bool lookBack) {
 
 bool ThtmlTable::CaretToPoint(TCanvas* canvas, int pos, int& x, int& y) {
   if (Len == 0 || 0LL + pos > 0LL + StartCurs + Len) return false;
-  return VisitInOrder([&](TCell& cell) { return cell.CaretToPoint(canvas, pos, x, y); });
+  return VisitInOrder([&](TCellContents& cell) { return cell.CaretToPoint(canvas, pos, x, y); });
 }
 
 bool ThtmlTable::CharAt(int pos, char& ch, TSectionBase*& section) {
@@ -1656,7 +1687,7 @@ void ThtmlTable::Dump(std::string& out, int depth) const {
   const TCellObj* captionCell = CaptionCell.Made();
   auto dumpCaption = [&] {
     if (captionCell == nullptr || captionCell->ContentCell->Count() == 0) return;
-    const TCell& caption = *captionCell->ContentCell;
+    const TCellContents& caption = *captionCell->ContentCell;
     DumpLine(out, depth + 1, "TCaption", caption.YValue, CaptionHeight, &caption);
     caption.Dump(out, depth + 2);
   };

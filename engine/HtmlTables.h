@@ -43,8 +43,35 @@ class TColumnValues {
 // The message of a table with too many columns.
 extern const char* const TooManyColumnsMessage;
 
+// The contents of a table cell: its sections, laid out in an indent manager of their own. Plain text
+// (text sections without pictures, panels or controls) leaves no indent behind and keeps no hold
+// on the manager, so such contents borrow the document's one for each layout and paint; any other
+// contents make one of their own on their first layout and keep it.
+class TCellContents : public TCellBasic {
+ public:
+  explicit TCellContents(TSectionList* owner) : TCellBasic(owner) {}
+  // The copy for printing: the sections copied, no indent manager until it is laid out.
+  TCellContents(TSectionList* owner, const TCellContents& source) : TCellBasic(owner, source) {}
+  ~TCellContents() override;
+
+  int LayOutAll(TCanvas& canvas, int y, int width, int availHeight, int& maxWidth, int& curs) override;
+  int PaintAll(TCanvas& canvas, const TRect& clip, int clipWidth, int x, int y, int cbx, int cby) override;
+  // Text sections without pictures, panels or controls only: contents whose layout depends on
+  // nothing but their top, width and first position, and is the same at any top as at 0 while it
+  // stays clear of the indents' open end.
+  bool PlainText() const;
+
+  int CellTop = 0;  // document Y at which the cell was last painted
+
+ private:
+  // The manager to lay out in: the document's for plain text, else the cell's own.
+  IndentManager& Indents();
+  std::unique_ptr<IndentManager> FOwnIndents;
+  int FWidth = 0;  // the width of the latest layout, which the borrowed manager does not keep
+};
+
 // One cell of a row: a TD or TH element, a placeholder for a position that a row span covers, or the
-// caption. Its contents live in its own cell with its own indent manager.
+// caption. Its contents live in a cell of their own.
 class TCellObj : public TObject {
  public:
   // A cell of the element whose attributes and properties are given; a placeholder and the caption
@@ -81,7 +108,7 @@ class TCellObj : public TObject {
   uint8_t VAlign = AlignTop;
   bool WidthIsPercent = false;
   bool HasBorder = false;
-  std::unique_ptr<TCell> ContentCell;
+  std::unique_ptr<TCellContents> ContentCell;
   // The cell's background picture (its own or its row's) with the tiles that painting keeps of it;
   // most cells have none, so it is held apart and made only for a cell that has one.
   struct TBackgroundPicture {

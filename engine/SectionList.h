@@ -140,6 +140,7 @@ class TSectionList : public TCell, public TObject {
   TBoxPropsPool BoxPropsPool;                       // the box values that the document's blocks share
   TFontPool RunFonts;                               // the fonts that the document's text runs share
   TLinkLookPool LinkLooks;                          // the link looks that its link runs share
+  IndentManager PlainCellIndents;                   // lent to table cells of plain text for each layout and paint
   TFontObj* HoverFont = nullptr;                    // the link run under the mouse
   bool HoverActive = false;                         // hover looks are shown
   TImageObj* HoverImage = nullptr;                  // the image under the mouse
