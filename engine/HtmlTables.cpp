@@ -424,16 +424,12 @@ ThtmlTable::ThtmlTable(TSectionList* document, const TAttributeList* attributes)
 ThtmlTable::ThtmlTable(TSectionList* document, const ThtmlTable& source)
     : TSectionBase(document, source),
       CaptionCell(document, source.CaptionCell),
-      SpansExpanded(source.SpansExpanded),
-      BorderAttr(source.BorderAttr),
-      TopCaption(source.TopCaption),
       GridIndent(source.GridIndent),
       NumCols(source.NumCols),
       GridWidth(source.GridWidth),
       TotalWidth(source.TotalWidth),
       WidthAttr(source.WidthAttr),
       TableHeight(source.TableHeight),
-      HasPixelCellWidth(source.HasPixelCellWidth),
       CaptionHeight(source.CaptionHeight),
       GridHeight(source.GridHeight),
       CellPadding(source.CellPadding),
@@ -443,6 +439,10 @@ ThtmlTable::ThtmlTable(TSectionList* document, const ThtmlTable& source)
       Percents(source.Percents),
       LightColor(source.LightColor),
       DarkColor(source.DarkColor),
+      SpansExpanded(source.SpansExpanded),
+      BorderAttr(source.BorderAttr),
+      TopCaption(source.TopCaption),
+      HasPixelCellWidth(source.HasPixelCellWidth),
       FDropped(source.FDropped) {
   for (const TCellList* row : source.Rows) {
     auto copy = std::make_unique<TCellList>(document, *row);
@@ -1164,18 +1164,19 @@ void ThtmlTable::PaintTable(TCanvas& canvas, const TRect& clip, int x, int y) {
   std::vector<TRect>* cuts = BorderColorGiven ? &cutOuts : nullptr;
   constexpr int IndexedRows = 32;
   if (!root.Printing && !root.PaintEverySection && Rows.Count() >= IndexedRows && IndexRows() &&
-      0LL + gridTop + FRowsHeight <= std::numeric_limits<int>::max() && gridTop >= 0) {
+      0LL + gridTop + FRowIndex->Height <= std::numeric_limits<int>::max() && gridTop >= 0) {
+    const RowIndex& index = *FRowIndex;
     // A row paints nothing unless its rows with their spans meet the clip's: only those are asked.
     const long long top = 0LL + clip.Top + root.YOff - gridTop;
     const long long bottom = 0LL + clip.Bottom + root.YOff - gridTop;
-    const auto from = std::lower_bound(FRowReach.begin(), FRowReach.end(), top,
+    const auto from = std::lower_bound(index.Reach.begin(), index.Reach.end(), top,
                                        [](int reach, long long rows) { return reach < rows; });
-    const auto to = std::lower_bound(FRowTops.begin(), FRowTops.end(), bottom,
+    const auto to = std::lower_bound(index.Tops.begin(), index.Tops.end(), bottom,
                                      [](int rowTop, long long rows) { return rowTop < rows; });
-    const int end = static_cast<int>(to - FRowTops.begin());
-    for (int r = static_cast<int>(from - FRowReach.begin()); r < end; ++r)
-      PaintRow(*Rows.Items(r), r, canvas, clip, gx, gridTop + FRowTops[static_cast<size_t>(r)], cuts);
-    y = static_cast<int>(gridTop + FRowsHeight);
+    const int end = static_cast<int>(to - index.Tops.begin());
+    for (int r = static_cast<int>(from - index.Reach.begin()); r < end; ++r)
+      PaintRow(*Rows.Items(r), r, canvas, clip, gx, gridTop + index.Tops[static_cast<size_t>(r)], cuts);
+    y = static_cast<int>(gridTop + FRowIndex->Height);
   } else {
     for (int r = 0; r < Rows.Count(); ++r) y = PaintRow(*Rows.Items(r), r, canvas, clip, gx, y, cuts);
   }
@@ -1222,25 +1223,27 @@ int ThtmlTable::PaintCaption(TCanvas& canvas, const TRect& clip, int x, int y) {
 bool ThtmlTable::IndexRows() {
   const int pass = LayoutPass();
   if (pass <= 0) return false;
-  if (FRowIndexPass == pass && FRowTops.size() == static_cast<size_t>(Rows.Count())) return !FRowTops.empty();
-  FRowIndexPass = pass;
-  FRowTops.clear();
-  FRowReach.clear();
+  if (!FRowIndex) FRowIndex = std::make_unique<RowIndex>();
+  RowIndex& index = *FRowIndex;
+  if (index.Pass == pass && index.Tops.size() == static_cast<size_t>(Rows.Count())) return !index.Tops.empty();
+  index.Pass = pass;
+  index.Tops.clear();
+  index.Reach.clear();
   constexpr long long Far = std::numeric_limits<int>::max() / 2;
   long long top = 0;
   long long reach = std::numeric_limits<int>::min();
   for (const TCellList* row : Rows) {
     if (row->RowHeight < 0 || row->RowSpanHeight < 0 || top + row->RowSpanHeight >= Far) {
-      FRowTops.clear();
-      FRowReach.clear();
+      index.Tops.clear();
+      index.Reach.clear();
       return false;
     }
     reach = std::max(reach, top + row->RowSpanHeight);
-    FRowTops.push_back(static_cast<int>(top));
-    FRowReach.push_back(static_cast<int>(reach));
+    index.Tops.push_back(static_cast<int>(top));
+    index.Reach.push_back(static_cast<int>(reach));
     top += row->RowHeight;
   }
-  FRowsHeight = top;
+  index.Height = top;
   return top < Far;
 }
 
@@ -1520,13 +1523,13 @@ TTableBlock::TTableBlock(TSectionList* owner, TProperties& props, TCellBasic* pa
 TTableBlock::TTableBlock(TSectionList* owner, const TTableBlock& source)
     : TBlock(owner, source),
       WidthAttr(source.WidthAttr),
-      WidthIsPercent(source.WidthIsPercent),
       HeightAttr(source.HeightAttr),
-      HeightIsPercent(source.HeightIsPercent),
       BgColorAttr(source.BgColorAttr),
-      BgColorGiven(source.BgColorGiven),
       HSpace(source.HSpace),
       VSpace(source.VSpace),
+      WidthIsPercent(source.WidthIsPercent),
+      HeightIsPercent(source.HeightIsPercent),
+      BgColorGiven(source.BgColorGiven),
       Justify(source.Justify) {
   for (TSectionBase* section : *ContentCell)
     if (auto* table = dynamic_cast<ThtmlTable*>(section)) Table = table;

@@ -222,16 +222,12 @@ class ThtmlTable : public TSectionBase {
 
   TFreeList<TCellList> Rows;
   TCaptionSlot CaptionCell;
-  bool SpansExpanded = false;
-  bool BorderAttr = false;
-  bool TopCaption = true;
   int GridIndent = 0;
   int NumCols = 0;
   int GridWidth = 0;
   int TotalWidth = 0;
   int WidthAttr = 0;    // pixels, 0 for none (set by the table block)
   int TableHeight = 0;  // pixels, 0 for none (set by the table block)
-  bool HasPixelCellWidth = false;
   int CaptionHeight = 0;
   int GridHeight = 0;
   int CellPadding = 1;
@@ -241,11 +237,15 @@ class ThtmlTable : public TSectionBase {
   TColumnValues Percents;
   TColor LightColor = clBtnHighlight;
   TColor DarkColor = clBtnShadow;
-  int PaintLeft = 0;  // screen X of the grid at the latest paint
-  bool CellsTakeTableColor = false;
-  bool BorderColorGiven = false;
   TColor TableColor = clNone;
   TColor BorderColor = clNone;
+  int PaintLeft = 0;  // screen X of the grid at the latest paint
+  bool SpansExpanded = false;
+  bool BorderAttr = false;
+  bool TopCaption = true;
+  bool HasPixelCellWidth = false;
+  bool CellsTakeTableColor = false;
+  bool BorderColorGiven = false;
 
  private:
   // The caption's content width range; 0 and 0 without a caption cell.
@@ -294,6 +294,7 @@ class ThtmlTable : public TSectionBase {
   int LayoutPass() const;
 
   bool FDropped = false;
+  bool FCellRangesFixed = false;  // every cell that CellWidthRange measured keeps a fixed range
   // What the latest full layout found for a line width, kept for the layouts of the same pass
   // (a table inside a cell is laid out once to find its row's height and again where it goes).
   struct LayoutKey {
@@ -306,10 +307,14 @@ class ThtmlTable : public TSectionBase {
   std::vector<int> FHeights;
   // For painting a long grid, from the pass's layout: each row's top below the grid's top, and the
   // lowest bottom that any row up to it reaches with its spans. Empty when rows cannot be indexed.
-  int FRowIndexPass = -1;
-  std::vector<int> FRowTops;
-  std::vector<int> FRowReach;
-  long long FRowsHeight = 0;
+  // Made by the first paint that uses it: short grids are painted row by row.
+  struct RowIndex {
+    int Pass = -1;
+    std::vector<int> Tops;
+    std::vector<int> Reach;
+    long long Height = 0;
+  };
+  std::unique_ptr<RowIndex> FRowIndex;
   bool IndexRows();
   // The width range of the latest query, for its pass and table width; kept over later passes
   // while every cell's content and the caption's keep a fixed range and no size changes.
@@ -319,7 +324,6 @@ class ThtmlTable : public TSectionBase {
     unsigned Sizes = 0;
     bool Fixed = false;
   } FRangeKey;
-  bool FCellRangesFixed = false;  // every cell that CellWidthRange measured keeps a fixed range
   int FRangeMin = 0;
   int FRangeMax = 0;
 };
@@ -345,13 +349,13 @@ class TTableBlock : public TBlock {
 
   ThtmlTable* Table = nullptr;  // owned through the content cell
   int WidthAttr = 0;            // pixels, or per mille when WidthIsPercent
-  bool WidthIsPercent = false;
-  int HeightAttr = 0;  // pixels, or per mille when HeightIsPercent
-  bool HeightIsPercent = false;
+  int HeightAttr = 0;           // pixels, or per mille when HeightIsPercent
   TColor BgColorAttr = clNone;
-  bool BgColorGiven = false;
   int HSpace = 3;
   int VSpace = 0;
+  bool WidthIsPercent = false;
+  bool HeightIsPercent = false;
+  bool BgColorGiven = false;
   uint8_t Justify = 0;  // 2 centre, 3 right
 
  protected:
