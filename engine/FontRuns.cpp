@@ -3,21 +3,16 @@
 #include "engine/FontRuns.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "engine/TextSection.h"
 #include "platform/Graphics.h"
 
 namespace {
 // The font shared through the document of the run's section, or held alone without one.
-std::shared_ptr<TMyFont> ShareFont(TSection* section, std::unique_ptr<TMyFont> font) {
-  if (section != nullptr && section->OwnerList != nullptr) return section->OwnerList->RunFonts.Intern(std::move(font));
-  return std::shared_ptr<TMyFont>(std::move(font));
-}
-
-// The same for a font that is copied only when the document keeps no equal one.
-std::shared_ptr<TMyFont> ShareFont(TSection* section, const TMyFont& font) {
+std::shared_ptr<TRunFont> ShareFont(TSection* section, const TMyFont& font) {
   if (section != nullptr && section->OwnerList != nullptr) return section->OwnerList->RunFonts.Intern(font);
-  return std::make_shared<TMyFont>(font);
+  return std::make_shared<TRunFont>(font);
 }
 
 // A copy of base with the name, size, style, text background and colour of the description (not
@@ -46,32 +41,70 @@ void TUrlTarget::Clear() {
   ID = 0;
 }
 
+struct TSharedLink::Node {
+  explicit Node(const TUrlTarget& link) { Link.CopyLink(link); }
+  TUrlTarget Link;
+  mutable std::atomic<int> Count{1};
+};
+
+TSharedLink::TSharedLink(const TUrlTarget& link) {
+  if (!link.Url.empty() || !link.Target.empty() || link.ID != 0) FNode = new Node(link);
+}
+
+const TUrlTarget& TSharedLink::Target() const {
+  static const TUrlTarget none;
+  return FNode != nullptr ? FNode->Link : none;
+}
+
+bool TSharedLink::Equals(const TUrlTarget& link) const {
+  const TUrlTarget& own = Target();
+  return own.ID == link.ID && own.Url == link.Url && own.Target == link.Target;
+}
+
+void TSharedLink::Retain() const {
+  if (FNode != nullptr) FNode->Count.fetch_add(1, std::memory_order_relaxed);
+}
+
+void TSharedLink::Release() {
+  if (FNode != nullptr && FNode->Count.fetch_sub(1, std::memory_order_acq_rel) == 1) delete FNode;
+  FNode = nullptr;
+}
+
+TRunFont::TRunFont(const TMyFont& font) : TMyFont(font) {
+  HDC dc = GetScreenDC();
+  HFONT previous = SelectObject(dc, Handle());
+  TEXTMETRIC tm;
+  bool measured = GetTextMetrics(dc, tm);
+  SelectObject(dc, previous);
+  if (!measured) tm = TEXTMETRIC{};
+  tmHeight = tm.tmHeight;
+  tmMaxCharWidth = tm.tmMaxCharWidth;
+  FontHeight = tm.tmHeight + tm.tmExternalLeading;
+  Descent = tm.tmDescent;
+  Overhang = tm.tmOverhang;
+}
+
 TFontObj::TFontObj(TSection* section, std::unique_ptr<TMyFont> font, int pos) : Section(section), Pos(pos) {
   if (!font) {
     font = std::make_unique<TMyFont>();
     font->TextBackground = clNone;  // a made-up font has no text background
   }
-  RunFont = ShareFont(section, std::move(font));
-  UpdateMetrics();
+  RunFont = ShareFont(section, *font);
 }
 
 TFontObj::TFontObj(TSection* section, const TMyFont& font, int pos)
-    : Section(section), Pos(pos), RunFont(ShareFont(section, font)) {
-  UpdateMetrics();
-}
+    : Section(section), Pos(pos), RunFont(ShareFont(section, font)) {}
 
 TFontObj::TFontObj(TSection* section, const TFontObj& source)
-    : Section(section), Pos(source.Pos), ScriptKind(source.ScriptKind) {
+    : Section(section), Pos(source.Pos), ScriptKind(source.ScriptKind), FLink(source.FLink) {
   if (source.LinkStateFonts) {
     // The copy is printed: it shows the plain link look whatever the source shows now.
-    RunFont = ShareFont(section, FontWithLook(*source.RunFont, (*source.LinkStateFonts)[TFontInfoArray::LinkFont]));
+    RunFont = ShareFont(section, *FontWithLook(*source.RunFont, (*source.LinkStateFonts)[TFontInfoArray::LinkFont]));
   } else {
-    auto font = std::make_unique<TMyFont>();
-    font->Assign(*source.RunFont);
-    RunFont = ShareFont(section, std::move(font));
+    TMyFont font;
+    font.Assign(*source.RunFont);
+    RunFont = ShareFont(section, font);
   }
-  UrlTarget.CopyLink(source.UrlTarget);
-  UpdateMetrics();
 }
 
 TFontObj::~TFontObj() = default;
@@ -90,20 +123,12 @@ void TFontObj::EnsureLinkFonts() {
 }
 
 void TFontObj::ReplaceFont(std::unique_ptr<TMyFont> font) {
-  if (!font) return;
-  RunFont = ShareFont(Section, std::move(font));
-  UpdateMetrics();
+  if (font) RunFont = ShareFont(Section, *font);
 }
 
-void TFontObj::ReplaceFont(const TMyFont& font) {
-  RunFont = ShareFont(Section, font);
-  UpdateMetrics();
-}
+void TFontObj::ReplaceFont(const TMyFont& font) { RunFont = ShareFont(Section, font); }
 
-void TFontObj::ApplyFontInfo(const ThtFontInfo& info) {
-  RunFont = ShareFont(Section, FontWithLook(*RunFont, info));
-  UpdateMetrics();
-}
+void TFontObj::ApplyFontInfo(const ThtFontInfo& info) { RunFont = ShareFont(Section, *FontWithLook(*RunFont, info)); }
 
 void TFontObj::ApplyLinkLook() {
   if (!LinkStateFonts) return;
@@ -129,32 +154,23 @@ void TFontObj::SetLinkHover(const TList<TFontObj>* linkFonts, bool value) {
   if (!linkFonts) return;
   int index = linkFonts->IndexOf(this);
   if (index < 0) return;
-  for (int i = index + 1; i < linkFonts->Count() && linkFonts->Items(i)->UrlTarget.ID == UrlTarget.ID; ++i)
+  for (int i = index + 1; i < linkFonts->Count() && linkFonts->Items(i)->UrlTarget().ID == UrlTarget().ID; ++i)
     linkFonts->Items(i)->SetHover(value);
-  for (int i = index - 1; i >= 0 && linkFonts->Items(i)->UrlTarget.ID == UrlTarget.ID; --i)
+  for (int i = index - 1; i >= 0 && linkFonts->Items(i)->UrlTarget().ID == UrlTarget().ID; --i)
     linkFonts->Items(i)->SetHover(value);
 }
 
-std::string TFontObj::LinkUrl() const { return UrlTarget.Url; }
-
-void TFontObj::UpdateMetrics() {
-  HDC dc = GetScreenDC();
-  HFONT previous = SelectObject(dc, RunFont->Handle());
-  TEXTMETRIC tm;
-  bool measured = GetTextMetrics(dc, tm);
-  SelectObject(dc, previous);
-  if (!measured) tm = TEXTMETRIC{};
-  tmHeight = tm.tmHeight;
-  tmMaxCharWidth = tm.tmMaxCharWidth;
-  FontHeight = tm.tmHeight + tm.tmExternalLeading;
-  Descent = tm.tmDescent;
-  Overhang = tm.tmOverhang;
+void TFontObj::SetLink(const TUrlTarget& link) {
+  TSectionList* root = Section != nullptr ? Section->OwnerList : nullptr;
+  if (root != nullptr && !root->LatestLink.Empty() && root->LatestLink.Equals(link)) {
+    FLink = root->LatestLink;
+    return;
+  }
+  FLink = TSharedLink(link);
+  if (root != nullptr && !FLink.Empty()) root->LatestLink = FLink;
 }
 
-int TFontObj::GetHeight(int& descent) const {
-  descent = Descent;
-  return FontHeight;
-}
+std::string TFontObj::LinkUrl() const { return UrlTarget().Url; }
 
 TFontList::TFontList(TSection* section, const TFontList& source) {
   for (const TFontObj* run : source) Add(new TFontObj(section, *run));
@@ -175,7 +191,7 @@ TFontObj* TFontList::FontObjAt(int pos, int& index) const {
 
 const TMyFont* TFontList::FontAt(int pos, int& overhang) const {
   TFontObj* run = FontObjAt(pos);
-  overhang = run ? run->Overhang : 0;
+  overhang = run ? run->Overhang() : 0;
   return run ? run->RunFont.get() : nullptr;
 }
 

@@ -140,6 +140,7 @@ class TSectionList : public TCell, public TObject {
   TBoxPropsPool BoxPropsPool;                       // the box values that the document's blocks share
   TFontPool RunFonts;                               // the fonts that the document's text runs share
   TLinkLookPool LinkLooks;                          // the link looks that its link runs share
+  TSharedLink LatestLink;                           // the link its runs took last, shared with a run of an equal one
   IndentManager PlainCellIndents;                   // lent to table cells of plain text for each layout and paint
   TFontObj* HoverFont = nullptr;                    // the link run under the mouse
   bool HoverActive = false;                         // hover looks are shown

@@ -167,18 +167,21 @@ class TInternPool {
     FEntries.emplace(hash, shared);
     return shared;
   }
-  // Copies the value only when no equal one is kept.
-  std::shared_ptr<T> Intern(const T& value) {
-    const size_t hash = Hash{}(value);
-    if (std::shared_ptr<T> kept = Find(hash, value)) return kept;
-    auto shared = std::make_shared<T>(value);
+  // Makes a value from the key (a copy of it, or a T built from it) only when no value equal to
+  // the key is kept.
+  template <class Key>
+  std::shared_ptr<T> Intern(const Key& key) {
+    const size_t hash = Hash{}(key);
+    if (std::shared_ptr<T> kept = Find(hash, key)) return kept;
+    auto shared = std::make_shared<T>(key);
     FEntries.emplace(hash, shared);
     return shared;
   }
   void Clear() { FEntries.clear(); }
 
  private:
-  std::shared_ptr<T> Find(size_t hash, const T& value) const {
+  template <class Key>
+  std::shared_ptr<T> Find(size_t hash, const Key& value) const {
     auto [first, last] = FEntries.equal_range(hash);
     for (auto it = first; it != last; ++it)
       if (Equal{}(*it->second, value)) return it->second;
