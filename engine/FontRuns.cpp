@@ -3,16 +3,15 @@
 #include "engine/FontRuns.h"
 
 #include <algorithm>
-#include <atomic>
 
 #include "engine/TextSection.h"
 #include "platform/Graphics.h"
 
 namespace {
 // The font shared through the document of the run's section, or held alone without one.
-std::shared_ptr<TRunFont> ShareFont(TSection* section, const TMyFont& font) {
+TSharedRef<TRunFont> ShareFont(TSection* section, const TMyFont& font) {
   if (section != nullptr && section->OwnerList != nullptr) return section->OwnerList->RunFonts.Intern(font);
-  return std::make_shared<TRunFont>(font);
+  return TSharedRef<TRunFont>::Make(font);
 }
 
 // A copy of base with the name, size, style, text background and colour of the description (not
@@ -39,35 +38,6 @@ void TUrlTarget::Clear() {
   Url.clear();
   Target.clear();
   ID = 0;
-}
-
-struct TSharedLink::Node {
-  explicit Node(const TUrlTarget& link) { Link.CopyLink(link); }
-  TUrlTarget Link;
-  mutable std::atomic<int> Count{1};
-};
-
-TSharedLink::TSharedLink(const TUrlTarget& link) {
-  if (!link.Url.empty() || !link.Target.empty() || link.ID != 0) FNode = new Node(link);
-}
-
-const TUrlTarget& TSharedLink::Target() const {
-  static const TUrlTarget none;
-  return FNode != nullptr ? FNode->Link : none;
-}
-
-bool TSharedLink::Equals(const TUrlTarget& link) const {
-  const TUrlTarget& own = Target();
-  return own.ID == link.ID && own.Url == link.Url && own.Target == link.Target;
-}
-
-void TSharedLink::Retain() const {
-  if (FNode != nullptr) FNode->Count.fetch_add(1, std::memory_order_relaxed);
-}
-
-void TSharedLink::Release() {
-  if (FNode != nullptr && FNode->Count.fetch_sub(1, std::memory_order_acq_rel) == 1) delete FNode;
-  FNode = nullptr;
 }
 
 TRunFont::TRunFont(const TMyFont& font) : TMyFont(font) {
@@ -111,7 +81,7 @@ TFontObj::~TFontObj() = default;
 
 void TFontObj::EnsureLinkFonts() {
   if (LinkStateFonts) return;
-  LinkStateFonts = std::make_shared<TFontInfoArray>();
+  LinkStateFonts = TSharedRef<TFontInfoArray>::Make();
   for (ThtFontInfo& info : LinkStateFonts->Ar) {
     info.Name = RunFont->Name();
     info.Size = RunFont->Size();
@@ -160,14 +130,26 @@ void TFontObj::SetLinkHover(const TList<TFontObj>* linkFonts, bool value) {
     linkFonts->Items(i)->SetHover(value);
 }
 
+const TUrlTarget& TFontObj::UrlTarget() const {
+  static const TUrlTarget none;
+  return FLink ? *FLink : none;
+}
+
 void TFontObj::SetLink(const TUrlTarget& link) {
-  TSectionList* root = Section != nullptr ? Section->OwnerList : nullptr;
-  if (root != nullptr && !root->LatestLink.Empty() && root->LatestLink.Equals(link)) {
-    FLink = root->LatestLink;
+  if (link.Url.empty() && link.Target.empty() && link.ID == 0) {
+    FLink = nullptr;
     return;
   }
-  FLink = TSharedLink(link);
-  if (root != nullptr && !FLink.Empty()) root->LatestLink = FLink;
+  TSectionList* root = Section != nullptr ? Section->OwnerList : nullptr;
+  const TSharedRef<TUrlTarget>* latest = root != nullptr ? &root->LatestLink : nullptr;
+  if (latest != nullptr && *latest && (*latest)->ID == link.ID && (*latest)->Url == link.Url &&
+      (*latest)->Target == link.Target) {
+    FLink = *latest;
+    return;
+  }
+  FLink = TSharedRef<TUrlTarget>::Make();
+  FLink->CopyLink(link);
+  if (root != nullptr) root->LatestLink = FLink;
 }
 
 std::string TFontObj::LinkUrl() const { return UrlTarget().Url; }

@@ -27,35 +27,6 @@ class TUrlTarget : public TObject {
   void Clear();
 };
 
-// One link that runs share: a run holds it through a counted reference, so that every run of a
-// link (split by font changes, over sections, or copied for printing) keeps one copy. Never
-// changed once shared.
-class TSharedLink {
- public:
-  TSharedLink() = default;
-  // A reference to a new copy of the link; none for a link without address, target and number.
-  explicit TSharedLink(const TUrlTarget& link);
-  TSharedLink(const TSharedLink& other) noexcept : FNode(other.FNode) { Retain(); }
-  TSharedLink(TSharedLink&& other) noexcept : FNode(other.FNode) { other.FNode = nullptr; }
-  TSharedLink& operator=(TSharedLink other) noexcept {
-    std::swap(FNode, other.FNode);
-    return *this;
-  }
-  ~TSharedLink() { Release(); }
-
-  // The link, or an empty one (no address, no target, number 0).
-  const TUrlTarget& Target() const;
-  bool Empty() const { return FNode == nullptr; }
-  // Whether this refers to a link equal to the given one in address, target and number.
-  bool Equals(const TUrlTarget& link) const;
-
- private:
-  struct Node;
-  void Retain() const;
-  void Release();
-  Node* FNode = nullptr;
-};
-
 // From this character of a section on, until the next run starts, the text is drawn in RunFont and
 // belongs to UrlTarget's link (no link when its URL is empty).
 class TFontObj {
@@ -86,8 +57,9 @@ class TFontObj {
   // list of link runs (a link split by font changes or over sections changes as a whole).
   void SetLinkHover(const TList<TFontObj>* linkFonts, bool value);
   // The run's link: address, target and number; all empty when it has none.
-  const TUrlTarget& UrlTarget() const { return FLink.Target(); }
-  // Takes a copy of the link (shared with the document's latest link when equal to it).
+  const TUrlTarget& UrlTarget() const;
+  // Takes the link: none for one without address, target and number; else a copy, shared with
+  // the document's latest link when equal to it.
   void SetLink(const TUrlTarget& link);
   // Takes the link of another run.
   void ShareLink(const TFontObj& other) { FLink = other.FLink; }
@@ -114,14 +86,15 @@ class TFontObj {
   // time (a font change at the same position) is not added again, without searching the list.
   bool InLinkList = false;
   // Shared with the document's runs of an equal font: never changed in place (see TFontPool).
-  std::shared_ptr<TRunFont> RunFont;
+  TSharedRef<TRunFont> RunFont;
   // 0 link, 1 visited, 2 hover, 3 visited and hovered; shared with the document's link runs of the
   // same looks once the run is a link run of its section (see TSection::MakeLinkRun).
-  std::shared_ptr<TFontInfoArray> LinkStateFonts;
+  TSharedRef<TFontInfoArray> LinkStateFonts;
 
  private:
   void ApplyLinkLook();
-  TSharedLink FLink;
+  // Shared with every run of the same link; empty for no link.
+  TSharedRef<TUrlTarget> FLink;
 };
 
 // The runs of one section in increasing order of Pos, owned. The first run starts at 0 and no two

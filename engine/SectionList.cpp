@@ -130,7 +130,7 @@ void TSectionList::ClearDocument() {
   BoxPropsPool.Clear();
   RunFonts.Clear();
   LinkLooks.Clear();
-  LatestLink = TSharedLink();
+  LatestLink = nullptr;
   PanelList.Clear();
   DrawList.Clear();
   FirstLineHook = nullptr;

@@ -72,7 +72,7 @@ class TRunFont : public TMyFont {
   int Overhang = 0;
   int Descent = 0;
 };
-using TFontPool = TInternPool<TRunFont, FontHash, FontEqual>;
+using TFontPool = TInternPool<TRunFont, FontHash, FontEqual, TSharedRef<TRunFont>>;
 
 // Likewise the four link looks of the document's link runs.
 struct FontInfosHash {
@@ -81,7 +81,7 @@ struct FontInfosHash {
 struct FontInfosEqual {
   bool operator()(const TFontInfoArray& a, const TFontInfoArray& b) const;
 };
-using TLinkLookPool = TInternPool<TFontInfoArray, FontInfosHash, FontInfosEqual>;
+using TLinkLookPool = TInternPool<TFontInfoArray, FontInfosHash, FontInfosEqual, TSharedRef<TFontInfoArray>>;
 
 // The style property set of one element (an entry of the property stack) or of one style rule.
 class TProperties : public TObject {

@@ -232,13 +232,13 @@ TFontObj* TSection::NewRunAtEnd(TProperties& props) {
 
 void TSection::MakeLinkRun(TFontObj& run, TProperties& props) {
   run.EnsureLinkFonts();
-  auto looks = std::make_unique<TFontInfoArray>();
-  looks->CopyFontInfos(*run.LinkStateFonts);
-  props.CopyLinkFonts(*looks);
+  TFontInfoArray looks;
+  looks.CopyFontInfos(*run.LinkStateFonts);
+  props.CopyLinkFonts(looks);
   if (OwnerList != nullptr)
-    run.LinkStateFonts = OwnerList->LinkLooks.Intern(std::move(looks));
+    run.LinkStateFonts = OwnerList->LinkLooks.Intern(looks);
   else
-    run.LinkStateFonts = std::move(looks);
+    run.LinkStateFonts = TSharedRef<TFontInfoArray>::Make(looks);
   run.ApplyFontInfo((*run.LinkStateFonts)[TFontInfoArray::LinkFont]);
   if (TList<TFontObj>* linkFonts = LinkFontsOf(OwnerList); linkFonts && !run.InLinkList) {
     linkFonts->Add(&run);
