@@ -261,8 +261,6 @@ class TCell : public TCellBasic {
   int PaintAll(TCanvas& canvas, const TRect& clip, int clipWidth, int x, int y, int cbx, int cby) override;
 
   int CellTop = 0;  // document Y at which the cell was last painted
-  bool BkGnd = false;  // a table cell's own background colour, BkColor, is painted
-  TColor BkColor = clNone;
 
  private:
   IndentManager FIndents;

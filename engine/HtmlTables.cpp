@@ -171,11 +171,9 @@ int TCellContents::LayOutAll(TCanvas& canvas, int y, int width, int availHeight,
   IMgr->Width = width;
   const TIndentOwner savedOwner = IMgr->CurrentOwner;
   IMgr->CurrentOwner = this;
-  const int left = IMgr->AddLeftIndent(0, y);
-  const int right = IMgr->AddRightIndent(width, y);
+  IMgr->SetCellEdges(this, y, width);
   const int height = TCellBasic::LayOutAll(canvas, y, width, availHeight, maxWidth, curs);
-  IMgr->RemoveLeftIndent(left);
-  IMgr->RemoveRightIndent(right);
+  IMgr->SetCellEdges(nullptr, 0, 0);
   const int floatBottom = IMgr->LowestFloatBottom();
   IMgr->CurrentOwner = savedOwner;
   return MaxOfTwo(height, Saturate(0LL + floatBottom - YValue));
