@@ -839,7 +839,7 @@ bool PlainText(const TCell& contents) {
   for (const TSectionBase* section : contents) {
     if (typeid(*section) != typeid(TSection)) return false;
     const auto* text = static_cast<const TSection*>(section);
-    if (!text->Images.Empty() || !text->PlacedControls.Empty()) return false;
+    if (!text->Images().Empty() || !text->PlacedControls().Empty()) return false;
   }
   return true;
 }

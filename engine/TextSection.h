@@ -165,14 +165,30 @@ class TSection : public TSectionBase {
   // A preformatted line draws its text clipped to the cell, without script offsets.
   virtual bool Preformatted() const { return false; }
 
+  // The images and panels, owned, and the controls placed in the text, each in character order.
+  // Most sections place none: the lists are made with the first object.
+  struct PlacedObjects {
+    PlacedObjects() = default;
+    // Copies of the images and panels, and the same controls, for a printing copy.
+    PlacedObjects(TSectionList* owner, const PlacedObjects& source);
+    TImageObjList Images;
+    TFormControlList PlacedControls;
+  };
+  // Empty lists for a section without objects.
+  const TImageObjList& Images() const { return FPlaced ? FPlaced->Images : NoPlacedObjects().Images; }
+  const TFormControlList& PlacedControls() const {
+    return FPlaced ? FPlaced->PlacedControls : NoPlacedObjects().PlacedControls;
+  }
+  // The lists, made on first use, to add to.
+  PlacedObjects& Placed();
+
   std::string Text;                   // the characters, markers included; Len is its length
-  std::vector<int32_t> SourceIndex;   // while building: the source position of every character
-  int SourceIndexCap = 0;             // entries SourceIndex can hold
+  // While building: the source position of every character, SourceIndexCap entries.
+  std::unique_ptr<int32_t[]> SourceIndex;
   TFontList Fonts;                    // never empty: the first run starts at 0
-  TImageObjList Images;               // the images and panels, owned, in character order
-  TFormControlList PlacedControls;    // the controls placed in the text, in character order
   std::vector<IndexObj> SourceRuns;   // made by PackSourceIndex
   std::vector<LineRec> Lines;         // rebuilt by every layout
+  int SourceIndexCap = 0;             // entries SourceIndex holds
   uint8_t TextAlign = 1;              // 1 left, 2 centre, 3 right
   uint8_t ClearKind = 0;              // 0 none, 1 left, 2 right, 3 both
   bool AnchorHolder = false;          // the target of a named anchor: kept even when empty
@@ -209,6 +225,9 @@ class TSection : public TSectionBase {
   // The first line break at or after start, or Len.
   int NextLineBreak(int start);
 
+  static const PlacedObjects& NoPlacedObjects();
+
+  std::unique_ptr<PlacedObjects> FPlaced;
   int FBreakSearchStart = 0;  // NextLineBreak's latest search: from here,
   int FNextBreak = -1;        // this break was found
   const TFontObj* FLayoutFont = nullptr;  // the run whose font the latest layout left in the canvas
