@@ -15,7 +15,7 @@ void TPreFormated::AddToken(const TokenObj& token) {
   const int count = token.Count();
   if (count == 0) return;
   const int newLen = Saturate(0LL + Len + count);
-  if (SourceIndexCap < newLen + 1) GrowIndexBuffer(Saturate(0LL + newLen + IndexSlack));
+  if (SourceIndexCap() < newLen + 1) GrowIndexBuffer(Saturate(0LL + newLen + IndexSlack));
   AppendChars(token.Chars(), token.Positions(), count);
   CachedMaxWidth = 0;
 }

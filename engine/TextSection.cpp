@@ -79,22 +79,23 @@ TSection::TSection(TSectionList* owner, const TSection& source)
       ClearKind(source.ClearKind),
       LineHeightPx(source.LineHeightPx) {
   Len = source.Len;
-  if (source.FPlaced) FPlaced = std::make_unique<PlacedObjects>(owner, *source.FPlaced);
+  if (source.FExtras && !(source.Images().Empty() && source.PlacedControls().Empty()))
+    FExtras = std::make_unique<SectionExtras>(owner, *source.FExtras);
 }
 
-TSection::PlacedObjects::PlacedObjects(TSectionList* owner, const PlacedObjects& source)
+TSection::SectionExtras::SectionExtras(TSectionList* owner, const SectionExtras& source)
     : Images(owner, source.Images) {
   for (TFormControlObj* control : source.PlacedControls) PlacedControls.Add(control);
 }
 
-const TSection::PlacedObjects& TSection::NoPlacedObjects() {
-  static const PlacedObjects none;
+const TSection::SectionExtras& TSection::NoExtras() {
+  static const SectionExtras none;
   return none;
 }
 
-TSection::PlacedObjects& TSection::Placed() {
-  if (!FPlaced) FPlaced = std::make_unique<PlacedObjects>();
-  return *FPlaced;
+TSection::SectionExtras& TSection::Extras() {
+  if (!FExtras) FExtras = std::make_unique<SectionExtras>();
+  return *FExtras;
 }
 
 TSection::~TSection() = default;
@@ -203,35 +204,41 @@ void TSection::AddToken(const TokenObj& token) {
 void TSection::AppendChars(const char* chars, const int32_t* positions, int count) {
   int newLen = Len + count;
   // Grown by doubling from a small start: most sections hold a few words.
-  if (SourceIndexCap < newLen + 1) GrowIndexBuffer(std::max({newLen + 1, 2 * SourceIndexCap, 64}));
+  if (SourceIndexCap() < newLen + 1) GrowIndexBuffer(std::max({newLen + 1, 2 * SourceIndexCap(), 64}));
   Text.append(chars, static_cast<size_t>(count));
   FNextBreak = -1;
-  std::copy(positions, positions + count, SourceIndex.get() + Len);
+  std::copy(positions, positions + count, FExtras->SourceIndex.get() + Len);
   Len = newLen;
 }
 
 void TSection::GrowIndexBuffer(int capacity) {
-  if (capacity <= SourceIndexCap) return;
+  if (capacity <= SourceIndexCap()) return;
+  SectionExtras& extras = Extras();
   // New entries start at 0, as a grown vector's would.
   auto grown = std::make_unique<int32_t[]>(static_cast<size_t>(capacity));
-  if (SourceIndex) std::copy(SourceIndex.get(), SourceIndex.get() + SourceIndexCap, grown.get());
-  SourceIndex = std::move(grown);
-  SourceIndexCap = capacity;
+  if (extras.SourceIndex)
+    std::copy(extras.SourceIndex.get(), extras.SourceIndex.get() + extras.SourceIndexCap, grown.get());
+  extras.SourceIndex = std::move(grown);
+  extras.SourceIndexCap = capacity;
 }
 
 void TSection::PackSourceIndex() {
-  if (Len == 0 || !SourceIndex) return;
+  if (Len == 0 || !SourceIndex()) return;
   SourceRuns.clear();
   // A run starts at the first character and wherever a position does not follow the one before.
-  const int32_t* index = SourceIndex.get();
+  const int32_t* index = SourceIndex();
   for (int i = 0; i < Len;) {
     SourceRuns.push_back(IndexObj{i, index[i]});
     int next = i + 1;
     while (next < Len && static_cast<int64_t>(index[next]) == static_cast<int64_t>(index[next - 1]) + 1) ++next;
     i = next;
   }
-  SourceIndex.reset();
-  SourceIndexCap = 0;
+  if (Images().Empty() && PlacedControls().Empty()) {
+    FExtras.reset();
+  } else {
+    FExtras->SourceIndex.reset();
+    FExtras->SourceIndexCap = 0;
+  }
   SourceRuns.shrink_to_fit();
   Text.shrink_to_fit();
 }
@@ -282,14 +289,14 @@ void TSection::ChangeFontAndTarget(HtmlSymbol sy, TSectionList*, const TUrlTarge
 TImageObj* TSection::AddImage(TAttributeList* attributes, TCellBasic* cell, int sourcePos) {
   auto* image = new TImageObj(OwnerList, Len, attributes);
   image->Cell = cell;
-  Placed().Images.Add(image);
+  Extras().Images.Add(image);
   AddCodes(NoBreakActive && !IsFloat(image->Align) ? NobrImageChar : ImageChar, sourcePos);
   return image;
 }
 
 TPanelObj* TSection::AddPanel(TSectionList* root, TAttributeList* attributes, TCellBasic*, int sourcePos) {
   auto* panel = new TPanelObj(root, Len, attributes);
-  Placed().Images.Add(panel);
+  Extras().Images.Add(panel);
   AddCodes(NoBreakActive ? NobrImageChar : ImageChar, sourcePos);
   return panel;
 }
@@ -339,7 +346,7 @@ TFormControlObj* TSection::AddFormControl(HtmlSymbol which, TSectionList* root, 
     return control;
   }
   if (control) {
-    Placed().PlacedControls.Add(control);
+    Extras().PlacedControls.Add(control);
     AddCodes(NoBreakActive ? NobrFormControlChar : FormControlChar, sourcePos);
   }
   return control;

@@ -66,7 +66,7 @@ class TextSectionTest : public ::testing::Test {
     image->DisplayWidth = image->PictureWidth = width;
     image->DisplayHeight = image->PictureHeight = height;
     image->HSpaceLeft = image->HSpaceRight = hspace;
-    s.Placed().Images.Add(image);
+    s.Extras().Images.Add(image);
     s.AddCodes(ImageChar, 0);
     return image;
   }
@@ -162,7 +162,7 @@ TEST_F(TextSectionTest, CollapsibleBlanksInsideNobr) {
     for (const std::string& t : c.tokens) Add(*s, t);
     EXPECT_EQ(s->Text, c.text) << testing::PrintToString(c.tokens);
     EXPECT_EQ(s->Text.find(NobrBlankChar), std::string::npos);
-    EXPECT_EQ(static_cast<size_t>(s->SourceIndexCap) >= s->Text.size(), true);
+    EXPECT_EQ(static_cast<size_t>(s->SourceIndexCap()) >= s->Text.size(), true);
   }
 }
 
@@ -298,7 +298,7 @@ TEST_F(TextSectionTest, SourceAndDocumentPositionsBothWays) {
   Add(*s, "ab ", 10);  // "<b>" in the source between the words
   Add(*s, "cd", 16);
   s->PackSourceIndex();
-  EXPECT_FALSE(s->SourceIndex);
+  EXPECT_FALSE(s->SourceIndex());
   ASSERT_EQ(s->SourceRuns.size(), 2u);
   s->StartCurs = 100;
 
@@ -661,7 +661,7 @@ TEST_F(TextSectionTest, LineBreaksBeforeAControlThatDoesNotFit) {
   FakeControl& control = *new FakeControl(&root);  // the document's form owns it
   control.Pos = s->Len;
   control.HSpaceLeft = control.HSpaceRight = 2;
-  s->Placed().PlacedControls.Add(&control);
+  s->Extras().PlacedControls.Add(&control);
   s->AddCodes(FormControlChar, 0);
   int w = Width(*s, "aaa bbb");
   Layout(*s, w + 50);
