@@ -171,11 +171,9 @@ int TCellContents::LayOutAll(TCanvas& canvas, int y, int width, int availHeight,
   IMgr->Width = width;
   const TIndentOwner savedOwner = IMgr->CurrentOwner;
   IMgr->CurrentOwner = this;
-  const int left = IMgr->AddLeftIndent(0, y);
-  const int right = IMgr->AddRightIndent(width, y);
+  IMgr->SetCellEdges(this, y, width);
   const int height = TCellBasic::LayOutAll(canvas, y, width, availHeight, maxWidth, curs);
-  IMgr->RemoveLeftIndent(left);
-  IMgr->RemoveRightIndent(right);
+  IMgr->SetCellEdges(nullptr, 0, 0);
   const int floatBottom = IMgr->LowestFloatBottom();
   IMgr->CurrentOwner = savedOwner;
   return MaxOfTwo(height, Saturate(0LL + floatBottom - YValue));
@@ -1482,7 +1480,7 @@ TTableBlock::TTableBlock(TSectionList* owner, TProperties& props, TCellBasic* pa
         case BackgroundSy:
           if (!BackgroundImage && !a->Text.empty()) {
             BackgroundImage = CreateBackgroundImage(owner, a->Text);
-            BackgroundPlace = {PlacementRec{PlaceLength, 0, true}, PlacementRec{PlaceLength, 0, true}};
+            SetBackgroundPlace({PlacementRec{PlaceLength, 0, true}, PlacementRec{PlaceLength, 0, true}});
           }
           break;
         case WidthSy:
@@ -1516,7 +1514,7 @@ TTableBlock::TTableBlock(TSectionList* owner, TProperties& props, TCellBasic* pa
       }
     }
   }
-  CollapseMargins();
+  CollapseMargins(parentCell);
   if (Floats(FloatKind) && ZOrder == 0) ZOrder = 1;
 }
 
