@@ -152,7 +152,7 @@ bool TCellContents::PlainText() const {
   for (const TSectionBase* section : *this) {
     if (typeid(*section) != typeid(TSection)) return false;
     const auto* text = static_cast<const TSection*>(section);
-    if (!text->Images.Empty() || !text->PlacedControls.Empty()) return false;
+    if (!text->Images().Empty() || !text->PlacedControls().Empty()) return false;
   }
   return true;
 }
