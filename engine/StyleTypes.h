@@ -293,31 +293,36 @@ template <class T, class Hash, class Equal = std::equal_to<T>, class Ref = std::
 class TInternPool {
  public:
   Ref Intern(std::unique_ptr<T> value) {
+    if (FLast && Equal{}(*FLast, *value)) return FLast;
     const size_t hash = Hash{}(*value);
-    if (Ref kept = Find(hash, *value)) return kept;
+    if (Ref kept = Find(hash, *value)) return FLast = kept;
     Ref shared;
     if constexpr (std::is_same_v<Ref, std::shared_ptr<T>>)
       shared = std::move(value);
     else
       shared = Ref::Make(std::move(*value));
     FEntries.emplace(hash, shared);
-    return shared;
+    return FLast = shared;
   }
   // Makes a value from the key (a copy of it, or a T built from it) only when no value equal to
   // the key is kept.
   template <class Key>
   Ref Intern(const Key& key) {
+    if (FLast && Equal{}(*FLast, key)) return FLast;
     const size_t hash = Hash{}(key);
-    if (Ref kept = Find(hash, key)) return kept;
+    if (Ref kept = Find(hash, key)) return FLast = kept;
     Ref shared;
     if constexpr (std::is_same_v<Ref, std::shared_ptr<T>>)
       shared = std::make_shared<T>(key);
     else
       shared = Ref::Make(key);
     FEntries.emplace(hash, shared);
-    return shared;
+    return FLast = shared;
   }
-  void Clear() { FEntries.clear(); }
+  void Clear() {
+    FEntries.clear();
+    FLast = nullptr;
+  }
 
  private:
   template <class Key>
@@ -328,6 +333,7 @@ class TInternPool {
     return nullptr;
   }
   std::unordered_multimap<size_t, Ref> FEntries;
+  Ref FLast;  // the value answered last: neighbours often share one, so it is tried first
 };
 
 struct BoxPropsHash {
