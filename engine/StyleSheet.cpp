@@ -879,12 +879,18 @@ void AppendValue(std::string& key, const PropValue& v) {
 // inherit from the link, its selector parts and, when the sheet has descendant rules, the parts of
 // the open elements below the temporary sets. Their font descriptions read nothing else.
 std::string LinkContextKey(const TProperties& link, TStyleList& styles, int stackIndex) {
+  static const std::vector<int> inherited = [] {
+    std::vector<int> indexes;
+    for (int i = 0; i < PropertyCount; ++i)
+      if (IsInheritedProperty(i)) indexes.push_back(i);
+    return indexes;
+  }();
   std::string key;
+  key.reserve(256);  // the usual key fits, made without growing
   AppendText(key, link.Tag);
   AppendText(key, link.Class);
   AppendText(key, link.ID);
-  for (int i = 0; i < PropertyCount; ++i)
-    if (IsInheritedProperty(i)) AppendValue(key, link.Props[i]);
+  for (int i : inherited) AppendValue(key, link.Props[i]);
   AppendBytes(key, &link.TextBackground, sizeof link.TextBackground);
   AppendBytes(key, &link.Charset, sizeof link.Charset);
   // The open elements matter only through descendant rules whose own word may fit the visited or
