@@ -66,8 +66,8 @@ class TCellContents : public TCellBasic {
  private:
   // The manager to lay out in: the document's for plain text, else the cell's own.
   IndentManager& Indents();
-  std::unique_ptr<IndentManager> FOwnIndents;
   int FWidth = 0;  // the width of the latest layout, which the borrowed manager does not keep
+  std::unique_ptr<IndentManager> FOwnIndents;
 };
 
 // One cell of a row: a TD or TH element, a placeholder for a position that a row span covers, or the
