@@ -66,6 +66,8 @@ class TCellContents : public TCellBasic {
   bool LeavesNoIndents() const;
 
   int CellTop = 0;  // document Y at which the cell was last painted
+  bool BkGnd = false;  // the cell's own background colour, BkColor, is painted
+  TColor BkColor = clNone;
 
  private:
   // Lays out or paints in the manager it lends: the document's for the depth, else the cell's own.

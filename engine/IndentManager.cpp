@@ -55,7 +55,15 @@ void IndentManagerBasic::Clear() {
   FFloats = 0;
   LeftIndents.Clear();
   RightIndents.Clear();
+  FCellOwner = nullptr;
   CurrentOwner = nullptr;
+}
+
+void IndentManagerBasic::SetCellEdges(TIndentOwner owner, int y, int right) {
+  ++FChanges;
+  FCellOwner = owner;
+  FCellTop = y;
+  FCellRight = right;
 }
 
 void IndentManagerBasic::ResetEdges(int leftOffset, int rightEdge) {
@@ -71,6 +79,7 @@ bool IndentManagerBasic::Counts(const IndentRec& rec, int y) const {
 
 int IndentManagerBasic::LeftEdgeAt(int y) const {
   int x = NoLeftEdge;
+  if (CellEdgesCount(y)) x = 0;
   for (const IndentRec& rec : LeftIndents)
     if (Counts(rec, y) && rec.X > x) x = rec.X;
   return Saturate(0LL + (x == NoLeftEdge ? 0 : x) + LeftOffset);
@@ -78,6 +87,7 @@ int IndentManagerBasic::LeftEdgeAt(int y) const {
 
 int IndentManagerBasic::RightEdgeAt(int y) const {
   int x = NoRightEdge;
+  if (CellEdgesCount(y) && FCellRight < x) x = FCellRight;
   for (const IndentRec& rec : RightIndents)
     if (Counts(rec, y) && rec.X < x) x = rec.X;
   return x == NoRightEdge ? RightEdge : Saturate(0LL + x + LeftOffset);
@@ -117,7 +127,7 @@ int IndentManagerBasic::AddRightIndent(int x, int y) {
 
 void IndentManagerBasic::Remove(TIndentList& list, int index) {
   ++FChanges;
-  const bool isFloat = index >= 0 && index < list.Count() && list.FItems[static_cast<size_t>(index)].Owner == nullptr;
+  const bool isFloat = index >= 0 && index < list.Count() && list.At(index).Owner == nullptr;
   list.Delete(index);
   if (isFloat) --FFloats;
 }
