@@ -83,7 +83,7 @@ bool TDocViewer::JumpToAnchor(const std::string& name) {
 // Visited links
 
 std::string TDocViewer::LinkRunUrl(const TFontObj& run) {
-  const std::string& url = run.UrlTarget.Url;
+  const std::string& url = run.UrlTarget().Url;
   if (!url.empty() && url[0] == '#') return FCurrentFile + url;
   return ExpandDocumentPath(url);
 }

@@ -9,15 +9,9 @@
 
 namespace {
 // The font shared through the document of the run's section, or held alone without one.
-std::shared_ptr<TMyFont> ShareFont(TSection* section, std::unique_ptr<TMyFont> font) {
-  if (section != nullptr && section->OwnerList != nullptr) return section->OwnerList->RunFonts.Intern(std::move(font));
-  return std::shared_ptr<TMyFont>(std::move(font));
-}
-
-// The same for a font that is copied only when the document keeps no equal one.
-std::shared_ptr<TMyFont> ShareFont(TSection* section, const TMyFont& font) {
+TSharedRef<TRunFont> ShareFont(TSection* section, const TMyFont& font) {
   if (section != nullptr && section->OwnerList != nullptr) return section->OwnerList->RunFonts.Intern(font);
-  return std::make_shared<TMyFont>(font);
+  return TSharedRef<TRunFont>::Make(font);
 }
 
 // A copy of base with the name, size, style, text background and colour of the description (not
@@ -46,39 +40,48 @@ void TUrlTarget::Clear() {
   ID = 0;
 }
 
+TRunFont::TRunFont(const TMyFont& font) : TMyFont(font) {
+  HDC dc = GetScreenDC();
+  HFONT previous = SelectObject(dc, Handle());
+  TEXTMETRIC tm;
+  bool measured = GetTextMetrics(dc, tm);
+  SelectObject(dc, previous);
+  if (!measured) tm = TEXTMETRIC{};
+  tmHeight = tm.tmHeight;
+  tmMaxCharWidth = tm.tmMaxCharWidth;
+  FontHeight = tm.tmHeight + tm.tmExternalLeading;
+  Descent = tm.tmDescent;
+  Overhang = tm.tmOverhang;
+}
+
 TFontObj::TFontObj(TSection* section, std::unique_ptr<TMyFont> font, int pos) : Section(section), Pos(pos) {
   if (!font) {
     font = std::make_unique<TMyFont>();
     font->TextBackground = clNone;  // a made-up font has no text background
   }
-  RunFont = ShareFont(section, std::move(font));
-  UpdateMetrics();
+  RunFont = ShareFont(section, *font);
 }
 
 TFontObj::TFontObj(TSection* section, const TMyFont& font, int pos)
-    : Section(section), Pos(pos), RunFont(ShareFont(section, font)) {
-  UpdateMetrics();
-}
+    : Section(section), Pos(pos), RunFont(ShareFont(section, font)) {}
 
 TFontObj::TFontObj(TSection* section, const TFontObj& source)
-    : Section(section), Pos(source.Pos), ScriptKind(source.ScriptKind) {
+    : Section(section), Pos(source.Pos), ScriptKind(source.ScriptKind), FLink(source.FLink) {
   if (source.LinkStateFonts) {
     // The copy is printed: it shows the plain link look whatever the source shows now.
-    RunFont = ShareFont(section, FontWithLook(*source.RunFont, (*source.LinkStateFonts)[TFontInfoArray::LinkFont]));
+    RunFont = ShareFont(section, *FontWithLook(*source.RunFont, (*source.LinkStateFonts)[TFontInfoArray::LinkFont]));
   } else {
-    auto font = std::make_unique<TMyFont>();
-    font->Assign(*source.RunFont);
-    RunFont = ShareFont(section, std::move(font));
+    TMyFont font;
+    font.Assign(*source.RunFont);
+    RunFont = ShareFont(section, font);
   }
-  UrlTarget.CopyLink(source.UrlTarget);
-  UpdateMetrics();
 }
 
 TFontObj::~TFontObj() = default;
 
 void TFontObj::EnsureLinkFonts() {
   if (LinkStateFonts) return;
-  LinkStateFonts = std::make_shared<TFontInfoArray>();
+  LinkStateFonts = TSharedRef<TFontInfoArray>::Make();
   for (ThtFontInfo& info : LinkStateFonts->Ar) {
     info.Name = RunFont->Name();
     info.Size = RunFont->Size();
@@ -90,20 +93,12 @@ void TFontObj::EnsureLinkFonts() {
 }
 
 void TFontObj::ReplaceFont(std::unique_ptr<TMyFont> font) {
-  if (!font) return;
-  RunFont = ShareFont(Section, std::move(font));
-  UpdateMetrics();
+  if (font) RunFont = ShareFont(Section, *font);
 }
 
-void TFontObj::ReplaceFont(const TMyFont& font) {
-  RunFont = ShareFont(Section, font);
-  UpdateMetrics();
-}
+void TFontObj::ReplaceFont(const TMyFont& font) { RunFont = ShareFont(Section, font); }
 
-void TFontObj::ApplyFontInfo(const ThtFontInfo& info) {
-  RunFont = ShareFont(Section, FontWithLook(*RunFont, info));
-  UpdateMetrics();
-}
+void TFontObj::ApplyFontInfo(const ThtFontInfo& info) { RunFont = ShareFont(Section, *FontWithLook(*RunFont, info)); }
 
 void TFontObj::ApplyLinkLook() {
   if (!LinkStateFonts) return;
@@ -129,32 +124,35 @@ void TFontObj::SetLinkHover(const TList<TFontObj>* linkFonts, bool value) {
   if (!linkFonts) return;
   int index = linkFonts->IndexOf(this);
   if (index < 0) return;
-  for (int i = index + 1; i < linkFonts->Count() && linkFonts->Items(i)->UrlTarget.ID == UrlTarget.ID; ++i)
+  for (int i = index + 1; i < linkFonts->Count() && linkFonts->Items(i)->UrlTarget().ID == UrlTarget().ID; ++i)
     linkFonts->Items(i)->SetHover(value);
-  for (int i = index - 1; i >= 0 && linkFonts->Items(i)->UrlTarget.ID == UrlTarget.ID; --i)
+  for (int i = index - 1; i >= 0 && linkFonts->Items(i)->UrlTarget().ID == UrlTarget().ID; --i)
     linkFonts->Items(i)->SetHover(value);
 }
 
-std::string TFontObj::LinkUrl() const { return UrlTarget.Url; }
-
-void TFontObj::UpdateMetrics() {
-  HDC dc = GetScreenDC();
-  HFONT previous = SelectObject(dc, RunFont->Handle());
-  TEXTMETRIC tm;
-  bool measured = GetTextMetrics(dc, tm);
-  SelectObject(dc, previous);
-  if (!measured) tm = TEXTMETRIC{};
-  tmHeight = tm.tmHeight;
-  tmMaxCharWidth = tm.tmMaxCharWidth;
-  FontHeight = tm.tmHeight + tm.tmExternalLeading;
-  Descent = tm.tmDescent;
-  Overhang = tm.tmOverhang;
+const TUrlTarget& TFontObj::UrlTarget() const {
+  static const TUrlTarget none;
+  return FLink ? *FLink : none;
 }
 
-int TFontObj::GetHeight(int& descent) const {
-  descent = Descent;
-  return FontHeight;
+void TFontObj::SetLink(const TUrlTarget& link) {
+  if (link.Url.empty() && link.Target.empty() && link.ID == 0) {
+    FLink = nullptr;
+    return;
+  }
+  TSectionList* root = Section != nullptr ? Section->OwnerList : nullptr;
+  const TSharedRef<TUrlTarget>* latest = root != nullptr ? &root->LatestLink : nullptr;
+  if (latest != nullptr && *latest && (*latest)->ID == link.ID && (*latest)->Url == link.Url &&
+      (*latest)->Target == link.Target) {
+    FLink = *latest;
+    return;
+  }
+  FLink = TSharedRef<TUrlTarget>::Make();
+  FLink->CopyLink(link);
+  if (root != nullptr) root->LatestLink = FLink;
 }
+
+std::string TFontObj::LinkUrl() const { return UrlTarget().Url; }
 
 TFontList::TFontList(TSection* section, const TFontList& source) {
   for (const TFontObj* run : source) Add(new TFontObj(section, *run));
@@ -175,7 +173,7 @@ TFontObj* TFontList::FontObjAt(int pos, int& index) const {
 
 const TMyFont* TFontList::FontAt(int pos, int& overhang) const {
   TFontObj* run = FontObjAt(pos);
-  overhang = run ? run->Overhang : 0;
+  overhang = run ? run->Overhang() : 0;
   return run ? run->RunFont.get() : nullptr;
 }
 

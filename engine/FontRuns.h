@@ -1,10 +1,11 @@
 // Font runs: the stretches of a text section that are drawn in one font and belong to one link or
-// none, with the metrics of their font cached for line breaking and painting; a section's runs form its font list.
+// none, with the metrics of their shared font for line breaking and painting; a section's runs form its font list.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "engine/HtmlUtils.h"
 #include "engine/StyleBase.h"
@@ -30,7 +31,7 @@ class TUrlTarget : public TObject {
 // belongs to UrlTarget's link (no link when its URL is empty).
 class TFontObj {
  public:
-  // A run of a new section: takes the font, no link; measures it.
+  // A run of a new section: takes the font, no link.
   TFontObj(TSection* section, std::unique_ptr<TMyFont> font, int pos);
   // The same with a copy of font, made only when the document keeps no equal one.
   TFontObj(TSection* section, const TMyFont& font, int pos);
@@ -44,10 +45,10 @@ class TFontObj {
   // Creates the four link-state descriptions when there are none, each starting as the run's
   // current font so that a look never left unset cannot blank the font.
   void EnsureLinkFonts();
-  // Takes the new font in place of the current one; measures.
+  // Takes the new font in place of the current one.
   void ReplaceFont(std::unique_ptr<TMyFont> font);
   void ReplaceFont(const TMyFont& font);
-  // Name, size, style, text background and colour of the description (not its charset); measures.
+  // Name, size, style, text background and colour of the description (not its charset).
   void ApplyFontInfo(const ThtFontInfo& info);
   // The visited and hover looks of a link run; nothing happens when the flag does not change.
   void SetVisited(bool value);
@@ -55,35 +56,45 @@ class TFontObj {
   // Hover on or off for this run and for the runs of the same link next to it in the document's
   // list of link runs (a link split by font changes or over sections changes as a whole).
   void SetLinkHover(const TList<TFontObj>* linkFonts, bool value);
+  // The run's link: address, target and number; all empty when it has none.
+  const TUrlTarget& UrlTarget() const;
+  // Takes the link: none for one without address, target and number; else a copy, shared with
+  // the document's latest link when equal to it.
+  void SetLink(const TUrlTarget& link);
+  // Takes the link of another run.
+  void ShareLink(const TFontObj& other) { FLink = other.FLink; }
   // The URL of the run's link; empty when it has none.
   std::string LinkUrl() const;
-  // Reads the font's metrics on the screen's device context, whatever the target canvas.
-  void UpdateMetrics();
   // The height of a text line in this font, and its descent.
-  int GetHeight(int& descent) const;
+  int GetHeight(int& descent) const {
+    descent = RunFont->Descent;
+    return RunFont->FontHeight;
+  }
+  // The font's metrics, read on the screen's device context whatever the target canvas.
+  int FontHeight() const { return RunFont->FontHeight; }  // tmHeight + tmExternalLeading
+  int tmHeight() const { return RunFont->tmHeight; }
+  int tmMaxCharWidth() const { return RunFont->tmMaxCharWidth; }
+  int Overhang() const { return RunFont->Overhang; }
+  int Descent() const { return RunFont->Descent; }
 
   TSection* Section;  // not owned
+  int Pos;  // the run's first character in its section's text
   bool Visited = false;
   bool Hover = false;
-  int Pos;  // the run's first character in its section's text
-  // Shared with the document's runs of an equal font: never changed in place (see TFontPool).
-  std::shared_ptr<TMyFont> RunFont;
-  // 0 link, 1 visited, 2 hover, 3 visited and hovered; shared with the document's link runs of the
-  // same looks once the run is a link run of its section (see TSection::MakeLinkRun).
-  std::shared_ptr<TFontInfoArray> LinkStateFonts;
-  int FontHeight = 0;  // tmHeight + tmExternalLeading
-  int tmHeight = 0;
-  int tmMaxCharWidth = 0;
-  int Overhang = 0;
-  int Descent = 0;
   uint8_t ScriptKind = 0;  // 0 normal, 1 subscript, 2 superscript
   // Whether the run is in its document's list of link runs: a run turned into a link run a second
   // time (a font change at the same position) is not added again, without searching the list.
   bool InLinkList = false;
-  TUrlTarget UrlTarget;
+  // Shared with the document's runs of an equal font: never changed in place (see TFontPool).
+  TSharedRef<TRunFont> RunFont;
+  // 0 link, 1 visited, 2 hover, 3 visited and hovered; shared with the document's link runs of the
+  // same looks once the run is a link run of its section (see TSection::MakeLinkRun).
+  TSharedRef<TFontInfoArray> LinkStateFonts;
 
  private:
   void ApplyLinkLook();
+  // Shared with every run of the same link; empty for no link.
+  TSharedRef<TUrlTarget> FLink;
 };
 
 // The runs of one section in increasing order of Pos, owned. The first run starts at 0 and no two

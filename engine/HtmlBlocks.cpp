@@ -870,7 +870,7 @@ TBlockLI::TBlockLI(TSectionList* owner, TProperties& props, TCellBasic* parentCe
   if (owner != nullptr)
     BulletFont = owner->RunFonts.Intern(props.Font());
   else
-    BulletFont = props.MakeFont();
+    BulletFont = TSharedRef<TRunFont>::Make(props.Font());
   std::string address;
   props.ListImageUrl(address);
   if (!address.empty()) BulletImage = TImageObj::CreateFromUrl(owner, address);

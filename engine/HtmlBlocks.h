@@ -237,7 +237,7 @@ class TBlockLI : public TBlock {
   uint8_t ListKind = NoList;
   int32_t ItemNumber = 0;
   uint8_t ListStyle = ListBlank;  // a ListStyleTypeKind
-  std::shared_ptr<TMyFont> BulletFont;  // shared with the document's runs of an equal font: never changed
+  TSharedRef<TRunFont> BulletFont;  // shared with the document's runs of an equal font: never changed
   std::unique_ptr<TImageObj> BulletImage;
   int32_t FirstLineBaseline = 0;  // document Y of the first line's baseline; 0 until laid out
 

@@ -146,10 +146,57 @@ void FillLessCutOuts(TCanvas& canvas, const TRect& area, const std::vector<TRect
 
 }  // namespace
 
+// ---- TCellContents --------------------------------------------------------------------------
+
+TCellContents::~TCellContents() = default;
+
+bool TCellContents::PlainText() const {
+  for (const TSectionBase* section : *this) {
+    if (typeid(*section) != typeid(TSection)) return false;
+    const auto* text = static_cast<const TSection*>(section);
+    if (!text->Images.Empty() || !text->PlacedControls.Empty()) return false;
+  }
+  return true;
+}
+
+IndentManager& TCellContents::Indents() {
+  if (!FOwnIndents && OwnerList != nullptr && PlainText()) return OwnerList->PlainCellIndents;
+  if (!FOwnIndents) FOwnIndents = std::make_unique<IndentManager>();
+  return *FOwnIndents;
+}
+
+int TCellContents::LayOutAll(TCanvas& canvas, int y, int width, int availHeight, int& maxWidth, int& curs) {
+  IMgr = &Indents();
+  FWidth = width;
+  IMgr->Clear();
+  IMgr->ResetEdges(0, width);
+  IMgr->Width = width;
+  const TIndentOwner savedOwner = IMgr->CurrentOwner;
+  IMgr->CurrentOwner = this;
+  const int left = IMgr->AddLeftIndent(0, y);
+  const int right = IMgr->AddRightIndent(width, y);
+  const int height = TCellBasic::LayOutAll(canvas, y, width, availHeight, maxWidth, curs);
+  IMgr->RemoveLeftIndent(left);
+  IMgr->RemoveRightIndent(right);
+  const int floatBottom = IMgr->LowestFloatBottom();
+  IMgr->CurrentOwner = savedOwner;
+  return MaxOfTwo(height, Saturate(0LL + floatBottom - YValue));
+}
+
+int TCellContents::PaintAll(TCanvas& canvas, const TRect& clip, int clipWidth, int x, int y, int cbx, int cby) {
+  if (IMgr == nullptr) IMgr = &Indents();
+  // A borrowed manager holds what the cell laid out last; only its width is the cell's own.
+  if (IMgr != FOwnIndents.get()) IMgr->Width = FWidth;
+  IMgr->ResetEdges(x, Saturate(0LL + x + IMgr->Width));
+  IMgr->ClipWidth = clipWidth;
+  CellTop = y;
+  return TCellBasic::PaintAll(canvas, clip, clipWidth, x, y, cbx, cby);
+}
+
 // ---- TCellObj ------------------------------------------------------------------------------
 
 TCellObj::TCellObj(TSectionList* document, uint8_t vAlign, const TAttributeList* attributes, TProperties* props)
-    : VAlign(vAlign), ContentCell(std::make_unique<TCell>(document)) {
+    : VAlign(vAlign), ContentCell(std::make_unique<TCellContents>(document)) {
   std::string background;
   if (attributes != nullptr) {
     for (const TAttribute* a : *attributes) {
@@ -190,8 +237,8 @@ TCellObj::TCellObj(TSectionList* document, uint8_t vAlign, const TAttributeList*
   ::BoxProps BoxProps;  // the box values and their pixels: the cell keeps only what it uses
   ::BoxEdges BoxEdges{};
   props->CopyBoxProps(BoxProps);
-  EmSize = props->EmSize;
-  ExSize = props->ExSize;
+  const int EmSize = props->EmSize;
+  const int ExSize = props->ExSize;
   int autoCount = 0;
   BoxEdgesInPixels(BoxProps, 100, 0, EmSize, ExSize, autoCount, BoxEdges);
   BorderColor = BoxEdges[BorderColorE];
@@ -215,8 +262,9 @@ TCellObj::TCellObj(TSectionList* document, uint8_t vAlign, const TAttributeList*
   std::string address;
   if (props->BackgroundImageUrl(address)) background = address;
   if (!background.empty()) {
-    BackgroundImage = TBlock::CreateBackgroundImage(document, background);
-    props->BackgroundPlacement(EmSize, ExSize, BackgroundPlace);
+    PlacementPair place{};
+    props->BackgroundPlacement(EmSize, ExSize, place);
+    SetBackgroundImage(document, background, place);
   }
   HasBorder = props->HasVisibleBorder();
   ::BoxEdges paddings = BoxEdges;
@@ -241,12 +289,7 @@ TCellObj::TCellObj(TSectionList* document, const TCellObj& source)
       ContentHeight(source.ContentHeight),
       SpecHeight(source.SpecHeight),
       VertOffset(source.VertOffset),
-      VAlign(source.VAlign),
       WidthAttr(source.WidthAttr),
-      WidthIsPercent(source.WidthIsPercent),
-      EmSize(source.EmSize),
-      ExSize(source.ExSize),
-      BackgroundPlace(source.BackgroundPlace),
       PadTop(source.PadTop),
       PadRight(source.PadRight),
       PadBottom(source.PadBottom),
@@ -257,16 +300,33 @@ TCellObj::TCellObj(TSectionList* document, const TCellObj& source)
       BorderLeft(source.BorderLeft),
       HorzExtra(source.HorzExtra),
       VertExtra(source.VertExtra),
+      BorderColor(source.BorderColor),
+      VAlign(source.VAlign),
+      WidthIsPercent(source.WidthIsPercent),
       HasBorder(source.HasBorder),
-      ContentCell(std::make_unique<TCell>(document, *source.ContentCell)) {
+      ContentCell(std::make_unique<TCellContents>(document, *source.ContentCell)) {
   const bool backgrounds = document != nullptr && document->PrintTableBackground;
   ContentCell->BkGnd = backgrounds && source.ContentCell->BkGnd;
   ContentCell->BkColor = source.ContentCell->BkColor;
-  if (backgrounds && source.BackgroundImage) BackgroundImage = TBlock::CloneBackgroundImage(document, *source.BackgroundImage);
-  BorderColor = source.BorderColor;
+  if (const TImageObj* image = source.BackgroundImage(); backgrounds && image != nullptr) {
+    Background = std::make_unique<TBackgroundPicture>();
+    Background->BackgroundImage = TBlock::CloneBackgroundImage(document, *image);
+    Background->BackgroundPlace = source.Background->BackgroundPlace;
+  }
 }
 
 TCellObj::~TCellObj() = default;
+
+void TCellObj::SetBackgroundImage(TSectionList* document, const std::string& address, const PlacementPair& place) {
+  std::unique_ptr<TImageObj> image = TBlock::CreateBackgroundImage(document, address);
+  if (!image) {
+    Background.reset();
+    return;
+  }
+  if (!Background) Background = std::make_unique<TBackgroundPicture>();
+  Background->BackgroundImage = std::move(image);
+  Background->BackgroundPlace = place;
+}
 
 void TCellObj::InitCell(int cellPadding) {
   for (int* pad : {&PadTop, &PadRight, &PadBottom, &PadLeft})
@@ -294,22 +354,27 @@ TCellObj& TCaptionSlot::Cell() {
 // ---- TCellList -----------------------------------------------------------------------------
 
 TCellList::TCellList(const TAttributeList* attributes, TProperties* props) {
+  std::string image;
   if (attributes != nullptr) {
     for (const TAttribute* a : *attributes) {
       if (a->Symbol == BgcolorSy)
         RowHasColor = ReadColor(a->Text, RowColor);
       else if (a->Symbol == BackgroundSy)
-        RowImage = a->Text;
+        image = a->Text;
     }
   }
-  if (props == nullptr) return;
-  if (const TColor own = props->OwnBackgroundColor(); own != clNone) {
-    RowHasColor = true;
-    RowColor = own;
+  if (props != nullptr) {
+    if (const TColor own = props->OwnBackgroundColor(); own != clNone) {
+      RowHasColor = true;
+      RowColor = own;
+    }
+    std::string address;
+    if (props->BackgroundImageUrl(address)) image = address;
   }
-  std::string address;
-  if (props->BackgroundImageUrl(address)) RowImage = address;
-  if (!RowImage.empty()) props->BackgroundPlacement(props->EmSize, props->ExSize, RowPlace);
+  if (image.empty()) return;
+  RowPicture = std::make_unique<TRowPicture>();
+  RowPicture->Address = std::move(image);
+  if (props != nullptr) props->BackgroundPlacement(props->EmSize, props->ExSize, RowPicture->Place);
 }
 
 TCellList::TCellList(TSectionList* document, const TCellList& source) {
@@ -361,16 +426,12 @@ ThtmlTable::ThtmlTable(TSectionList* document, const TAttributeList* attributes)
 ThtmlTable::ThtmlTable(TSectionList* document, const ThtmlTable& source)
     : TSectionBase(document, source),
       CaptionCell(document, source.CaptionCell),
-      SpansExpanded(source.SpansExpanded),
-      BorderAttr(source.BorderAttr),
-      TopCaption(source.TopCaption),
       GridIndent(source.GridIndent),
       NumCols(source.NumCols),
       GridWidth(source.GridWidth),
       TotalWidth(source.TotalWidth),
       WidthAttr(source.WidthAttr),
       TableHeight(source.TableHeight),
-      HasPixelCellWidth(source.HasPixelCellWidth),
       CaptionHeight(source.CaptionHeight),
       GridHeight(source.GridHeight),
       CellPadding(source.CellPadding),
@@ -380,6 +441,10 @@ ThtmlTable::ThtmlTable(TSectionList* document, const ThtmlTable& source)
       Percents(source.Percents),
       LightColor(source.LightColor),
       DarkColor(source.DarkColor),
+      SpansExpanded(source.SpansExpanded),
+      BorderAttr(source.BorderAttr),
+      TopCaption(source.TopCaption),
+      HasPixelCellWidth(source.HasPixelCellWidth),
       FDropped(source.FDropped) {
   for (const TCellList* row : source.Rows) {
     auto copy = std::make_unique<TCellList>(document, *row);
@@ -433,10 +498,8 @@ bool ThtmlTable::ExpandSpans() {
       TCellObj* cell = row->Items(i);
       if (cell == nullptr) continue;
       cell->InitCell(CellPadding);
-      if (!row->RowImage.empty() && !cell->BackgroundImage) {
-        cell->BackgroundImage = TBlock::CreateBackgroundImage(OwnerList, row->RowImage);
-        cell->BackgroundPlace = row->RowPlace;
-      }
+      if (row->RowPicture && !cell->BackgroundImage())
+        cell->SetBackgroundImage(OwnerList, row->RowPicture->Address, row->RowPicture->Place);
       if (cell->WidthAttr > 0 && !cell->WidthIsPercent) HasPixelCellWidth = true;
       if (CellsTakeTableColor && !cell->ContentCell->BkGnd) {
         cell->ContentCell->BkGnd = true;
@@ -866,30 +929,14 @@ void ThtmlTable::FindColumnWidths(TCanvas& canvas, int lineWidth) {
 
 // ---- ThtmlTable: heights and layout ------------------------------------------------------------
 
-namespace {
-
-// Contents whose layout depends on nothing but their top, width and first position, and is the
-// same at any top as at 0 while it stays clear of the indents' open end: text sections without
-// pictures, panels or controls.
-bool PlainText(const TCell& contents) {
-  for (const TSectionBase* section : contents) {
-    if (typeid(*section) != typeid(TSection)) return false;
-    const auto* text = static_cast<const TSection*>(section);
-    if (!text->Images.Empty() || !text->PlacedControls.Empty()) return false;
-  }
-  return true;
-}
-
-}  // namespace
-
 int ThtmlTable::LayOutContents(TCellObj& cell, TCanvas& canvas, int y, int width, int& curs) {
   const int pass = LayoutPass();
   TCellObj::ContentsLayout& last = cell.LastLayout;
   // Plain text lays out alike at any top from 0 down while it stays clear of the indents' open end.
   auto clear = [&](int top) { return top >= 0 && 0LL + top + last.Height < IndentManager::OpenBottom; };
-  if (pass > 0 && last.Pass == pass && last.Width == width && last.Curs == curs && PlainText(*cell.ContentCell) &&
+  if (pass > 0 && last.Pass == pass && last.Width == width && last.Curs == curs && cell.ContentCell->PlainText() &&
       (last.Y == y || (clear(last.Y) && clear(y)))) {
-    TCell& contents = *cell.ContentCell;
+    TCellContents& contents = *cell.ContentCell;
     // A row that moves the cell down (a taller cell beside it) moves that layout with it.
     if (last.Y != y) {
       for (TSectionBase* section : contents) static_cast<TSection*>(section)->MoveLayoutBy(y - last.Y);
@@ -924,7 +971,7 @@ int ThtmlTable::RowFindHeights(TCellList& row, TCanvas& canvas, int span, bool& 
         // tallest of its row); anything else, and text that would reach the indents' open end
         // there, at 0 with no position.
         bool measured = false;
-        if (span == 1 && PlainText(*cell->ContentCell)) {
+        if (span == 1 && cell->ContentCell->PlainText()) {
           const int offset = cell->VAlign == AlignTop || cell->VAlign == AlignMiddle || cell->VAlign == AlignBaseline ||
                                      cell->VAlign == AlignBottom
                                  ? 0
@@ -1019,9 +1066,10 @@ void ThtmlTable::LayOutCell(TCellObj& cell, TCanvas& canvas, int y, int& curs) {
   const int width = std::max(0, Sat(0LL + cell.SpanWidth - cell.HorzExtra - CellSpacing));
   LayOutContents(cell, canvas, Sat(0LL + y + CellSpacing + cell.PadTop + cell.BorderTop + cell.VertOffset), width,
                  curs);
-  if (cell.BackgroundImage && OwnerList != nullptr && OwnerList->ShowImages) {
-    TBlock::MeasureBackgroundImage(cell.BackgroundImage, OwnerList, canvas);
-    if (cell.BackgroundImage) cell.TilePending = true;
+  if (cell.BackgroundImage() != nullptr && OwnerList != nullptr && OwnerList->ShowImages) {
+    TCellObj::TBackgroundPicture& picture = *cell.Background;
+    TBlock::MeasureBackgroundImage(picture.BackgroundImage, OwnerList, canvas);
+    if (picture.BackgroundImage) picture.TilePending = true;
   }
 }
 
@@ -1160,18 +1208,19 @@ void ThtmlTable::PaintTable(TCanvas& canvas, const TRect& clip, int x, int y) {
   std::vector<TRect>* cuts = BorderColorGiven ? &cutOuts : nullptr;
   constexpr int IndexedRows = 32;
   if (!root.Printing && !root.PaintEverySection && Rows.Count() >= IndexedRows && IndexRows() &&
-      0LL + gridTop + FRowsHeight <= std::numeric_limits<int>::max() && gridTop >= 0) {
+      0LL + gridTop + FRowIndex->Height <= std::numeric_limits<int>::max() && gridTop >= 0) {
+    const RowIndex& index = *FRowIndex;
     // A row paints nothing unless its rows with their spans meet the clip's: only those are asked.
     const long long top = 0LL + clip.Top + root.YOff - gridTop;
     const long long bottom = 0LL + clip.Bottom + root.YOff - gridTop;
-    const auto from = std::lower_bound(FRowReach.begin(), FRowReach.end(), top,
+    const auto from = std::lower_bound(index.Reach.begin(), index.Reach.end(), top,
                                        [](int reach, long long rows) { return reach < rows; });
-    const auto to = std::lower_bound(FRowTops.begin(), FRowTops.end(), bottom,
+    const auto to = std::lower_bound(index.Tops.begin(), index.Tops.end(), bottom,
                                      [](int rowTop, long long rows) { return rowTop < rows; });
-    const int end = static_cast<int>(to - FRowTops.begin());
-    for (int r = static_cast<int>(from - FRowReach.begin()); r < end; ++r)
-      PaintRow(*Rows.Items(r), r, canvas, clip, gx, gridTop + FRowTops[static_cast<size_t>(r)], cuts);
-    y = static_cast<int>(gridTop + FRowsHeight);
+    const int end = static_cast<int>(to - index.Tops.begin());
+    for (int r = static_cast<int>(from - index.Reach.begin()); r < end; ++r)
+      PaintRow(*Rows.Items(r), r, canvas, clip, gx, gridTop + index.Tops[static_cast<size_t>(r)], cuts);
+    y = static_cast<int>(gridTop + FRowIndex->Height);
   } else {
     for (int r = 0; r < Rows.Count(); ++r) y = PaintRow(*Rows.Items(r), r, canvas, clip, gx, y, cuts);
   }
@@ -1218,25 +1267,27 @@ int ThtmlTable::PaintCaption(TCanvas& canvas, const TRect& clip, int x, int y) {
 bool ThtmlTable::IndexRows() {
   const int pass = LayoutPass();
   if (pass <= 0) return false;
-  if (FRowIndexPass == pass && FRowTops.size() == static_cast<size_t>(Rows.Count())) return !FRowTops.empty();
-  FRowIndexPass = pass;
-  FRowTops.clear();
-  FRowReach.clear();
+  if (!FRowIndex) FRowIndex = std::make_unique<RowIndex>();
+  RowIndex& index = *FRowIndex;
+  if (index.Pass == pass && index.Tops.size() == static_cast<size_t>(Rows.Count())) return !index.Tops.empty();
+  index.Pass = pass;
+  index.Tops.clear();
+  index.Reach.clear();
   constexpr long long Far = std::numeric_limits<int>::max() / 2;
   long long top = 0;
   long long reach = std::numeric_limits<int>::min();
   for (const TCellList* row : Rows) {
     if (row->RowHeight < 0 || row->RowSpanHeight < 0 || top + row->RowSpanHeight >= Far) {
-      FRowTops.clear();
-      FRowReach.clear();
+      index.Tops.clear();
+      index.Reach.clear();
       return false;
     }
     reach = std::max(reach, top + row->RowSpanHeight);
-    FRowTops.push_back(static_cast<int>(top));
-    FRowReach.push_back(static_cast<int>(reach));
+    index.Tops.push_back(static_cast<int>(top));
+    index.Reach.push_back(static_cast<int>(reach));
     top += row->RowHeight;
   }
-  FRowsHeight = top;
+  index.Height = top;
   return top < Far;
 }
 
@@ -1277,12 +1328,14 @@ void ThtmlTable::PaintCell(TCellObj& cell, TCanvas& canvas, const TRect& clip, i
   boxClip.Top = Sat(0LL + clip.Top - 2);
   try {
     if (cell.ContentCell->BkGnd) FillPart(canvas, padding, boxClip, cell.ContentCell->BkColor | PaletteRelative);
-    if (cell.BackgroundImage && root.ShowImages && !TBlock::IsPlaceholderBackground(*cell.BackgroundImage)) {
+    if (TImageObj* image = cell.BackgroundImage();
+        image != nullptr && root.ShowImages && !TBlock::IsPlaceholderBackground(*image)) {
       TRect visible;
       if (IntersectRect(visible, padding, boxClip)) {
-        TBlock::PaintBackgroundTiles(canvas, *cell.BackgroundImage, cell.BackgroundPlace, padding, visible,
-                                     padding.Width(), padding.Height(), cell.TiledPicture, cell.TileMask,
-                                     cell.TiledBand, cell.TileOpaque, cell.TilePending);
+        TCellObj::TBackgroundPicture& picture = *cell.Background;
+        TBlock::PaintBackgroundTiles(canvas, *image, picture.BackgroundPlace, padding, visible, padding.Width(),
+                                     padding.Height(), picture.TiledPicture, picture.TileMask, picture.TiledBand,
+                                     picture.TileOpaque, picture.TilePending);
       }
     }
   } catch (const Exception&) {
@@ -1396,7 +1449,7 @@ bool ThtmlTable::VisitInOrder(Visit visit) {
 }
 
 void ThtmlTable::CopySelection() {
-  VisitInOrder([](TCell& cell) {
+  VisitInOrder([](TCellContents& cell) {
     cell.CopySelection();
     return false;
   });
@@ -1404,13 +1457,13 @@ void ThtmlTable::CopySelection() {
 
 int ThtmlTable::SearchText(int start, const std::string& pattern, bool matchCase) {
   int result = -1;
-  VisitInOrder([&](TCell& cell) { return (result = cell.SearchText(start, pattern, matchCase)) >= 0; });
+  VisitInOrder([&](TCellContents& cell) { return (result = cell.SearchText(start, pattern, matchCase)) >= 0; });
   return result;
 }
 
 int ThtmlTable::ToSourcePos(int pos) {
   int result = -1;
-  VisitInOrder([&](TCell& cell) { return (result = cell.ToSourcePos(pos)) >= 0; });
+  VisitInOrder([&](TCellContents& cell) { return (result = cell.ToSourcePos(pos)) >= 0; });
   return result;
 }
 
@@ -1436,7 +1489,7 @@ int ThtmlTable::FromSourcePos(int sourcePos, bool lookBack) {
 
 bool ThtmlTable::CaretToPoint(TCanvas* canvas, int pos, int& x, int& y) {
   if (Len == 0 || 0LL + pos > 0LL + StartCurs + Len) return false;
-  return VisitInOrder([&](TCell& cell) { return cell.CaretToPoint(canvas, pos, x, y); });
+  return VisitInOrder([&](TCellContents& cell) { return cell.CaretToPoint(canvas, pos, x, y); });
 }
 
 bool ThtmlTable::CharAt(int pos, char& ch, TSectionBase*& section) {
@@ -1514,13 +1567,13 @@ TTableBlock::TTableBlock(TSectionList* owner, TProperties& props, TCellBasic* pa
 TTableBlock::TTableBlock(TSectionList* owner, const TTableBlock& source)
     : TBlock(owner, source),
       WidthAttr(source.WidthAttr),
-      WidthIsPercent(source.WidthIsPercent),
       HeightAttr(source.HeightAttr),
-      HeightIsPercent(source.HeightIsPercent),
       BgColorAttr(source.BgColorAttr),
-      BgColorGiven(source.BgColorGiven),
       HSpace(source.HSpace),
       VSpace(source.VSpace),
+      WidthIsPercent(source.WidthIsPercent),
+      HeightIsPercent(source.HeightIsPercent),
+      BgColorGiven(source.BgColorGiven),
       Justify(source.Justify) {
   for (TSectionBase* section : *ContentCell)
     if (auto* table = dynamic_cast<ThtmlTable*>(section)) Table = table;
@@ -1681,7 +1734,7 @@ void ThtmlTable::Dump(std::string& out, int depth) const {
   const TCellObj* captionCell = CaptionCell.Made();
   auto dumpCaption = [&] {
     if (captionCell == nullptr || captionCell->ContentCell->Count() == 0) return;
-    const TCell& caption = *captionCell->ContentCell;
+    const TCellContents& caption = *captionCell->ContentCell;
     DumpLine(out, depth + 1, "TCaption", caption.YValue, CaptionHeight, &caption);
     caption.Dump(out, depth + 2);
   };

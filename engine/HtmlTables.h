@@ -43,8 +43,35 @@ class TColumnValues {
 // The message of a table with too many columns.
 extern const char* const TooManyColumnsMessage;
 
+// The contents of a table cell: its sections, laid out in an indent manager of their own. Plain text
+// (text sections without pictures, panels or controls) leaves no indent behind and keeps no hold
+// on the manager, so such contents borrow the document's one for each layout and paint; any other
+// contents make one of their own on their first layout and keep it.
+class TCellContents : public TCellBasic {
+ public:
+  explicit TCellContents(TSectionList* owner) : TCellBasic(owner) {}
+  // The copy for printing: the sections copied, no indent manager until it is laid out.
+  TCellContents(TSectionList* owner, const TCellContents& source) : TCellBasic(owner, source) {}
+  ~TCellContents() override;
+
+  int LayOutAll(TCanvas& canvas, int y, int width, int availHeight, int& maxWidth, int& curs) override;
+  int PaintAll(TCanvas& canvas, const TRect& clip, int clipWidth, int x, int y, int cbx, int cby) override;
+  // Text sections without pictures, panels or controls only: contents whose layout depends on
+  // nothing but their top, width and first position, and is the same at any top as at 0 while it
+  // stays clear of the indents' open end.
+  bool PlainText() const;
+
+  int CellTop = 0;  // document Y at which the cell was last painted
+
+ private:
+  // The manager to lay out in: the document's for plain text, else the cell's own.
+  IndentManager& Indents();
+  std::unique_ptr<IndentManager> FOwnIndents;
+  int FWidth = 0;  // the width of the latest layout, which the borrowed manager does not keep
+};
+
 // One cell of a row: a TD or TH element, a placeholder for a position that a row span covers, or the
-// caption. Its contents live in its own cell with its own indent manager.
+// caption. Its contents live in a cell of their own.
 class TCellObj : public TObject {
  public:
   // A cell of the element whose attributes and properties are given; a placeholder and the caption
@@ -72,25 +99,32 @@ class TCellObj : public TObject {
   int ContentHeight = 0;  // height of the laid-out contents
   int SpecHeight = 0;     // HEIGHT attribute or height property, pixels
   int VertOffset = 0;     // offset of the contents below the top padding
-  uint8_t VAlign = AlignTop;
-  int WidthAttr = 0;  // pixels, or per mille when WidthIsPercent
-  bool WidthIsPercent = false;
-  int EmSize = 0;
-  int ExSize = 0;
-  PlacementPair BackgroundPlace{};
+  int WidthAttr = 0;      // pixels, or per mille when WidthIsPercent
   int PadTop = 0, PadRight = 0, PadBottom = 0, PadLeft = 0;
   int BorderTop = 0, BorderRight = 0, BorderBottom = 0, BorderLeft = 0;
   int HorzExtra = 0;  // PadLeft + BorderLeft + BorderRight + PadRight
   int VertExtra = 0;  // PadTop + BorderTop + BorderBottom + PadBottom
-  bool HasBorder = false;
-  std::unique_ptr<TCell> ContentCell;
-  bool TilePending = false;
-  std::unique_ptr<TImageObj> BackgroundImage;
-  std::unique_ptr<TBitmap> TiledPicture;
-  std::unique_ptr<TBitmap> TileMask;
   TColor BorderColor = 0;  // border-color, clNone when not given; 0 in placeholders and the caption
-  bool TileOpaque = false;
-  TRect TiledBand{};  // the band of the padding box that TiledPicture holds
+  uint8_t VAlign = AlignTop;
+  bool WidthIsPercent = false;
+  bool HasBorder = false;
+  std::unique_ptr<TCellContents> ContentCell;
+  // The cell's background picture (its own or its row's) with the tiles that painting keeps of it;
+  // most cells have none, so it is held apart and made only for a cell that has one.
+  struct TBackgroundPicture {
+    std::unique_ptr<TImageObj> BackgroundImage;
+    PlacementPair BackgroundPlace{};
+    std::unique_ptr<TBitmap> TiledPicture;
+    std::unique_ptr<TBitmap> TileMask;
+    TRect TiledBand{};  // the band of the padding box that TiledPicture holds
+    bool TilePending = false;
+    bool TileOpaque = false;
+  };
+  std::unique_ptr<TBackgroundPicture> Background;  // nullptr: no background picture
+  // The background picture, or nullptr.
+  TImageObj* BackgroundImage() const { return Background ? Background->BackgroundImage.get() : nullptr; }
+  // Gives the cell the picture at the address (its own, or its row's) placed as given.
+  void SetBackgroundImage(TSectionList* document, const std::string& address, const PlacementPair& place);
   // The latest layout of the contents: its pass, top, width, first position, the position after
   // it and its height (Pass -1: none, or one that did not finish).
   struct ContentsLayout {
@@ -137,8 +171,12 @@ class TCellList : public TFreeList<TCellObj> {
   int RowSpanHeight = 0;  // the tallest cell starting in the row, its row span included
   bool RowHasColor = false;
   TColor RowColor = clNone;
-  std::string RowImage;  // BACKGROUND or the row's background-image address
-  PlacementPair RowPlace{};
+  // BACKGROUND or the row's background-image address, with its placement; most rows have none.
+  struct TRowPicture {
+    std::string Address;
+    PlacementPair Place{};
+  };
+  std::unique_ptr<TRowPicture> RowPicture;  // nullptr: no picture
 };
 
 // The table section: the grid of rows and the caption. It normalises its grid once (ExpandSpans),
@@ -184,16 +222,12 @@ class ThtmlTable : public TSectionBase {
 
   TFreeList<TCellList> Rows;
   TCaptionSlot CaptionCell;
-  bool SpansExpanded = false;
-  bool BorderAttr = false;
-  bool TopCaption = true;
   int GridIndent = 0;
   int NumCols = 0;
   int GridWidth = 0;
   int TotalWidth = 0;
   int WidthAttr = 0;    // pixels, 0 for none (set by the table block)
   int TableHeight = 0;  // pixels, 0 for none (set by the table block)
-  bool HasPixelCellWidth = false;
   int CaptionHeight = 0;
   int GridHeight = 0;
   int CellPadding = 1;
@@ -203,11 +237,15 @@ class ThtmlTable : public TSectionBase {
   TColumnValues Percents;
   TColor LightColor = clBtnHighlight;
   TColor DarkColor = clBtnShadow;
-  int PaintLeft = 0;  // screen X of the grid at the latest paint
-  bool CellsTakeTableColor = false;
-  bool BorderColorGiven = false;
   TColor TableColor = clNone;
   TColor BorderColor = clNone;
+  int PaintLeft = 0;  // screen X of the grid at the latest paint
+  bool SpansExpanded = false;
+  bool BorderAttr = false;
+  bool TopCaption = true;
+  bool HasPixelCellWidth = false;
+  bool CellsTakeTableColor = false;
+  bool BorderColorGiven = false;
 
  private:
   // The caption's content width range; 0 and 0 without a caption cell.
@@ -256,6 +294,7 @@ class ThtmlTable : public TSectionBase {
   int LayoutPass() const;
 
   bool FDropped = false;
+  bool FCellRangesFixed = false;  // every cell that CellWidthRange measured keeps a fixed range
   // What the latest full layout found for a line width, kept for the layouts of the same pass
   // (a table inside a cell is laid out once to find its row's height and again where it goes).
   struct LayoutKey {
@@ -268,10 +307,14 @@ class ThtmlTable : public TSectionBase {
   std::vector<int> FHeights;
   // For painting a long grid, from the pass's layout: each row's top below the grid's top, and the
   // lowest bottom that any row up to it reaches with its spans. Empty when rows cannot be indexed.
-  int FRowIndexPass = -1;
-  std::vector<int> FRowTops;
-  std::vector<int> FRowReach;
-  long long FRowsHeight = 0;
+  // Made by the first paint that uses it: short grids are painted row by row.
+  struct RowIndex {
+    int Pass = -1;
+    std::vector<int> Tops;
+    std::vector<int> Reach;
+    long long Height = 0;
+  };
+  std::unique_ptr<RowIndex> FRowIndex;
   bool IndexRows();
   // The width range of the latest query, for its pass and table width; kept over later passes
   // while every cell's content and the caption's keep a fixed range and no size changes.
@@ -281,7 +324,6 @@ class ThtmlTable : public TSectionBase {
     unsigned Sizes = 0;
     bool Fixed = false;
   } FRangeKey;
-  bool FCellRangesFixed = false;  // every cell that CellWidthRange measured keeps a fixed range
   // What the latest PercentWidthRange of a long grid found for its base, while every cell keeps a
   // fixed range and no size changes: the column ranges and per-mille widths stand as they were.
   struct KeptColumns {
@@ -322,13 +364,13 @@ class TTableBlock : public TBlock {
 
   ThtmlTable* Table = nullptr;  // owned through the content cell
   int WidthAttr = 0;            // pixels, or per mille when WidthIsPercent
-  bool WidthIsPercent = false;
-  int HeightAttr = 0;  // pixels, or per mille when HeightIsPercent
-  bool HeightIsPercent = false;
+  int HeightAttr = 0;           // pixels, or per mille when HeightIsPercent
   TColor BgColorAttr = clNone;
-  bool BgColorGiven = false;
   int HSpace = 3;
   int VSpace = 0;
+  bool WidthIsPercent = false;
+  bool HeightIsPercent = false;
+  bool BgColorGiven = false;
   uint8_t Justify = 0;  // 2 centre, 3 right
 
  protected:

@@ -316,7 +316,7 @@ void TImageObj::GetImageSize(TCanvas& canvas, TFontObj* run, int percentBase) {
 
   DisplayHeight = PictureHeight;
   DisplayWidth = PictureWidth;
-  Bordered = !NoBorder && run != nullptr && !run->UrlTarget.Url.empty();
+  Bordered = !NoBorder && run != nullptr && !run->UrlTarget().Url.empty();
   if (Bordered) {
     DisplayHeight += 2;
     DisplayWidth += 2;
@@ -349,7 +349,7 @@ void TImageObj::PaintImage(TCanvas& canvas, int x, int topY, int yBaseLine, TFon
     case AlignLeft:
     case AlignRight: top = topY + VSpaceTop; break;
     case AlignMiddle: {
-      const int middle = run != nullptr ? yBaseLine + run->Descent - run->tmHeight / 2 : yBaseLine;
+      const int middle = run != nullptr ? yBaseLine + run->Descent() - run->tmHeight() / 2 : yBaseLine;
       top = middle - (DisplayHeight - VSpaceTop + VSpaceBottom) / 2;
       break;
     }

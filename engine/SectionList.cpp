@@ -130,6 +130,7 @@ void TSectionList::ClearDocument() {
   BoxPropsPool.Clear();
   RunFonts.Clear();
   LinkLooks.Clear();
+  LatestLink = nullptr;
   PanelList.Clear();
   DrawList.Clear();
   FirstLineHook = nullptr;

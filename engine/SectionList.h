@@ -131,6 +131,9 @@ class TSectionList : public TCell, public TObject {
   unsigned SizeChanges = 0;
   // Counts the changes of what paints hand the sections of a cell (TCellBasic::PlacedStamp).
   unsigned PlaceStamps = 0;
+  // Lent to table cells of plain text for each layout and paint: such contents leave no indent in
+  // it and keep no hold on it, so they need no indent manager of their own.
+  IndentManager PlainCellIndents;
   TFreeList<TMapItem> MapList;
   std::unique_ptr<TTimer> AnimationTimer;
   TList<TFormControlObj> FormControlList;  // every form control, in order of creation; not owned
@@ -140,6 +143,7 @@ class TSectionList : public TCell, public TObject {
   TBoxPropsPool BoxPropsPool;                       // the box values that the document's blocks share
   TFontPool RunFonts;                               // the fonts that the document's text runs share
   TLinkLookPool LinkLooks;                          // the link looks that its link runs share
+  TSharedRef<TUrlTarget> LatestLink;                // the link its runs took last, shared with a run of an equal one
   TFontObj* HoverFont = nullptr;                    // the link run under the mouse
   bool HoverActive = false;                         // hover looks are shown
   TImageObj* HoverImage = nullptr;                  // the image under the mouse

@@ -61,7 +61,18 @@ struct FontHash {
 struct FontEqual {
   bool operator()(const TMyFont& a, const TMyFont& b) const;
 };
-using TFontPool = TInternPool<TMyFont, FontHash, FontEqual>;
+// A shared run font with the metrics that line breaking and painting read, measured once on the
+// screen's device context when the font is made; like the font, they never change.
+class TRunFont : public TMyFont {
+ public:
+  explicit TRunFont(const TMyFont& font);
+  int FontHeight = 0;  // tmHeight + tmExternalLeading
+  int tmHeight = 0;
+  int tmMaxCharWidth = 0;
+  int Overhang = 0;
+  int Descent = 0;
+};
+using TFontPool = TInternPool<TRunFont, FontHash, FontEqual, TSharedRef<TRunFont>>;
 
 // Likewise the four link looks of the document's link runs.
 struct FontInfosHash {
@@ -70,7 +81,7 @@ struct FontInfosHash {
 struct FontInfosEqual {
   bool operator()(const TFontInfoArray& a, const TFontInfoArray& b) const;
 };
-using TLinkLookPool = TInternPool<TFontInfoArray, FontInfosHash, FontInfosEqual>;
+using TLinkLookPool = TInternPool<TFontInfoArray, FontInfosHash, FontInfosEqual, TSharedRef<TFontInfoArray>>;
 
 // The style property set of one element (an entry of the property stack) or of one style rule.
 class TProperties : public TObject {

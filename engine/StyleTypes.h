@@ -3,10 +3,14 @@
 #pragma once
 
 #include <array>
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
+#include <utility>
 #include <variant>
 
 #include "platform/Types.h"
@@ -154,37 +158,91 @@ class TSharedBoxProps {
   std::shared_ptr<const BoxProps> FValues;
 };
 
+// A counted reference to one value that several objects share and none changes: the count sits
+// beside the value, so the reference is one pointer. Empty when default-made.
+template <class T>
+class TSharedRef {
+ public:
+  TSharedRef() = default;
+  TSharedRef(std::nullptr_t) {}
+  // A reference to a new value made from the arguments.
+  template <class... Args>
+  static TSharedRef Make(Args&&... args) {
+    TSharedRef ref;
+    ref.FNode = new Node(std::forward<Args>(args)...);
+    return ref;
+  }
+  TSharedRef(const TSharedRef& other) noexcept : FNode(other.FNode) {
+    if (FNode != nullptr) FNode->Count.fetch_add(1, std::memory_order_relaxed);
+  }
+  TSharedRef(TSharedRef&& other) noexcept : FNode(other.FNode) { other.FNode = nullptr; }
+  TSharedRef& operator=(TSharedRef other) noexcept {
+    std::swap(FNode, other.FNode);
+    return *this;
+  }
+  ~TSharedRef() {
+    if (FNode != nullptr && FNode->Count.fetch_sub(1, std::memory_order_acq_rel) == 1) delete FNode;
+  }
+
+  T* get() const { return FNode != nullptr ? &FNode->Value : nullptr; }
+  T& operator*() const { return FNode->Value; }
+  T* operator->() const { return &FNode->Value; }
+  explicit operator bool() const { return FNode != nullptr; }
+  friend bool operator==(const TSharedRef& a, const TSharedRef& b) { return a.FNode == b.FNode; }
+
+ private:
+  struct Node {
+    template <class... Args>
+    explicit Node(Args&&... args) : Value(std::forward<Args>(args)...) {}
+    T Value;
+    std::atomic<int> Count{1};
+  };
+  Node* FNode = nullptr;
+};
+
 // One copy of each distinct value that a document's objects share: Intern answers the kept value
 // equal to the one given (by Equal, with equal values hashing equally by Hash), keeping the given
 // one when there is none. Shared values are never changed.
-template <class T, class Hash, class Equal = std::equal_to<T>>
+// Values are held through Ref: a std::shared_ptr<T> or a TSharedRef<T>.
+template <class T, class Hash, class Equal = std::equal_to<T>, class Ref = std::shared_ptr<T>>
 class TInternPool {
  public:
-  std::shared_ptr<T> Intern(std::unique_ptr<T> value) {
+  Ref Intern(std::unique_ptr<T> value) {
     const size_t hash = Hash{}(*value);
-    if (std::shared_ptr<T> kept = Find(hash, *value)) return kept;
-    std::shared_ptr<T> shared(std::move(value));
+    if (Ref kept = Find(hash, *value)) return kept;
+    Ref shared;
+    if constexpr (std::is_same_v<Ref, std::shared_ptr<T>>)
+      shared = std::move(value);
+    else
+      shared = Ref::Make(std::move(*value));
     FEntries.emplace(hash, shared);
     return shared;
   }
-  // Copies the value only when no equal one is kept.
-  std::shared_ptr<T> Intern(const T& value) {
-    const size_t hash = Hash{}(value);
-    if (std::shared_ptr<T> kept = Find(hash, value)) return kept;
-    auto shared = std::make_shared<T>(value);
+  // Makes a value from the key (a copy of it, or a T built from it) only when no value equal to
+  // the key is kept.
+  template <class Key>
+  Ref Intern(const Key& key) {
+    const size_t hash = Hash{}(key);
+    if (Ref kept = Find(hash, key)) return kept;
+    Ref shared;
+    if constexpr (std::is_same_v<Ref, std::shared_ptr<T>>)
+      shared = std::make_shared<T>(key);
+    else
+      shared = Ref::Make(key);
     FEntries.emplace(hash, shared);
     return shared;
   }
   void Clear() { FEntries.clear(); }
 
  private:
-  std::shared_ptr<T> Find(size_t hash, const T& value) const {
+  template <class Key>
+  Ref Find(size_t hash, const Key& value) const {
     auto [first, last] = FEntries.equal_range(hash);
     for (auto it = first; it != last; ++it)
       if (Equal{}(*it->second, value)) return it->second;
     return nullptr;
   }
-  std::unordered_multimap<size_t, std::shared_ptr<T>> FEntries;
+  std::unordered_multimap<size_t, Ref> FEntries;
 };
 
 struct BoxPropsHash {

@@ -42,8 +42,8 @@ bool IsFloat(int align) { return align == AlignLeft || align == AlignRight; }
 // descent plus one lower.
 int ScriptOffset(const TFontObj& run) {
   switch (run.ScriptKind) {
-    case 2: return -(run.FontHeight / 3);
-    case 1: return run.Descent / 2 + 1;
+    case 2: return -(run.FontHeight() / 3);
+    case 1: return run.Descent() / 2 + 1;
     default: return 0;
   }
 }
@@ -152,7 +152,7 @@ void TSection::PaintLine(TCanvas& canvas, IndentManager& imgr, LineRec& line, in
           px = xx + panel->HSpaceLeft;
           switch (panel->Align) {
             case AlignTop: py = y - yOff - line.TextHeight; break;
-            case AlignMiddle: py = y - yOff - run->tmHeight / 2 - panel->DisplayHeight / 2; break;
+            case AlignMiddle: py = y - yOff - run->tmHeight() / 2 - panel->DisplayHeight / 2; break;
             case AlignBaseline:
             case AlignBottom: py = y - yOff - panel->DisplayHeight - line.Descent; break;
             default: py = 0; break;
@@ -240,7 +240,7 @@ void TSection::PaintLine(TCanvas& canvas, IndentManager& imgr, LineRec& line, in
     if (pos + count == end && !piece.empty() && (piece.back() == ' ' || piece.back() == LineBreakChar))
       piece.pop_back();  // the line's closing blank or break is not drawn
 
-    const int textX = xx - run->Overhang / 2;
+    const int textX = xx - run->Overhang() / 2;
     if (!piece.empty()) {
       // An inline image drawn before the piece may have set the alignment back.
       SetTextAlign(canvas.Handle(), TA_BASELINE);
@@ -260,14 +260,14 @@ void TSection::PaintLine(TCanvas& canvas, IndentManager& imgr, LineRec& line, in
     }
 
     if (dummyCaret && !selected && pos == selStart && !hasSelection) {
-      const int bottom = baseline - yOff + (Preformatted() ? 0 : ScriptOffset(*run)) + run->Descent;
-      const int caretX = xx - run->Overhang;
+      const int bottom = baseline - yOff + (Preformatted() ? 0 : ScriptOffset(*run)) + run->Descent();
+      const int caretX = xx - run->Overhang();
       canvas.Brush().SetStyle(bsSolid);
       canvas.Brush().SetColor(color);
-      canvas.FillRect(TRect{caretX, bottom - run->FontHeight, caretX + 1, bottom});
+      canvas.FillRect(TRect{caretX, bottom - run->FontHeight(), caretX + 1, bottom});
     }
 
-    xx = Saturate(0LL + xx + TextWidthOf(canvas.Handle(), Text.data() + pos, count) - run->Overhang);
+    xx = Saturate(0LL + xx + TextWidthOf(canvas.Handle(), Text.data() + pos, count) - run->Overhang());
     atLineStart = false;
     pos += count;
   }
@@ -312,14 +312,14 @@ int TSection::CharsBeforeX(TCanvas& canvas, int x, int start, int count) {
     int low = 0, high = n - 1;
     while (low <= high) {
       const int m = (low + high) / 2;
-      if (0LL + TextWidthOf(dc, chars, m + 1) - run->Overhang <= x - used)
+      if (0LL + TextWidthOf(dc, chars, m + 1) - run->Overhang() <= x - used)
         low = m + 1;
       else
         high = m - 1;
     }
     counted += low;
     if (low < n) break;
-    used += TextWidthOf(dc, chars, n) - run->Overhang;
+    used += TextWidthOf(dc, chars, n) - run->Overhang();
   }
   return std::min(counted, count);
 }
@@ -342,9 +342,9 @@ bool TSection::LinkAt(TCanvas& canvas, int x, int y, TUrlTarget*& link, TImageFo
       }
       if (mapFound && map) return AreaAtPoint(*map, xInside, yInside, link);
       TFontObj* run = Fonts.FontObjAt(pos);
-      if (!run || run->UrlTarget.Url.empty()) return false;
+      if (!run || run->UrlTarget().Url.empty()) return false;
       link = new TUrlTarget;
-      link->CopyLink(run->UrlTarget);
+      link->CopyLink(run->UrlTarget());
       if (root) root->HoverFont = run;
       if (isMap) link->Url += "?" + IntToStr(xInside) + "," + IntToStr(yInside);
       return true;
@@ -360,9 +360,9 @@ bool TSection::LinkAt(TCanvas& canvas, int x, int y, TUrlTarget*& link, TImageFo
     const char ch = Text[static_cast<size_t>(pos)];
     if (ch == ImageChar || ch == NobrImageChar) return false;
     TFontObj* run = Fonts.FontObjAt(pos);
-    if (!run || run->UrlTarget.Url.empty()) return false;
+    if (!run || run->UrlTarget().Url.empty()) return false;
     link = new TUrlTarget;
-    link->CopyLink(run->UrlTarget);
+    link->CopyLink(run->UrlTarget());
     if (root) root->HoverFont = run;
     return true;
   }

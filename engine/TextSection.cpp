@@ -46,7 +46,7 @@ TSection::TSection(TSectionList* owner, TAttributeList* attributes, TProperties&
   Fonts.Add(run);
   if (link && !link->Url.empty()) {
     MakeLinkRun(*run, props);
-    run->UrlTarget.CopyLink(*link);
+    run->SetLink(*link);
   }
   LineHeightPx = props.LineHeightPixels(AbsHeight(run->RunFont->Height()));
 
@@ -232,13 +232,13 @@ TFontObj* TSection::NewRunAtEnd(TProperties& props) {
 
 void TSection::MakeLinkRun(TFontObj& run, TProperties& props) {
   run.EnsureLinkFonts();
-  auto looks = std::make_unique<TFontInfoArray>();
-  looks->CopyFontInfos(*run.LinkStateFonts);
-  props.CopyLinkFonts(*looks);
+  TFontInfoArray looks;
+  looks.CopyFontInfos(*run.LinkStateFonts);
+  props.CopyLinkFonts(looks);
   if (OwnerList != nullptr)
-    run.LinkStateFonts = OwnerList->LinkLooks.Intern(std::move(looks));
+    run.LinkStateFonts = OwnerList->LinkLooks.Intern(looks);
   else
-    run.LinkStateFonts = std::move(looks);
+    run.LinkStateFonts = TSharedRef<TFontInfoArray>::Make(looks);
   run.ApplyFontInfo((*run.LinkStateFonts)[TFontInfoArray::LinkFont]);
   if (TList<TFontObj>* linkFonts = LinkFontsOf(OwnerList); linkFonts && !run.InLinkList) {
     linkFonts->Add(&run);
@@ -250,15 +250,15 @@ void TSection::ChangeFont(TProperties& props) {
   TFontObj* last = Fonts.Last();
   TFontObj* run = NewRunAtEnd(props);
   // A new run carries on the link of the run before it; a replaced run keeps its own.
-  if (run != last) run->UrlTarget.CopyLink(last->UrlTarget);
-  if (!run->UrlTarget.Url.empty()) MakeLinkRun(*run, props);
+  if (run != last) run->ShareLink(*last);
+  if (!run->UrlTarget().Url.empty()) MakeLinkRun(*run, props);
   run->ScriptKind = static_cast<uint8_t>(SubSupState);
 }
 
 void TSection::ChangeFontAndTarget(HtmlSymbol sy, TSectionList*, const TUrlTarget& link, TProperties& props) {
   TFontObj* run = NewRunAtEnd(props);
   if (sy == HrefSy) MakeLinkRun(*run, props);
-  run->UrlTarget.CopyLink(link);
+  run->SetLink(link);
   run->ScriptKind = static_cast<uint8_t>(SubSupState);
 }
 
@@ -490,7 +490,7 @@ int TSection::RunWidth(Measurer& m, int start, bool dropTrailing, int count) {
     } else {
       const TFontObj* run = m.Runs.At(pos);
       int piece = std::min({m.Runs.Length(pos, Len), toImage, toControl, end - pos});
-      total += m.Width(*run, Text.data() + pos, piece) - run->Overhang;
+      total += m.Width(*run, Text.data() + pos, piece) - run->Overhang();
       pos += piece;
     }
   }
@@ -524,7 +524,7 @@ int TSection::FitLine(Measurer& m, int start, int count, int y, IndentManager& i
   // character of any run.
   if (start == 0 && Images.Empty() && PlacedControls.Empty()) {
     int widest = 0;
-    for (const TFontObj* run : Fonts) widest = std::max(widest, run->tmMaxCharWidth);
+    for (const TFontObj* run : Fonts) widest = std::max(widest, run->tmMaxCharWidth());
     if (static_cast<int64_t>(n) * widest <= room) return n + breakChar;
   }
   // Nor does a whole text of one run that is known to fit: its measured width, taken in the font
@@ -532,7 +532,7 @@ int TSection::FitLine(Measurer& m, int start, int count, int y, IndentManager& i
   if (start == 0 && n == Len && breakChar == 0 && m.Measures && Images.Empty() && PlacedControls.Empty() &&
       Fonts.Count() == 1 && CachedMinWidth > 0 && FRangeFont != nullptr && CachedMaxWidth <= room) {
     const TFontObj* run = Fonts.First();
-    if (run->Overhang == 0 && run->RunFont->Handle() == FRangeFont) {
+    if (run->Overhang() == 0 && run->RunFont->Handle() == FRangeFont) {
       m.Last = run;
       return n;
     }
@@ -592,7 +592,7 @@ int TSection::FitLine(Measurer& m, int start, int count, int y, IndentManager& i
       // The longest prefix whose width less the overhang fits the room left, with one fitting
       // call as a rule: a call takes at most one character more than the room has pixels, so a
       // long run is not summed to its end for every line.
-      int64_t limit = room - used + run->Overhang;
+      int64_t limit = room - used + run->Overhang();
       step = 0;
       HFONT font = m.Measures ? run->RunFont->Handle() : nullptr;
       while (step < max && limit >= 0) {
@@ -611,7 +611,7 @@ int TSection::FitLine(Measurer& m, int start, int count, int y, IndentManager& i
     fitted += step;
     if (!objectStep) {
       if (!tookAll) return fitted;
-      used += textWidth - run->Overhang;
+      used += textWidth - run->Overhang();
       atLineStart = false;
     }
   }

@@ -77,7 +77,7 @@ struct Links : ::testing::Test {
   // The link run of the URL.
   TFontObj* Run(const std::string& url) {
     for (TFontObj* run : viewer->LinkFonts())
-      if (run->UrlTarget.Url == url) return run;
+      if (run->UrlTarget().Url == url) return run;
     return nullptr;
   }
   std::vector<std::string> Names() {

@@ -29,6 +29,15 @@ ThtFontInfo Info(int points, TColor color, TFontStyles style = 0) {
   return info;
 }
 
+// Link number n to "pageN.htm", with a target when one is given.
+TUrlTarget Link(int linkNumber, const std::string& target = "") {
+  TUrlTarget link;
+  link.Url = "page" + std::to_string(linkNumber) + ".htm";
+  link.Target = target;
+  link.ID = linkNumber;
+  return link;
+}
+
 // A link run with four distinct looks: link red, visited green, hover blue, visited+hover yellow.
 std::unique_ptr<TFontObj> LinkRun(int linkNumber, int pos = 0) {
   auto run = std::make_unique<TFontObj>(nullptr, Font("Arial", 12), pos);
@@ -38,8 +47,7 @@ std::unique_ptr<TFontObj> LinkRun(int linkNumber, int pos = 0) {
   (*run->LinkStateFonts)[2] = Info(14, clBlue, fsUnderline);
   (*run->LinkStateFonts)[3] = Info(14, clYellow, fsUnderline);
   run->ApplyFontInfo((*run->LinkStateFonts)[0]);
-  run->UrlTarget.Url = "page" + std::to_string(linkNumber) + ".htm";
-  run->UrlTarget.ID = linkNumber;
+  run->SetLink(Link(linkNumber));
   return run;
 }
 
@@ -52,21 +60,21 @@ TEST(FontObj, MetricsComeFromTheScreenContext) {
   TEXTMETRIC tm;
   ASSERT_TRUE(GetTextMetrics(dc, tm));
   SelectObject(dc, previous);
-  EXPECT_EQ(run.tmHeight, tm.tmHeight);
-  EXPECT_EQ(run.FontHeight, tm.tmHeight + tm.tmExternalLeading);
-  EXPECT_EQ(run.tmMaxCharWidth, tm.tmMaxCharWidth);
-  EXPECT_EQ(run.Descent, tm.tmDescent);
-  EXPECT_EQ(run.Overhang, tm.tmOverhang);
+  EXPECT_EQ(run.tmHeight(), tm.tmHeight);
+  EXPECT_EQ(run.FontHeight(), tm.tmHeight + tm.tmExternalLeading);
+  EXPECT_EQ(run.tmMaxCharWidth(), tm.tmMaxCharWidth);
+  EXPECT_EQ(run.Descent(), tm.tmDescent);
+  EXPECT_EQ(run.Overhang(), tm.tmOverhang);
   int descent = -1;
-  EXPECT_EQ(run.GetHeight(descent), run.FontHeight);
-  EXPECT_EQ(descent, run.Descent);
+  EXPECT_EQ(run.GetHeight(descent), run.FontHeight());
+  EXPECT_EQ(descent, run.Descent());
 
   // Every change of the font measures again.
-  int small = run.FontHeight;
+  int small = run.FontHeight();
   run.ReplaceFont(Font("Times New Roman", 36));
-  EXPECT_GT(run.FontHeight, small);
+  EXPECT_GT(run.FontHeight(), small);
   run.ApplyFontInfo(Info(8, clBlack));
-  EXPECT_LT(run.FontHeight, small);
+  EXPECT_LT(run.FontHeight(), small);
 }
 
 TEST(FontObj, ApplyFontInfoKeepsTheCharset) {
@@ -150,7 +158,7 @@ TEST(FontObj, HoverCoversTheWholeLinkOnly) {
 TEST(FontObj, CloneShowsThePlainLinkLook) {
   auto run = LinkRun(33, 7);
   run->ScriptKind = 2;
-  run->UrlTarget.Target = "main";
+  run->SetLink(Link(33, "main"));
   run->SetVisited(true);
   run->SetHover(true);
   TFontObj copy(nullptr, *run);
@@ -162,9 +170,9 @@ TEST(FontObj, CloneShowsThePlainLinkLook) {
   EXPECT_EQ(copy.Pos, 7);
   EXPECT_EQ(copy.ScriptKind, 2);
   EXPECT_EQ(copy.LinkUrl(), "page33.htm");
-  EXPECT_EQ(copy.UrlTarget.Target, "main");
-  EXPECT_EQ(copy.UrlTarget.ID, 33);
-  EXPECT_EQ(copy.FontHeight, TFontObj(nullptr, Font("Arial", 12), 0).FontHeight);
+  EXPECT_EQ(copy.UrlTarget().Target, "main");
+  EXPECT_EQ(copy.UrlTarget().ID, 33);
+  EXPECT_EQ(copy.FontHeight(), TFontObj(nullptr, Font("Arial", 12), 0).FontHeight());
 
   // A run without link looks is copied as it is, text background included.
   auto font = Font("Arial", 9, clTeal);
@@ -195,7 +203,7 @@ TEST(FontList, RunInForceAndRunLength) {
     EXPECT_EQ(run, list[c.index]) << c.pos;
     int overhang = -1;
     EXPECT_EQ(list.FontAt(c.pos, overhang), list[c.index]->RunFont.get()) << c.pos;
-    EXPECT_EQ(overhang, list[c.index]->Overhang);
+    EXPECT_EQ(overhang, list[c.index]->Overhang());
     EXPECT_EQ(list.RunLength(c.pos, length), c.runLength) << c.pos;
   }
 

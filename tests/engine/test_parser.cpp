@@ -141,7 +141,7 @@ TEST(ParserStructure, DroppedEmptySectionsLeaveNothingBehind) {
   ASSERT_GE(d.Root->LinkFonts.Count(), 1);
   for (TFontObj* run : d.Root->LinkFonts) {
     run->SetVisited(true);  // the address sanitizer sees a freed run here
-    EXPECT_NE(run->UrlTarget.Url, "gone.htm");
+    EXPECT_NE(run->UrlTarget().Url, "gone.htm");
   }
   for (const char* name : {"MARK", "SPOT"}) {
     int index = d.Root->IDNameList->IndexOf(name);
@@ -230,7 +230,7 @@ TEST(ParserStructure, ThousandsOfUnclosedFontsKeepLaterFormatting) {
   EXPECT_TRUE(FontAt(d, "it").Style() & fsItalic);
   EXPECT_EQ(DrawColor(FontAt(d, "red").Color()), 0x0000FF);
   ASSERT_NE(RunAt(d, "link"), nullptr);
-  EXPECT_EQ(RunAt(d, "link")->UrlTarget.Url, "x.htm");
+  EXPECT_EQ(RunAt(d, "link")->UrlTarget().Url, "x.htm");
   // The open property sets stay within a few tens of megabytes at the cap.
   EXPECT_LE(sizeof(TProperties) * MaxInlineNesting, size_t{64} << 20);
 }
@@ -549,19 +549,19 @@ TEST(ParserLinks, NumbersTargetsAndAnchors) {
   TFontObj* one = RunAt(d, "one");
   TFontObj* two = RunAt(d, "two");
   ASSERT_TRUE(one && two);
-  EXPECT_EQ(one->UrlTarget.Url, "x");
-  EXPECT_EQ(one->UrlTarget.Target, "main");
-  EXPECT_EQ(one->UrlTarget.ID, first);
-  EXPECT_EQ(two->UrlTarget.Url, "y");
-  EXPECT_EQ(two->UrlTarget.ID, first + 1);
-  EXPECT_EQ(RunAt(d, "plain")->UrlTarget.Url, "");
+  EXPECT_EQ(one->UrlTarget().Url, "x");
+  EXPECT_EQ(one->UrlTarget().Target, "main");
+  EXPECT_EQ(one->UrlTarget().ID, first);
+  EXPECT_EQ(two->UrlTarget().Url, "y");
+  EXPECT_EQ(two->UrlTarget().ID, first + 1);
+  EXPECT_EQ(RunAt(d, "plain")->UrlTarget().Url, "");
   EXPECT_GE(d.Root->IDNameList->IndexOf("TOP"), 0);
   EXPECT_GE(d.Root->IDNameList->IndexOf("MID"), 0);
 
   // Another document goes on counting.
   Doc e;
   e.Parse("<a href=z>z</a>");
-  EXPECT_EQ(RunAt(e, "z")->UrlTarget.ID, first + 2);
+  EXPECT_EQ(RunAt(e, "z")->UrlTarget().ID, first + 2);
 }
 
 TEST(ParserLinks, ImageMapsKeptWhenClosed) {

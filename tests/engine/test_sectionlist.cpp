@@ -56,8 +56,10 @@ class FakeSection : public TSectionBase {
   // A link run of link number id, listed with the document's link runs.
   TFontObj* AddLinkRun(int id) {
     Runs.push_back(std::make_unique<TFontObj>(nullptr, nullptr, 0));
-    Runs.back()->UrlTarget.ID = id;
-    Runs.back()->UrlTarget.Url = "x.htm";
+    TUrlTarget link;
+    link.ID = id;
+    link.Url = "x.htm";
+    Runs.back()->SetLink(link);
     OwnerList->LinkFonts.Add(Runs.back().get());
     return Runs.back().get();
   }

@@ -382,7 +382,7 @@ TEST_F(TableDocTest, RowsCellsAndTextAroundThem) {
   EXPECT_NE(TextOf(*CellAt(0, 0, 1).ContentCell).find("link"), std::string::npos);
   EXPECT_EQ(TableNestingDepth, 0);
   Layout();
-  for (TFontObj* run : Root.LinkFonts) EXPECT_EQ(run->UrlTarget.Url, "x");
+  for (TFontObj* run : Root.LinkFonts) EXPECT_EQ(run->UrlTarget().Url, "x");
 }
 
 TEST_F(TableDocTest, CaptionsAlignmentsAndWrapping) {
@@ -516,7 +516,7 @@ TEST_F(TableDocTest, NestingStopsAtTenTables) {
   ASSERT_EQ(Tables.size(), 1u);
   auto* cellText = dynamic_cast<TSection*>(CellAt(0, 0, 0).ContentCell->Items(0));
   ASSERT_NE(cellText, nullptr);
-  for (TFontObj* run : cellText->Fonts) EXPECT_TRUE(run->UrlTarget.Url.empty());
+  for (TFontObj* run : cellText->Fonts) EXPECT_TRUE(run->UrlTarget().Url.empty());
 }
 
 TEST_F(TableDocTest, TooManyColumnsDropsOnlyThatTable) {
@@ -562,7 +562,7 @@ TEST_F(TableDocTest, TooManyColumnsDropsOnlyThatTable) {
       Root.LinkAt(Bitmap.Canvas(), 20, py, link, control);
       delete link;
     }
-    for (TFontObj* run : Root.LinkFonts) EXPECT_FALSE(run->UrlTarget.Url.empty());
+    for (TFontObj* run : Root.LinkFonts) EXPECT_FALSE(run->UrlTarget().Url.empty());
     // The dropped table holds no place in the position list.
     for (TSectionBase* section : Root.PositionList)
       if (auto* table = dynamic_cast<ThtmlTable*>(section)) EXPECT_FALSE(table->Dropped());
@@ -725,8 +725,8 @@ TEST_F(TableDocTest, CellAndRowPicturesAreTiledForTheVisibleBandOnly) {
   EXPECT_EQ(PixelAt(table.PaintLeft + table.Widths[0] + 80, y), clFuchsia);  // the cell's own wins
   // A cell 200,000 pixels high keeps tiles for the rows of the window only.
   TCellObj& tall = CellAt(0, 1, 0);
-  ASSERT_TRUE(tall.TiledPicture);
-  EXPECT_LE(tall.TiledPicture->Height(), 300 + 2);
+  ASSERT_TRUE(tall.Background && tall.Background->TiledPicture);
+  EXPECT_LE(tall.Background->TiledPicture->Height(), 300 + 2);
   EXPECT_EQ(PixelAt(table.PaintLeft + 80, table.StartY + 100), clFuchsia);
 }
 

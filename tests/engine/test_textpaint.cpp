@@ -212,8 +212,8 @@ TEST_F(TextPaintTest, SuperscriptAndSubscriptMoveOffTheBaseline) {
   RecordingDC& dc = Record();
   ASSERT_EQ(dc.Texts(), (std::vector<std::string>{"x", "2", "i"}));
   const int base = dc.Drawn[0].Baseline;
-  EXPECT_EQ(dc.Drawn[1].Baseline, base - s->Fonts[1]->FontHeight / 3);
-  EXPECT_EQ(dc.Drawn[2].Baseline, base + s->Fonts[2]->Descent / 2 + 1);
+  EXPECT_EQ(dc.Drawn[1].Baseline, base - s->Fonts[1]->FontHeight() / 3);
+  EXPECT_EQ(dc.Drawn[2].Baseline, base + s->Fonts[2]->Descent() / 2 + 1);
   EXPECT_NE(dc.Drawn[1].Baseline, base);
 }
 
@@ -276,8 +276,8 @@ TEST_F(TextPaintTest, DummyCaretIsABarOfTheFontHeightAtTheSelectionStart) {
   EXPECT_EQ(dc.Fills[0].Color, clBlack);  // in the text colour
   const TFontObj& run = *s->Fonts[0];
   const int baseline = dc.Drawn[0].Baseline;
-  EXPECT_EQ(dc.Fills[0].R, Rect(Width(*s, "a"), baseline + run.Descent - run.FontHeight, Width(*s, "a") + 1,
-                                baseline + run.Descent));
+  EXPECT_EQ(dc.Fills[0].R, Rect(Width(*s, "a"), baseline + run.Descent() - run.FontHeight(), Width(*s, "a") + 1,
+                                baseline + run.Descent()));
 
   Root.ShowDummyCaret = false;
   EXPECT_EQ(Record().Texts(), (std::vector<std::string>{"a", "bc"}));

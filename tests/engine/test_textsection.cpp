@@ -236,12 +236,12 @@ TEST_F(TextSectionTest, FontRunsSplitAtFontAndLinkChanges) {
     EXPECT_EQ(s->Fonts[i]->Pos, expect[i].pos);
     EXPECT_EQ(s->Fonts[i]->LinkUrl(), expect[i].url);
   }
-  EXPECT_EQ(s->Fonts[1]->UrlTarget.ID, 40);
-  EXPECT_EQ(s->Fonts[2]->UrlTarget.ID, 40);
+  EXPECT_EQ(s->Fonts[1]->UrlTarget().ID, 40);
+  EXPECT_EQ(s->Fonts[2]->UrlTarget().ID, 40);
   EXPECT_EQ(s->Fonts[1]->RunFont->Color(), clRed);  // the plain link look
   EXPECT_EQ(s->Fonts[1]->RunFont->Style(), fsUnderline);
   EXPECT_EQ(s->Fonts[2]->RunFont->Color(), clRed);
-  EXPECT_GT(s->Fonts[2]->FontHeight, s->Fonts[1]->FontHeight);
+  EXPECT_GT(s->Fonts[2]->FontHeight(), s->Fonts[1]->FontHeight());
   EXPECT_EQ(s->Fonts[3]->RunFont->Color(), clBlack);
   EXPECT_TRUE(s->Fonts[1]->LinkStateFonts);
   EXPECT_FALSE(s->Fonts[3]->LinkStateFonts);
@@ -359,7 +359,7 @@ TEST_F(TextSectionTest, BreaksAtBlanks) {
   auto s = NewSection();
   Add(*s, "aaa bbb aaa");
   int w = Width(*s, "aaa bbb ");
-  int fontHeight = s->Fonts[0]->FontHeight;
+  int fontHeight = s->Fonts[0]->FontHeight();
   int height = Layout(*s, w + 1);
   EXPECT_EQ(LineTexts(*s), (std::vector<std::string>{"aaa bbb ", "aaa"}));
   EXPECT_EQ(height, 2 * fontHeight);
@@ -408,7 +408,7 @@ TEST_F(TextSectionTest, LineBreaks) {
   s->AddCodes(LineBreakChar, 0);
   s->AddCodes(LineBreakChar, 0);
   Add(*s, "d");
-  int fontHeight = s->Fonts[0]->FontHeight;
+  int fontHeight = s->Fonts[0]->FontHeight();
   Layout(*s, 500);
   EXPECT_EQ(LineTexts(*s), (std::vector<std::string>{Br, "abc" + Br, Br, "d"}));
   for (const LineRec& line : s->Lines) EXPECT_EQ(line.TextHeight, fontHeight);
@@ -440,7 +440,7 @@ TEST_F(TextSectionTest, FloatAfterTheFirstWordGoesToTheNextLine) {
   Add(*s, "first ");
   TImageObj* image = AddObject(*s, AlignLeft, 60, 100);
   Add(*s, "second third fourth fifth sixth");
-  int fontHeight = s->Fonts[0]->FontHeight;
+  int fontHeight = s->Fonts[0]->FontHeight();
   int height = Layout(*s, Width(*s, "first second third"));
   ASSERT_GE(s->Lines.size(), 3u);
   EXPECT_EQ(s->Lines[0].LineIndent, 0);
@@ -470,7 +470,7 @@ TEST_F(TextSectionTest, WordBesideAFloatWaitsBelowIt) {
   EXPECT_EQ(s->Lines[0].TextHeight, 30);
   EXPECT_EQ(s->Lines[1].CharCount, s->Len);
   EXPECT_EQ(s->Lines[1].LineIndent, 0);
-  EXPECT_EQ(s->SectionHeight, 30 + s->Fonts[0]->FontHeight);
+  EXPECT_EQ(s->SectionHeight, 30 + s->Fonts[0]->FontHeight());
 }
 
 TEST_F(TextSectionTest, ClearMovesBelowFloats) {
@@ -506,15 +506,15 @@ TEST_F(TextSectionTest, ClearMovesBelowFloats) {
   ASSERT_EQ(text->Lines.size(), 2u);
   EXPECT_EQ(text->Lines[0].TextHeight, 60);
   EXPECT_EQ(text->Lines[1].LineIndent, 0);
-  EXPECT_EQ(height, 60 + text->Fonts[0]->FontHeight);
+  EXPECT_EQ(height, 60 + text->Fonts[0]->FontHeight());
   EXPECT_EQ(Curs, 7 + text->Len);
 }
 
 TEST_F(TextSectionTest, LineHeightsOfTextAndObjects) {
   auto css = NewSection();
   Add(*css, "text");
-  int textHeight = css->Fonts[0]->FontHeight;
-  int descent = css->Fonts[0]->Descent;
+  int textHeight = css->Fonts[0]->FontHeight();
+  int descent = css->Fonts[0]->Descent();
   css->LineHeightPx = textHeight + 9;
   Layout(*css, 400);
   EXPECT_EQ(css->Lines[0].SpaceBefore, 4);
@@ -680,7 +680,7 @@ TEST_F(TextSectionTest, FastPathUsesTheWidestCharacterOfAllRuns) {
   Add(*s, "a");
   s->ChangeFont(*large);
   Add(*s, " WW WW WW WW WW WW");
-  int room = s->Len * s->Fonts[0]->tmMaxCharWidth;
+  int room = s->Len * s->Fonts[0]->tmMaxCharWidth();
   ASSERT_LE(s->TextRunWidth(Canvas(), 2, true, 2), room);
   ASSERT_GT(s->TextRunWidth(Canvas(), 0, true, s->Len), room);
   Layout(*s, room);
