@@ -61,7 +61,7 @@ TBlock::TBlock(TSectionList* owner, TProperties& props, TCellBasic* parentCell)
     : TBlock(owner, props, parentCell, DefaultCreate) {}
 
 TBlock::TBlock(TSectionList* owner, TProperties& props, TCellBasic* parentCell, unsigned options)
-    : TSectionBase(owner), ContentCell(std::make_unique<TBlockCell>(owner)), ParentCell(parentCell) {
+    : TSectionBase(owner), ContentCell(owner) {
   ContentCell->OwnersTag = props.Tag;
   ::BoxProps values;
   props.CopyBoxProps(values);
@@ -80,7 +80,7 @@ TBlock::TBlock(TSectionList* owner, TProperties& props, TCellBasic* parentCell, 
     std::string address;
     if (props.BackgroundImageUrl(address) && !address.empty()) {
       BackgroundImage = TImageObj::CreateFromUrl(owner, address);
-      props.BackgroundPlacement(EmSize, ExSize, BackgroundPlace);
+      props.BackgroundPlacement(EmSize, ExSize, Tiles().Place);
     }
   }
 
@@ -95,13 +95,14 @@ TBlock::TBlock(TSectionList* owner, TProperties& props, TCellBasic* parentCell, 
   }
   if (Floats(FloatKind) && ZOrder == 0) ZOrder = 1;
 
-  if (!(options & NoMarginCollapse)) CollapseMargins();
+  if (!(options & NoMarginCollapse)) CollapseMargins(parentCell);
 }
 
 TBlock::TBlock(TSectionList* owner, const TBlock& source)
     : TSectionBase(owner, source),
       BoxEdges(source.BoxEdges),
-      ContentCell(std::make_unique<TBlockCell>(owner, *source.ContentCell)),
+      ContentCell(owner, source.ContentCell),
+      BoxProps(source.BoxProps),
       EmSize(source.EmSize),
       ExSize(source.ExSize),
       BorderFallbackColor(source.BorderFallbackColor),
@@ -109,11 +110,10 @@ TBlock::TBlock(TSectionList* owner, const TBlock& source)
       FloatKind(source.FloatKind),
       ClearSide(source.ClearSide),
       ListIndent(source.ListIndent),
-      BackgroundPlace(source.BackgroundPlace),
       Position(source.Position),
       Visibility(source.Visibility),
-      BottomMarginAuto(source.BottomMarginAuto),
-      BoxProps(source.BoxProps) {
+      BottomMarginAuto(source.BottomMarginAuto) {
+  if (source.FTiles) SetBackgroundPlace(source.FTiles->Place);
   // Background pictures go to the printer only when table backgrounds are printed.
   if (source.BackgroundImage && owner != nullptr && owner->PrintTableBackground)
     BackgroundImage = std::make_unique<TImageObj>(owner, *source.BackgroundImage);
@@ -121,11 +121,23 @@ TBlock::TBlock(TSectionList* owner, const TBlock& source)
 
 TBlock::~TBlock() = default;
 
+TBlock::TBackgroundTiles& TBlock::Tiles() {
+  if (!FTiles) FTiles = std::make_unique<TBackgroundTiles>();
+  return *FTiles;
+}
+
+const PlacementPair& TBlock::BackgroundPlace() const {
+  static const PlacementPair none{};
+  return FTiles ? FTiles->Place : none;
+}
+
+void TBlock::SetBackgroundPlace(const PlacementPair& placement) { Tiles().Place = placement; }
+
 std::unique_ptr<TSectionBase> TBlock::Clone(TSectionList* owner) const {
   return std::make_unique<TBlock>(owner, *this);
 }
 
-void TBlock::CollapseMargins() {
+void TBlock::CollapseMargins(const TCellBasic* parentCell) {
   bool topAuto = false;
   bool bottomAuto = false;
   VerticalMargins(BoxProps, VerticalMarginPercentBase, EmSize, ExSize, BoxEdges, topAuto, bottomAuto);
@@ -140,9 +152,9 @@ void TBlock::CollapseMargins() {
 
   // The predecessor: the last section of the parent cell, absolutely positioned blocks passed over.
   TSectionBase* previous = nullptr;
-  if (ParentCell != nullptr) {
-    for (int i = ParentCell->Count() - 1; i >= 0; --i) {
-      TSectionBase* section = ParentCell->Items(i);
+  if (parentCell != nullptr) {
+    for (int i = parentCell->Count() - 1; i >= 0; --i) {
+      TSectionBase* section = parentCell->Items(i);
       if (section->IsBlockBox() && section->IsAbsolutelyPositioned()) continue;
       previous = section;
       break;
@@ -152,7 +164,7 @@ void TBlock::CollapseMargins() {
   if (previous == nullptr) {
     // A block that starts its cell drops the paragraph spacing, except at the start of the
     // document or the body.
-    const std::string tag = ParentCell != nullptr ? ParentCell->OwnersTag : std::string();
+    const std::string tag = parentCell != nullptr ? parentCell->OwnersTag : std::string();
     if (topAuto && tag != "default" && tag != "body") top = 0;
     return;
   }
@@ -414,7 +426,7 @@ int TBlock::LayOut(TCanvas& canvas, int x, int y, int cbx, int cby, int width, i
 
   if (BackgroundImage && OwnerList != nullptr && OwnerList->ShowImages) {
     MeasureBackgroundImage(BackgroundImage, OwnerList, canvas);
-    if (BackgroundImage) TilePending = true;
+    if (BackgroundImage) Tiles().Pending = true;
   }
 
   SectionHeight = Sat(0LL + SectionBottom - y);
@@ -437,7 +449,7 @@ int TBlock::LayOut(TCanvas& canvas, int x, int y, int cbx, int cby, int width, i
     result = SectionHeight;
   }
 
-  if (PaintOrder.Count() != ContentCell->Count()) SortByZIndex();
+  UpdatePaintOrder();
   FindPaintExtent();
   return result;
 }
@@ -490,12 +502,20 @@ void TBlock::PaintExtent(int& top, int& bottom) const {
 }
 
 void TBlock::SortByZIndex() {
-  std::vector<TSectionBase*> order(ContentCell->begin(), ContentCell->end());
+  FOrderedCount = ContentCell->Count();
   auto key = [](const TSectionBase* s) { return s->IsBlockBox() ? s->ZOrder : 0; };
-  std::stable_sort(order.begin(), order.end(),
-                   [&](const TSectionBase* a, const TSectionBase* b) { return key(a) < key(b); });
-  PaintOrder.Clear();
-  for (TSectionBase* s : order) PaintOrder.Add(s);
+  auto before = [&](const TSectionBase* a, const TSectionBase* b) { return key(a) < key(b); };
+  // Children in stacking order already (nearly always: no z-index, no float, nothing positioned)
+  // are painted in the cell's own order, with no copy of it.
+  if (std::is_sorted(ContentCell->begin(), ContentCell->end(), before)) {
+    FPaintOrder.reset();
+    return;
+  }
+  std::vector<TSectionBase*> order(ContentCell->begin(), ContentCell->end());
+  std::stable_sort(order.begin(), order.end(), before);
+  if (!FPaintOrder) FPaintOrder = std::make_unique<TList<TSectionBase>>();
+  FPaintOrder->Clear();
+  for (TSectionBase* s : order) FPaintOrder->Add(s);
 }
 
 // ---- TBlock: painting ---------------------------------------------------------------------
@@ -613,7 +633,7 @@ void TBlock::ChildOrigin(int x, int y, int cbx, int cby, int& contentX, int& chi
 
 void TBlock::PaintChildren(TCanvas& canvas, const TRect& clip, int, int x, int cbx, int cby) {
   if (ContentCell->IMgr == nullptr) return;  // never laid out
-  ContentCell->PaintSections(PaintOrder, canvas, clip, *ContentCell->IMgr, x, 0, cbx, cby);
+  ContentCell->PaintSections(PaintOrder(), canvas, clip, *ContentCell->IMgr, x, 0, cbx, cby);
 }
 
 bool TBlock::ChildInputs(const IndentManager*, int, int x, int cbx, int cby, int& childX, int& childCbx,
@@ -633,7 +653,7 @@ void TBlock::PlaceUnpainted(IndentManager& imgr, int x, int cbx, int cby) {
   if (!ChildInputs(&imgr, imgr.LeftOffset, x, cbx, cby, childX, childCbx, childCby)) return;
   const TIndentOwner savedOwner = imgr.CurrentOwner;
   imgr.CurrentOwner = this;
-  ContentCell->PlaceSections(PaintOrder, *ContentCell->IMgr, childX, childCbx, childCby);
+  ContentCell->PlaceSections(PaintOrder(), *ContentCell->IMgr, childX, childCbx, childCby);
   imgr.CurrentOwner = savedOwner;
 }
 
@@ -651,8 +671,9 @@ void TBlock::TakePlacement(const TCellBasic& cell) {
 
 void TBlock::DrawBackgroundPicture(TCanvas& canvas, const TRect& padding, const TRect& visible, int boxHeight) {
   const int boxWidth = Sat(0LL + BoxEdges[PaddingLeftE] + ContentWidth + BoxEdges[PaddingRightE]);
-  PaintBackgroundTiles(canvas, *BackgroundImage, BackgroundPlace, padding, visible, boxWidth, boxHeight, TiledPicture,
-                       TileMask, FTiledBand, TileOpaque, TilePending);
+  TBackgroundTiles& tiles = Tiles();
+  PaintBackgroundTiles(canvas, *BackgroundImage, tiles.Place, padding, visible, boxWidth, boxHeight, tiles.Tiled,
+                       tiles.Mask, tiles.Band, tiles.Opaque, tiles.Pending);
 }
 
 void TBlock::PaintBackgroundTiles(TCanvas& canvas, TImageObj& image, const PlacementPair& placement,
@@ -878,10 +899,10 @@ TBlockLI::TBlockLI(TSectionList* owner, TProperties& props, TCellBasic* parentCe
 
 TBlockLI::TBlockLI(TSectionList* owner, const TBlockLI& source)
     : TBlock(owner, source),
-      ListKind(source.ListKind),
+      BulletFont(source.BulletFont),
       ItemNumber(source.ItemNumber),
-      ListStyle(source.ListStyle),
-      BulletFont(source.BulletFont) {
+      ListKind(source.ListKind),
+      ListStyle(source.ListStyle) {
   if (source.BulletImage) BulletImage = std::make_unique<TImageObj>(owner, *source.BulletImage);
 }
 
@@ -1085,7 +1106,7 @@ int TBodyBlock::LayOut(TCanvas& canvas, int, int y, int, int, int width, int ava
   imgr.CurrentOwner = savedOwner;
 
   maxWidth = MaxOfTwo(imgr.Width, Sat(0LL + MaxOfTwo(childMax, ContentWidth) + ml + mr));
-  if (PaintOrder.Count() != ContentCell->Count()) SortByZIndex();
+  UpdatePaintOrder();
   return SectionHeight;
 }
 

@@ -42,6 +42,23 @@ struct TKeptWidthRange {
   bool Fixed = false;  // every section of the content answered a fixed range
 };
 
+// A block's content cell, held in the block itself (one allocation less per block) and reached as
+// through a pointer: ->, * and get().
+class TContentCell {
+ public:
+  explicit TContentCell(TSectionList* owner) : FCell(owner) {}
+  TContentCell(TSectionList* owner, const TContentCell& source) : FCell(owner, source.FCell) {}
+  TBlockCell* operator->() { return &FCell; }
+  const TBlockCell* operator->() const { return &FCell; }
+  TBlockCell& operator*() { return FCell; }
+  const TBlockCell& operator*() const { return FCell; }
+  TBlockCell* get() { return &FCell; }
+  const TBlockCell* get() const { return &FCell; }
+
+ private:
+  TBlockCell FCell;
+};
+
 class TBlock : public TSectionBase {
  public:
   const char* KindName() const override { return "TBlock"; }
@@ -98,9 +115,6 @@ class TBlock : public TSectionBase {
   // kept while they do not depend on the width (BoxProps and the em size never change after
   // creation); the side entries, which layout rewrites, are converted every time.
   void ConvertBoxEdges(int widthBase, int heightBase, int& autoCount);
-  // Settles the vertical margins once, collapsing the top margin with the bottom margin of the
-  // block before this one in the parent cell.
-  void CollapseMargins();
   // Paints the box (background, picture, border) with its top-left margin corner at X, Y
   // (document Y), then the children.
   void PaintBlock(TCanvas& canvas, const TRect& clip, IndentManager& imgr, int x, int y, int cbx, int cby);
@@ -111,6 +125,10 @@ class TBlock : public TSectionBase {
   // Orders the children for painting: negative stacking keys first, then the normal flow, then
   // positive keys; equal keys keep document order.
   void SortByZIndex();
+  // SortByZIndex when the content cell's children changed in number since the latest order.
+  void UpdatePaintOrder() {
+    if (FOrderedCount != ContentCell->Count()) SortByZIndex();
+  }
 
   // The background picture repeated over a box of boxWidth by boxHeight pixels, built only for
   // the band of the box that is to be drawn (box coordinates), so that the bitmaps never grow
@@ -140,42 +158,48 @@ class TBlock : public TSectionBase {
                        int tileHeight);
 
   ::BoxEdges BoxEdges{};  // the box properties in pixels (colours as colours), by BoxEntry
-  std::unique_ptr<TBlockCell> ContentCell;
+  TContentCell ContentCell;
+  TSharedBoxProps BoxProps;  // shared with the document's other blocks of equal values
+  std::unique_ptr<TImageObj> BackgroundImage;
   int EmSize = 0;
   int ExSize = 0;
   TColor BorderFallbackColor = clNone;  // the element's color, for borders without border-color
+  int ContentWidth = 0;
+  int ClearOffset = 0;    // how far the block moved down to clear floats
+  int ContentIndent = 0;  // X of the content box relative to the X given to LayOut
+  int OffsetTop = 0;
+  int OffsetLeft = 0;
+  int ContentBottom = 0;  // document Y of the bottom of the content box
+  TKeptWidthRange FRange;  // ContentWidthRange's answer
   bool HasBorder = false;
   uint8_t FloatKind = AlignNone;  // AlignLeft, AlignRight or AlignNone
   uint8_t ClearSide = ClearNone;
   bool ListIndent = false;  // OL, UL, DIR, MENU: the content keeps ListIndentPixels from the edge
-  PlacementPair BackgroundPlace{};
   uint8_t Position = PosStatic;
   uint8_t Visibility = VisibilityVisible;
   bool BottomMarginAuto = false;  // the bottom margin is the automatic paragraph spacing
   // What ConvertBoxEdges knows of the fixed entries of BoxEdges.
   enum FixedEdgesState : uint8_t { EdgesUnknown, EdgesKept, EdgesByWidth };
   uint8_t FFixedEdges = EdgesUnknown;
-  TSharedBoxProps BoxProps;  // shared with the document's other blocks of equal values
-  TCellBasic* ParentCell = nullptr;  // read only while creating
-  int ContentWidth = 0;
-  int ClearOffset = 0;    // how far the block moved down to clear floats
-  int ContentIndent = 0;  // X of the content box relative to the X given to LayOut
-  TKeptWidthRange FRange;  // ContentWidthRange's answer
-  bool TilePending = false;
-  std::unique_ptr<TImageObj> BackgroundImage;
-  std::unique_ptr<TBitmap> TiledPicture;
-  std::unique_ptr<TBitmap> TileMask;
-  int OffsetTop = 0;
-  int OffsetLeft = 0;
-  TList<TSectionBase> PaintOrder;  // the children in painting order; not owned
-  bool TileOpaque = false;
-  int ContentBottom = 0;  // document Y of the bottom of the content box
+
+  // Where the background picture is placed in the box (kept with the tiles; none without a picture).
+  const PlacementPair& BackgroundPlace() const;
+  void SetBackgroundPlace(const PlacementPair& placement);
+  // The children in painting order (not owned): the content cell's own order, unless stacking
+  // keys change it.
+  const TList<TSectionBase>& PaintOrder() const {
+    if (FPaintOrder) return *FPaintOrder;
+    return *ContentCell;
+  }
 
  protected:
   // What the creation of a derived block leaves out: the background picture (the body block's is
   // the document's) and margin collapsing (a table block collapses after reading its attributes).
   enum CreateOption : unsigned { DefaultCreate = 0, NoBackgroundImage = 1, NoMarginCollapse = 2 };
   TBlock(TSectionList* owner, TProperties& props, TCellBasic* parentCell, unsigned options);
+  // Settles the vertical margins once, collapsing the top margin with the bottom margin of the
+  // block before this one in parentCell (the cell the block is about to be added to).
+  void CollapseMargins(const TCellBasic* parentCell);
   // True for a table block, whose floating predecessor gives up an automatic top margin.
   virtual bool IsTableBlock() const { return false; }
   // Margins, padding and border widths of both sides.
@@ -200,10 +224,23 @@ class TBlock : public TSectionBase {
   // Draws the background picture over the part of the padding box (window coordinates) that
   // the visible band covers.
   void DrawBackgroundPicture(TCanvas& canvas, const TRect& padding, const TRect& visible, int boxHeight);
-  TRect FTiledBand;         // the band of the box that TiledPicture holds
   bool FAutoTop = false;    // an absolute block without top: it stays where the flow put it
   bool FAutoLeft = false;   // likewise without left
   int FPlacedX = 0;         // X of an absolute block's margin box in the cell, from the latest layout
+  int FOrderedCount = 0;    // children of the content cell when the painting order was last found
+  // A background picture's placement and the tiles built for the band last drawn: only blocks
+  // with a picture have them.
+  struct TBackgroundTiles {
+    PlacementPair Place{};
+    std::unique_ptr<TBitmap> Tiled;
+    std::unique_ptr<TBitmap> Mask;
+    TRect Band;  // the band of the box that Tiled holds
+    bool Pending = false;
+    bool Opaque = false;
+  };
+  TBackgroundTiles& Tiles();
+  std::unique_ptr<TBackgroundTiles> FTiles;
+  std::unique_ptr<TList<TSectionBase>> FPaintOrder;  // only when it differs from the cell's order
 };
 
 // The box of a list item, which paints the item's marker (bullet, number, letter, roman numeral or
@@ -234,12 +271,12 @@ class TBlockLI : public TBlock {
   // margin-left of an item outside any list.
   static constexpr int LooseItemMargin = 16;
 
-  uint8_t ListKind = NoList;
-  int32_t ItemNumber = 0;
-  uint8_t ListStyle = ListBlank;  // a ListStyleTypeKind
   TSharedRef<TRunFont> BulletFont;  // shared with the document's runs of an equal font: never changed
   std::unique_ptr<TImageObj> BulletImage;
+  int32_t ItemNumber = 0;
   int32_t FirstLineBaseline = 0;  // document Y of the first line's baseline; 0 until laid out
+  uint8_t ListKind = NoList;
+  uint8_t ListStyle = ListBlank;  // a ListStyleTypeKind
 
  protected:
   // Adds the marker's rows; a picture marker is drawn wherever the item is painted.

@@ -81,7 +81,14 @@ TCellBasic::TCellBasic(TSectionList* owner, const TCellBasic& source)
 
 TCellBasic::~TCellBasic() { FreeDropped(); }
 
-void TCellBasic::FreeDropped() { FDropped.clear(); }
+void TCellBasic::FreeDropped() {
+  if (FRare) FRare->Dropped.clear();
+}
+
+TCellBasic::RareParts& TCellBasic::Rare() {
+  if (!FRare) FRare = std::make_unique<RareParts>();
+  return *FRare;
+}
 
 void TCellBasic::Clear() {
   FreeDropped();
@@ -136,7 +143,7 @@ int TCellBasic::LayOutAll(TCanvas& canvas, int y, int width, int availHeight, in
       IMgr->CurrentOwner = savedOwner;
       IMgr->TrimIndents(leftCount, rightCount);
       Delete(i);
-      FDropped.emplace_back(section);
+      Rare().Dropped.emplace_back(section);
       if (OwnerList != nullptr) {
         OwnerList->ForgetPositions(*section);
         OwnerList->Host().ShowErrorBox(error.Message());
@@ -232,8 +239,7 @@ bool TCellBasic::NewPlacement(const PlaceKey& key) {
 }
 
 const TCellBasic::BandIndex& TCellBasic::Bands(const TList<TSectionBase>& order, int pass) {
-  if (!FBands) FBands = std::make_unique<BandIndex>();
-  BandIndex& bands = *FBands;
+  BandIndex& bands = Rare().Bands;
   if (bands.Pass == pass && bands.Order == &order && bands.Count == order.Count()) return bands;
   const size_t count = static_cast<size_t>(order.Count());
   bands.TopsFrom.assign(count, 0);
@@ -372,11 +378,9 @@ int TCell::LayOutAll(TCanvas& canvas, int y, int width, int availHeight, int& ma
   IMgr->Width = width;
   const TIndentOwner savedOwner = IMgr->CurrentOwner;
   IMgr->CurrentOwner = this;
-  const int left = IMgr->AddLeftIndent(0, y);
-  const int right = IMgr->AddRightIndent(width, y);
+  IMgr->SetCellEdges(this, y, width);
   const int height = TCellBasic::LayOutAll(canvas, y, width, availHeight, maxWidth, curs);
-  IMgr->RemoveLeftIndent(left);
-  IMgr->RemoveRightIndent(right);
+  IMgr->SetCellEdges(nullptr, 0, 0);
   const int floatBottom = IMgr->LowestFloatBottom();
   IMgr->CurrentOwner = savedOwner;
   return MaxOfTwo(height, Saturate(0LL + floatBottom - YValue));

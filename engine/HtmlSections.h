@@ -194,12 +194,10 @@ class TCellBasic : public TFreeList<TSectionBase> {
   void Dump(std::string& out, int depth) const;
 
   TSectionList* OwnerList = nullptr;
-  int YValue = 0;                 // the Y the cell was last laid out at
   IndentManager* IMgr = nullptr;  // a TCell's own; a TBlockCell's is its block's
+  int YValue = 0;                 // the Y the cell was last laid out at
   int StartCurs = 0;
   int Len = 0;
-  bool BkGnd = false;
-  TColor BkColor = clNone;
   int InFlowBottom = 0;  // lowest bottom of the in-flow children (LayOutBlockCell)
   int DrawTop = 0;
   int DrawBot = 0;
@@ -217,9 +215,6 @@ class TCellBasic : public TFreeList<TSectionBase> {
     bool operator==(const PlaceKey&) const = default;
   };
   PlaceKey Placed;
-  // When Placed last changed (the root's count); a block whose content cell holds an older one
-  // was left out by that paint and takes its placement from this cell.
-  unsigned PlacedStamp = 0;
 
  private:
   // Records the paint's inputs; true when they differ from the latest.
@@ -234,14 +229,25 @@ class TCellBasic : public TFreeList<TSectionBase> {
     std::vector<int> BottomsTo;
     std::vector<int> AtOnce;  // the sections that are PlacedAtOnce
   };
-  std::unique_ptr<BandIndex> FBands;
   static constexpr int IndexedOrder = 32;
   const BandIndex& Bands(const TList<TSectionBase>& order, int pass);
   void FreeDropped();
-  // Sections dropped by a layout error. Other lists of the document may still refer to what they
-  // hold (link runs, images, panels, anchors), so they live on, out of the flow, until the cell is
+  // What few cells need, made on first use: the band index of a long order, and the sections
+  // dropped by a layout error. Other lists of the document may still refer to what those hold
+  // (link runs, images, panels, anchors), so they live on, out of the flow, until the cell is
   // cleared with the rest of the document.
-  std::vector<std::unique_ptr<TSectionBase>> FDropped;
+  struct RareParts {
+    BandIndex Bands;
+    std::vector<std::unique_ptr<TSectionBase>> Dropped;
+  };
+  RareParts& Rare();
+  std::unique_ptr<RareParts> FRare;
+
+ public:
+  // When Placed last changed (the root's count); a block whose content cell holds an older one
+  // was left out by that paint and takes its placement from this cell. (Last, so that a derived
+  // cell's first member can take the padding after it.)
+  unsigned PlacedStamp = 0;
 };
 
 // A cell with its own indent manager: the document root and every table cell.

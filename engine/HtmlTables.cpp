@@ -154,7 +154,7 @@ bool TCellContents::PlainText() const {
   for (const TSectionBase* section : *this) {
     if (typeid(*section) != typeid(TSection)) return false;
     const auto* text = static_cast<const TSection*>(section);
-    if (!text->Images.Empty() || !text->PlacedControls.Empty()) return false;
+    if (!text->Images().Empty() || !text->PlacedControls().Empty()) return false;
   }
   return true;
 }
@@ -173,11 +173,9 @@ int TCellContents::LayOutAll(TCanvas& canvas, int y, int width, int availHeight,
   IMgr->Width = width;
   const TIndentOwner savedOwner = IMgr->CurrentOwner;
   IMgr->CurrentOwner = this;
-  const int left = IMgr->AddLeftIndent(0, y);
-  const int right = IMgr->AddRightIndent(width, y);
+  IMgr->SetCellEdges(this, y, width);
   const int height = TCellBasic::LayOutAll(canvas, y, width, availHeight, maxWidth, curs);
-  IMgr->RemoveLeftIndent(left);
-  IMgr->RemoveRightIndent(right);
+  IMgr->SetCellEdges(nullptr, 0, 0);
   const int floatBottom = IMgr->LowestFloatBottom();
   IMgr->CurrentOwner = savedOwner;
   return MaxOfTwo(height, Saturate(0LL + floatBottom - YValue));
@@ -1526,7 +1524,7 @@ TTableBlock::TTableBlock(TSectionList* owner, TProperties& props, TCellBasic* pa
         case BackgroundSy:
           if (!BackgroundImage && !a->Text.empty()) {
             BackgroundImage = CreateBackgroundImage(owner, a->Text);
-            BackgroundPlace = {PlacementRec{PlaceLength, 0, true}, PlacementRec{PlaceLength, 0, true}};
+            SetBackgroundPlace({PlacementRec{PlaceLength, 0, true}, PlacementRec{PlaceLength, 0, true}});
           }
           break;
         case WidthSy:
@@ -1560,7 +1558,7 @@ TTableBlock::TTableBlock(TSectionList* owner, TProperties& props, TCellBasic* pa
       }
     }
   }
-  CollapseMargins();
+  CollapseMargins(parentCell);
   if (Floats(FloatKind) && ZOrder == 0) ZOrder = 1;
 }
 

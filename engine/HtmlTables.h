@@ -62,6 +62,8 @@ class TCellContents : public TCellBasic {
   bool PlainText() const;
 
   int CellTop = 0;  // document Y at which the cell was last painted
+  bool BkGnd = false;  // the cell's own background colour, BkColor, is painted
+  TColor BkColor = clNone;
 
  private:
   // The manager to lay out in: the document's for plain text, else the cell's own.

@@ -55,7 +55,15 @@ void IndentManagerBasic::Clear() {
   FFloats = 0;
   LeftIndents.Clear();
   RightIndents.Clear();
+  FCellOwner = nullptr;
   CurrentOwner = nullptr;
+}
+
+void IndentManagerBasic::SetCellEdges(TIndentOwner owner, int y, int right) {
+  ++FChanges;
+  FCellOwner = owner;
+  FCellTop = y;
+  FCellRight = right;
 }
 
 void IndentManagerBasic::ResetEdges(int leftOffset, int rightEdge) {
@@ -71,6 +79,7 @@ bool IndentManagerBasic::Counts(const IndentRec& rec, int y) const {
 
 int IndentManagerBasic::LeftEdgeAt(int y) const {
   int x = NoLeftEdge;
+  if (CellEdgesCount(y)) x = 0;
   if (FFloats == 0) {
     // Without floats only the current owner's records count: the owner is tested first.
     const TIndentOwner owner = CurrentOwner;
@@ -85,6 +94,7 @@ int IndentManagerBasic::LeftEdgeAt(int y) const {
 
 int IndentManagerBasic::RightEdgeAt(int y) const {
   int x = NoRightEdge;
+  if (CellEdgesCount(y) && FCellRight < x) x = FCellRight;
   if (FFloats == 0) {
     const TIndentOwner owner = CurrentOwner;
     for (const IndentRec& rec : RightIndents)
@@ -130,7 +140,7 @@ int IndentManagerBasic::AddRightIndent(int x, int y) {
 
 void IndentManagerBasic::Remove(TIndentList& list, int index) {
   ++FChanges;
-  const bool isFloat = index >= 0 && index < list.Count() && list.FItems[static_cast<size_t>(index)].Owner == nullptr;
+  const bool isFloat = index >= 0 && index < list.Count() && list.At(index).Owner == nullptr;
   list.Delete(index);
   if (isFloat) --FFloats;
 }

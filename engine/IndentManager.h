@@ -2,6 +2,7 @@
 // of the block boxes being laid out and by left- and right-floating images, panels and blocks.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "engine/HtmlUtils.h"
@@ -20,31 +21,36 @@ struct IndentRec {
   TIndentOwner Owner = nullptr;  // nothing for a float, which counts for everybody
 };
 
-// The indents of one side, held by value: blocks add and remove theirs at every layout, and the
-// list keeps its room between layouts.
+// The indents of one side: blocks add and remove theirs at every layout, and the list keeps its
+// room between layouts. A cell that never holds a block or a float (most table cells) makes none.
 class TIndentList {
  public:
-  int Count() const { return static_cast<int>(FItems.size()); }
-  bool Empty() const { return FItems.empty(); }
-  auto begin() const { return FItems.begin(); }
-  auto end() const { return FItems.end(); }
+  int Count() const { return FItems ? static_cast<int>(FItems->size()) : 0; }
+  bool Empty() const { return !FItems || FItems->empty(); }
+  const IndentRec* begin() const { return FItems ? FItems->data() : nullptr; }
+  const IndentRec* end() const { return FItems ? FItems->data() + FItems->size() : nullptr; }
 
  private:
   // Changed only through the indent manager, which counts the changes.
   friend class IndentManagerBasic;
   // Appends the record; answers its index.
   int Add(const IndentRec& rec) {
-    FItems.push_back(rec);
+    if (!FItems) FItems = std::make_unique<std::vector<IndentRec>>();
+    FItems->push_back(rec);
     return Count() - 1;
   }
+  // The record at the index, which must exist.
+  const IndentRec& At(int index) const { return (*FItems)[static_cast<size_t>(index)]; }
   // Removes the record at the index (EListError when there is none).
   void Delete(int index) {
     if (index < 0 || index >= Count()) throw EListError("List index out of bounds");
-    FItems.erase(FItems.begin() + index);
+    FItems->erase(FItems->begin() + index);
   }
-  void Clear() { FItems.clear(); }
+  void Clear() {
+    if (FItems) FItems->clear();
+  }
 
-  std::vector<IndentRec> FItems;
+  std::unique_ptr<std::vector<IndentRec>> FItems;
 };
 
 class IndentManagerBasic {
@@ -58,7 +64,7 @@ class IndentManagerBasic {
   IndentManagerBasic() = default;
   IndentManagerBasic(const IndentManagerBasic&) = delete;
   IndentManagerBasic& operator=(const IndentManagerBasic&) = delete;
-  virtual ~IndentManagerBasic() = default;
+  ~IndentManagerBasic() = default;
 
   // Frees every record of both lists; no current owner.
   void Clear();
@@ -84,6 +90,10 @@ class IndentManagerBasic {
   void RemoveRightIndent(int index);
   // Removes the last records down to the given counts (what a failed layout left behind).
   void TrimIndents(int leftCount, int rightCount);
+  // The edges of a cell's own content while the cell lays it out: for that owner, from Y down, a
+  // line starts at X 0 and ends at right, as two open indents of the owner at those X would say,
+  // but kept without records, so that a cell of text alone makes none. No owner ends them.
+  void SetCellEdges(TIndentOwner owner, int y, int right);
   // Counts every change of the records or the edges: queries asked again with the same count,
   // owner and Y answer the same.
   unsigned Changes() const { return FChanges; }
@@ -106,10 +116,17 @@ class IndentManagerBasic {
 
  private:
   bool Counts(const IndentRec& rec, int y) const;
+  // Whether the cell's own edges count at Y.
+  bool CellEdgesCount(int y) const {
+    return FCellOwner != nullptr && FCellOwner == CurrentOwner && FCellTop <= y && y < OpenBottom;
+  }
   // Removes the record at the index, keeping the count of floats.
   void Remove(TIndentList& list, int index);
   unsigned FChanges = 0;
   int FFloats = 0;  // owner-less records in both lists; without any the float queries answer at once
+  TIndentOwner FCellOwner = nullptr;  // SetCellEdges
+  int FCellTop = 0;
+  int FCellRight = 0;
 };
 
 // The indent manager that cells create: adds the registration of floats.

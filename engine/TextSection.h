@@ -168,12 +168,32 @@ class TSection : public TSectionBase {
   // A preformatted line draws its text clipped to the cell, without script offsets.
   virtual bool Preformatted() const { return false; }
 
+  // The images and panels, owned, and the controls placed in the text, each in character order,
+  // and while building the source position of every character. Most sections place no object:
+  // the record is made on first use and dropped once the section is built, unless it holds one.
+  struct SectionExtras {
+    SectionExtras() = default;
+    // Copies of the images and panels and the same controls, for a printing copy; no positions.
+    SectionExtras(TSectionList* owner, const SectionExtras& source);
+    TImageObjList Images;
+    TFormControlList PlacedControls;
+    std::unique_ptr<int32_t[]> SourceIndex;  // SourceIndexCap entries
+    int SourceIndexCap = 0;
+  };
+  // Empty lists for a section without objects.
+  const TImageObjList& Images() const { return FExtras ? FExtras->Images : NoExtras().Images; }
+  const TFormControlList& PlacedControls() const {
+    return FExtras ? FExtras->PlacedControls : NoExtras().PlacedControls;
+  }
+  // While building: the source position of every character, SourceIndexCap() entries; none
+  // once PackSourceIndex has run.
+  const int32_t* SourceIndex() const { return FExtras ? FExtras->SourceIndex.get() : nullptr; }
+  int SourceIndexCap() const { return FExtras ? FExtras->SourceIndexCap : 0; }
+  // The record, made on first use, to add to.
+  SectionExtras& Extras();
+
   std::string Text;                   // the characters, markers included; Len is its length
-  std::vector<int32_t> SourceIndex;   // while building: the source position of every character
-  int SourceIndexCap = 0;             // entries SourceIndex can hold
   TFontList Fonts;                    // never empty: the first run starts at 0
-  TImageObjList Images;               // the images and panels, owned, in character order
-  TFormControlList PlacedControls;    // the controls placed in the text, in character order
   std::vector<IndexObj> SourceRuns;   // made by PackSourceIndex
   std::vector<LineRec> Lines;         // rebuilt by every layout
   uint8_t TextAlign = 1;              // 1 left, 2 centre, 3 right
@@ -212,6 +232,9 @@ class TSection : public TSectionBase {
   // The first line break at or after start, or Len.
   int NextLineBreak(int start);
 
+  static const SectionExtras& NoExtras();
+
+  std::unique_ptr<SectionExtras> FExtras;
   int FBreakSearchStart = 0;  // NextLineBreak's latest search: from here,
   int FNextBreak = -1;        // this break was found
   const TFontObj* FLayoutFont = nullptr;  // the run whose font the latest layout left in the canvas

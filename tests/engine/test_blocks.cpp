@@ -466,7 +466,7 @@ TEST_F(BlocksTest, ChildrenPaintInStackingOrder) {
   EXPECT_EQ(floating->ZOrder, 1);
   Layout();
   const std::vector<TSectionBase*> expected = {minus, staticA, text, staticB, floating, one, two};
-  std::vector<TSectionBase*> order(Body->PaintOrder.begin(), Body->PaintOrder.end());
+  std::vector<TSectionBase*> order(Body->PaintOrder().begin(), Body->PaintOrder().end());
   EXPECT_EQ(order, expected);
 }
 
