@@ -222,13 +222,23 @@ void TSection::GrowIndexBuffer(int capacity) {
   extras.SourceIndexCap = capacity;
 }
 
+void TSourceRuns::Assign(const std::vector<IndexObj>& runs) {
+  FCount = static_cast<uint32_t>(runs.size());
+  FOne = FCount == 1 ? runs[0] : IndexObj{};
+  FMany.reset();
+  if (FCount > 1) {
+    FMany = std::make_unique_for_overwrite<IndexObj[]>(runs.size());
+    std::copy(runs.begin(), runs.end(), FMany.get());
+  }
+}
+
 void TSection::PackSourceIndex() {
   if (Len == 0 || !SourceIndex()) return;
-  SourceRuns.clear();
+  std::vector<IndexObj> runs;
   // A run starts at the first character and wherever a position does not follow the one before.
   const int32_t* index = SourceIndex();
   for (int i = 0; i < Len;) {
-    SourceRuns.push_back(IndexObj{i, index[i]});
+    runs.push_back(IndexObj{i, index[i]});
     int next = i + 1;
     while (next < Len && static_cast<int64_t>(index[next]) == static_cast<int64_t>(index[next - 1]) + 1) ++next;
     i = next;
@@ -239,7 +249,7 @@ void TSection::PackSourceIndex() {
     FExtras->SourceIndex.reset();
     FExtras->SourceIndexCap = 0;
   }
-  SourceRuns.shrink_to_fit();
+  SourceRuns.Assign(runs);
   Text.shrink_to_fit();
 }
 
