@@ -222,13 +222,23 @@ void TSection::GrowIndexBuffer(int capacity) {
   extras.SourceIndexCap = capacity;
 }
 
+void TSourceRuns::Assign(const std::vector<IndexObj>& runs) {
+  FCount = static_cast<uint32_t>(runs.size());
+  FOne = FCount == 1 ? runs[0] : IndexObj{};
+  FMany.reset();
+  if (FCount > 1) {
+    FMany = std::make_unique_for_overwrite<IndexObj[]>(runs.size());
+    std::copy(runs.begin(), runs.end(), FMany.get());
+  }
+}
+
 void TSection::PackSourceIndex() {
   if (Len == 0 || !SourceIndex()) return;
-  SourceRuns.clear();
+  std::vector<IndexObj> runs;
   // A run starts at the first character and wherever a position does not follow the one before.
   const int32_t* index = SourceIndex();
   for (int i = 0; i < Len;) {
-    SourceRuns.push_back(IndexObj{i, index[i]});
+    runs.push_back(IndexObj{i, index[i]});
     int next = i + 1;
     while (next < Len && static_cast<int64_t>(index[next]) == static_cast<int64_t>(index[next - 1]) + 1) ++next;
     i = next;
@@ -239,7 +249,7 @@ void TSection::PackSourceIndex() {
     FExtras->SourceIndex.reset();
     FExtras->SourceIndexCap = 0;
   }
-  SourceRuns.shrink_to_fit();
+  SourceRuns.Assign(runs);
   Text.shrink_to_fit();
 }
 
@@ -462,10 +472,9 @@ struct TSection::LineLayout {
 };
 
 void TSection::SelectRunFont(TCanvas& canvas, const TFontObj& run) {
-  canvas.Font().Assign(*run.RunFont);
-  // The canvas selects the font into its DC itself (an empty measurement does it), so that it
-  // knows what its DC holds when others draw on it later.
-  canvas.TextWidth(std::string());
+  // The canvas selects the font into its DC itself, so that it knows what its DC holds when others
+  // draw on it later.
+  canvas.TakeFont(*run.RunFont);
 }
 
 int TSection::ClearOffset(int clearKind, int y, IndentManager& imgr) const {
@@ -899,6 +908,11 @@ int TSection::LayOut(TCanvas& canvas, int x, int y, int, int, int width, int, In
   SectionBottom = Saturate(0LL + y + SectionHeight);
   DrawBot = Saturate(0LL + y + DrawHeight);
   return SectionHeight;
+}
+
+void TSection::MoveLayoutBy(int dy) {
+  // The lines keep only heights and X offsets; the Y values LayOut records all follow the top.
+  for (int* y : {&YValue, &StartY, &DrawTop, &SectionBottom, &DrawBot}) *y = Saturate(0LL + *y + dy);
 }
 
 bool TSection::RestoreLayoutFont(TCanvas& canvas) const {

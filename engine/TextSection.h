@@ -55,6 +55,26 @@ struct IndexObj {
   int Index = 0;
 };
 
+// A section's runs of consecutive source positions, in increasing order of Pos. Most sections
+// come from one stretch of source: a single run is kept in place, more in an array.
+class TSourceRuns {
+ public:
+  size_t size() const { return FCount; }
+  bool empty() const { return FCount == 0; }
+  const IndexObj* begin() const { return FCount > 1 ? FMany.get() : &FOne; }
+  const IndexObj* end() const { return begin() + FCount; }
+  const IndexObj& front() const { return *begin(); }
+  const IndexObj& back() const { return *(end() - 1); }
+  const IndexObj& operator[](size_t i) const { return begin()[i]; }
+  // Takes the runs.
+  void Assign(const std::vector<IndexObj>& runs);
+
+ private:
+  IndexObj FOne;
+  std::unique_ptr<IndexObj[]> FMany;
+  uint32_t FCount = 0;
+};
+
 // One laid-out line of a section. Its full height is SpaceBefore + TextHeight + SpaceAfter; the
 // next line starts right below it. An empty line (waiting below floats) has CharCount 0 and only
 // its TextHeight, the gap.
@@ -126,6 +146,9 @@ class TSection : public TSectionBase {
   bool RestoreLayoutFont(TCanvas& canvas) const;
   int LayOut(TCanvas& canvas, int x, int y, int cbx, int cby, int width, int availHeight, IndentManager& imgr,
              int& maxWidth, int& curs) override;
+  // Moves the latest layout dy down: what a layout dy lower would give where nothing but the top
+  // differs (text without pictures or controls, in a cell with no floats, both tops at 0 or below).
+  void MoveLayoutBy(int dy);
   void WidthRange(TCanvas& canvas, int& minWidth, int& maxWidth) override;
   // Once measured, text without pictures keeps its range.
   bool WidthRangeFixed() const override;
@@ -191,7 +214,7 @@ class TSection : public TSectionBase {
 
   std::string Text;                   // the characters, markers included; Len is its length
   TFontList Fonts;                    // never empty: the first run starts at 0
-  std::vector<IndexObj> SourceRuns;   // made by PackSourceIndex
+  TSourceRuns SourceRuns;             // made by PackSourceIndex
   std::vector<LineRec> Lines;         // rebuilt by every layout
   uint8_t TextAlign = 1;              // 1 left, 2 centre, 3 right
   uint8_t ClearKind = 0;              // 0 none, 1 left, 2 right, 3 both
