@@ -472,10 +472,9 @@ struct TSection::LineLayout {
 };
 
 void TSection::SelectRunFont(TCanvas& canvas, const TFontObj& run) {
-  canvas.Font().Assign(*run.RunFont);
-  // The canvas selects the font into its DC itself (an empty measurement does it), so that it
-  // knows what its DC holds when others draw on it later.
-  canvas.TextWidth(std::string());
+  // The canvas selects the font into its DC itself, so that it knows what its DC holds when others
+  // draw on it later.
+  canvas.TakeFont(*run.RunFont);
 }
 
 int TSection::ClearOffset(int clearKind, int y, IndentManager& imgr) const {
@@ -909,6 +908,11 @@ int TSection::LayOut(TCanvas& canvas, int x, int y, int, int, int width, int, In
   SectionBottom = Saturate(0LL + y + SectionHeight);
   DrawBot = Saturate(0LL + y + DrawHeight);
   return SectionHeight;
+}
+
+void TSection::MoveLayoutBy(int dy) {
+  // The lines keep only heights and X offsets; the Y values LayOut records all follow the top.
+  for (int* y : {&YValue, &StartY, &DrawTop, &SectionBottom, &DrawBot}) *y = Saturate(0LL + *y + dy);
 }
 
 bool TSection::RestoreLayoutFont(TCanvas& canvas) const {

@@ -146,6 +146,9 @@ class TSection : public TSectionBase {
   bool RestoreLayoutFont(TCanvas& canvas) const;
   int LayOut(TCanvas& canvas, int x, int y, int cbx, int cby, int width, int availHeight, IndentManager& imgr,
              int& maxWidth, int& curs) override;
+  // Moves the latest layout dy down: what a layout dy lower would give where nothing but the top
+  // differs (text without pictures or controls, in a cell with no floats, both tops at 0 or below).
+  void MoveLayoutBy(int dy);
   void WidthRange(TCanvas& canvas, int& minWidth, int& maxWidth) override;
   // Once measured, text without pictures keeps its range.
   bool WidthRangeFixed() const override;
