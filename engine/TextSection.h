@@ -239,6 +239,12 @@ class TSection : public TSectionBase {
   // Starts a run at the current end with the font of props, or gives the font to the last run
   // when it starts there; answers the run.
   TFontObj* NewRunAtEnd(TProperties& props);
+  // Appends a run, and drops the runs' spare room; both may move the runs, which RunsMoved
+  // follows in the pointers kept to them: the document's link runs and hovered run, and the
+  // run of the latest layout.
+  TFontObj& AddRun(const TMyFont& font, int pos);
+  void ShrinkRuns();
+  void RunsMoved(const TFontObj* before, int count);
   // Gives a link run its link-state fonts and the plain link look, and lists it with the
   // document's link runs.
   void MakeLinkRun(TFontObj& run, TProperties& props);
