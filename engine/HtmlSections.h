@@ -202,6 +202,9 @@ class TCellBasic : public TFreeList<TSectionBase> {
   // where floats decide the X of a table block; nothing when the paint hands what the latest did.
   int PaintSections(const TList<TSectionBase>& order, TCanvas& canvas, const TRect& clip, IndentManager& imgr, int x,
                     int y, int cbx, int cby);
+  // LayOutAll for a cell whose own edges bound its content (the root, table cells): IMgr cleared
+  // and set to the width, the floats' bottom counted in the height.
+  int LayOutWithinEdges(TCanvas& canvas, int y, int width, int availHeight, int& maxWidth, int& curs);
   // PlaceUnpainted for every section of order, remembered as this cell's latest paint.
   void PlaceSections(const TList<TSectionBase>& order, IndentManager& imgr, int x, int cbx, int cby);
 
