@@ -462,9 +462,11 @@ void TBlock::PaintEveryRow() { TSectionBase::PaintExtent(FPaintTop, FPaintBottom
 void TBlock::FindPaintExtent() {
   PaintEveryRow();
   FPlaceAtOnce = Position != PosStatic || Floats(FloatKind);
-  for (const TSectionBase* child : *ContentCell) FPlaceAtOnce = FPlaceAtOnce || child->PlacedAtOnce();
   // An absolute block placed by its top stands where the paint's container origin puts it.
-  if (Position == PosAbsolute && !FAutoTop) return;
+  if (Position == PosAbsolute && !FAutoTop) {
+    for (const TSectionBase* child : *ContentCell) FPlaceAtOnce = FPlaceAtOnce || child->PlacedAtOnce();
+    return;
+  }
   // The box as PaintBlock draws it, down from 2 rows above the clip, with a margin for rounding.
   const long long y = Position == PosRelative ? 0LL + StartY + OffsetTop : StartY;
   const long long boxTop = y + ClearOffset + BoxEdges[MarginTopE];
@@ -478,6 +480,7 @@ void TBlock::FindPaintExtent() {
   long long top = std::min(boxTop, boxBottom) - 4;
   long long bottom = std::max(boxTop, boxBottom) + 4;
   for (const TSectionBase* child : *ContentCell) {
+    FPlaceAtOnce = FPlaceAtOnce || child->PlacedAtOnce();
     int childTop = 0;
     int childBottom = 0;
     child->PaintExtent(childTop, childBottom);

@@ -588,7 +588,7 @@ void AddIdAnchor(const std::string& name, int32_t sourcePos) {
 bool PushElementProps(const std::string& tag, const std::string& cls, const std::string& id,
                       const std::string& pseudo, TProperties* styleAttrProps) {
   TProperties& parent = TopProps();
-  auto* props = new TProperties();
+  TProperties* props = ElementStack.NewProps();
   ElementStack.Add(props);
   props->CopyInheritedProps(parent);
   CascadeStyles(*props, Styles(), tag, cls, id, pseudo, styleAttrProps);

@@ -35,6 +35,8 @@ constexpr int PercentLimitStart = 0x0FFFFFFF;
 constexpr int MaxCuttingPasses = 4;
 // The origin of the containing box that cells give their sections.
 constexpr int CellOrigin = 1000;
+// Rows from which a table keeps its column ranges over layout passes.
+constexpr int KeptColumnRows = 64;
 
 int Sat(long long v) { return Saturate(v); }
 
@@ -152,7 +154,7 @@ bool TCellContents::PlainText() const {
   for (const TSectionBase* section : *this) {
     if (typeid(*section) != typeid(TSection)) return false;
     const auto* text = static_cast<const TSection*>(section);
-    if (!text->Images.Empty() || !text->PlacedControls.Empty()) return false;
+    if (!text->Images().Empty() || !text->PlacedControls().Empty()) return false;
   }
   return true;
 }
@@ -590,6 +592,21 @@ void ThtmlTable::PercentWidthRange(TCanvas& canvas, int& minSum, int& maxSum, TC
                                    TColumnArray& maxWidths, int base) {
   minWidths.fill(0);
   maxWidths.fill(0);
+  const int pass = LayoutPass();
+  if (const KeptColumns* kept = FKeptColumns.get();
+      kept != nullptr && pass > 0 && (kept->Base == base || !kept->ByBase) && kept->Rows == Rows.Count() && kept->Cols == NumCols &&
+      kept->Sizes == (OwnerList != nullptr ? OwnerList->SizeChanges : 0)) {
+    std::copy(kept->MinWidths.begin(), kept->MinWidths.end(), minWidths.begin());
+    std::copy(kept->MaxWidths.begin(), kept->MaxWidths.end(), maxWidths.begin());
+    Percents = kept->Percents;
+    minSum = kept->MinSum;
+    maxSum = kept->MaxSum;
+    return;
+  }
+  FKeptColumns.reset();
+  const bool fixedBefore = FCellRangesFixed;
+  FCellRangesFixed = true;
+  bool byBase = false;
   Percents.Reset(NumCols);
   ForEachCellBySpan(Rows, [&](const SpanEntry& e) {
     TCellObj& cell = *e.Cell;
@@ -597,10 +614,12 @@ void ThtmlTable::PercentWidthRange(TCanvas& canvas, int& minSum, int& maxSum, TC
     int cMax = 0;
     CellWidthRange(canvas, cell, cMin, cMax);
     int pm = 0;
-    if (cell.WidthIsPercent)
+    if (cell.WidthIsPercent) {
       pm = cell.WidthAttr;
-    else if (cell.WidthAttr > 0 && base > 0)
-      pm = std::min(1000, MulDiv(cell.WidthAttr, 1000, base));
+    } else if (cell.WidthAttr > 0) {
+      byBase = true;
+      if (base > 0) pm = std::min(1000, MulDiv(cell.WidthAttr, 1000, base));
+    }
     const auto c = static_cast<size_t>(e.Col);
     const auto end = c + static_cast<size_t>(e.Span);
     if (e.Span == 1) {
@@ -662,6 +681,23 @@ void ThtmlTable::PercentWidthRange(TCanvas& canvas, int& minSum, int& maxSum, TC
   KeepMaximaAboveMinima(minWidths, maxWidths, NumCols);
   minSum = Sat(SumOf(minWidths, 0, NumCols));
   maxSum = Sat(SumOf(maxWidths, 0, NumCols));
+  const bool fixed = FCellRangesFixed;
+  FCellRangesFixed = fixedBefore && fixed;
+  // Only a long grid is worth the copy: a short one is measured again at little cost.
+  if (fixed && pass > 0 && Rows.Count() >= KeptColumnRows) {
+    auto kept = std::make_unique<KeptColumns>();
+    kept->Base = base;
+    kept->ByBase = byBase;
+    kept->Sizes = OwnerList != nullptr ? OwnerList->SizeChanges : 0;
+    kept->Rows = Rows.Count();
+    kept->Cols = NumCols;
+    kept->MinSum = minSum;
+    kept->MaxSum = maxSum;
+    kept->MinWidths.assign(minWidths.begin(), minWidths.begin() + NumCols);
+    kept->MaxWidths.assign(maxWidths.begin(), maxWidths.begin() + NumCols);
+    kept->Percents = Percents;
+    FKeptColumns = std::move(kept);
+  }
 }
 
 void ThtmlTable::WidthRange(TCanvas& canvas, int& minWidth, int& maxWidth) {
@@ -884,11 +920,19 @@ void ThtmlTable::FindColumnWidths(TCanvas& canvas, int lineWidth) {
 int ThtmlTable::LayOutContents(TCellObj& cell, TCanvas& canvas, int y, int width, int& curs) {
   const int pass = LayoutPass();
   TCellObj::ContentsLayout& last = cell.LastLayout;
-  if (pass > 0 && last.Pass == pass && last.Y == y && last.Width == width && last.Curs == curs &&
-      cell.ContentCell->PlainText()) {
+  // Plain text lays out alike at any top from 0 down while it stays clear of the indents' open end.
+  auto clear = [&](int top) { return top >= 0 && 0LL + top + last.Height < IndentManager::OpenBottom; };
+  if (pass > 0 && last.Pass == pass && last.Width == width && last.Curs == curs && cell.ContentCell->PlainText() &&
+      (last.Y == y || (clear(last.Y) && clear(y)))) {
+    TCellContents& contents = *cell.ContentCell;
+    // A row that moves the cell down (a taller cell beside it) moves that layout with it.
+    if (last.Y != y) {
+      for (TSectionBase* section : contents) static_cast<TSection*>(section)->MoveLayoutBy(y - last.Y);
+      contents.YValue = y;
+      last.Y = y;
+    }
     // The canvas is left as that layout would leave it: in the font its last measuring section
     // gave it (picture boxes sized later measure their text in what the canvas holds).
-    const TCellContents& contents = *cell.ContentCell;
     for (int i = contents.Count() - 1; i >= 0; --i)
       if (static_cast<const TSection*>(contents.Items(i))->RestoreLayoutFont(canvas)) break;
     curs = last.CursAfter;

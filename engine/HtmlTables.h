@@ -326,6 +326,21 @@ class ThtmlTable : public TSectionBase {
     unsigned Sizes = 0;
     bool Fixed = false;
   } FRangeKey;
+  // What the latest PercentWidthRange of a long grid found for its base, while every cell keeps a
+  // fixed range and no size changes: the column ranges and per-mille widths stand as they were.
+  struct KeptColumns {
+    int Base = 0;
+    bool ByBase = false;  // a cell's pixel width made per mille of the base
+    unsigned Sizes = 0;
+    int Rows = 0;
+    int Cols = 0;
+    int MinSum = 0;
+    int MaxSum = 0;
+    std::vector<int> MinWidths;
+    std::vector<int> MaxWidths;
+    TColumnValues Percents;
+  };
+  std::unique_ptr<KeptColumns> FKeptColumns;
   int FRangeMin = 0;
   int FRangeMax = 0;
 };

@@ -15,7 +15,7 @@ void TPreFormated::AddToken(const TokenObj& token) {
   const int count = token.Count();
   if (count == 0) return;
   const int newLen = Saturate(0LL + Len + count);
-  if (static_cast<int>(SourceIndex.size()) < newLen + 1) GrowIndexBuffer(Saturate(0LL + newLen + IndexSlack));
+  if (SourceIndexCap() < newLen + 1) GrowIndexBuffer(Saturate(0LL + newLen + IndexSlack));
   AppendChars(token.Chars(), token.Positions(), count);
   CachedMaxWidth = 0;
 }
@@ -63,7 +63,7 @@ void TPreFormated::WidthRange(TCanvas& canvas, int& minWidth, int& maxWidth) {
     return;
   }
   // Pictures are sized at layout, so a line holding any is measured again.
-  if (CachedMaxWidth == 0 || !Images.Empty()) CachedMaxWidth = TextRunWidth(canvas, 0, false, Len);
+  if (CachedMaxWidth == 0 || !Images().Empty()) CachedMaxWidth = TextRunWidth(canvas, 0, false, Len);
   maxWidth = CachedMaxWidth;
   minWidth = std::min(MaxMinWidth, maxWidth);
 }

@@ -3,6 +3,7 @@
 #include "engine/StyleBase.h"
 
 #include <algorithm>
+#include <memory>
 #include <unordered_map>
 
 #include "engine/HtmlUtils.h"
@@ -10,10 +11,25 @@
 
 TPropStack ElementStack;
 
+namespace {
+constexpr size_t MaxSpareProps = 64;  // as deep as documents usually nest
+}  // namespace
+
+TProperties* TPropStack::NewProps() {
+  if (FSpare.empty()) return new TProperties();
+  TProperties* props = FSpare.back().release();
+  FSpare.pop_back();
+  return props;
+}
+
 void TPropStack::RemoveProps(int index) {
-  TProperties* props = Items(index);
+  std::unique_ptr<TProperties> props(Items(index));
   Delete(index);
-  delete props;
+  if (FSpare.size() >= MaxSpareProps) return;
+  // Kept made anew in place: a used set keeps nothing of its element.
+  std::destroy_at(props.get());
+  std::construct_at(props.get());
+  FSpare.push_back(std::move(props));
 }
 
 void TFontInfoArray::CopyFontInfos(const TFontInfoArray& source) {
@@ -85,12 +101,19 @@ class ScreenFontSelection {
 
 bool IsInheritedProperty(int i) { return IsInherited(i); }
 
-TProperties::TProperties() {
-  // Every other value starts empty, as the array does.
-  for (int i = static_cast<int>(PropertyIndex::MarginTop); i <= static_cast<int>(PropertyIndex::Left); ++i)
-    Props[i] = PropValue(PropNotSet);
-  Props[PropertyIndex::ZIndex] = PropValue(0);
+namespace {
+// What every property holds in a new set, made once.
+const PropertyArray<PropValue>& NewSetValues() {
+  static const PropertyArray<PropValue> values = [] {
+    PropertyArray<PropValue> v;
+    for (int i = 0; i < PropertyCount; ++i) v[i] = NewSetValue(i);
+    return v;
+  }();
+  return values;
 }
+}  // namespace
+
+TProperties::TProperties() : Props(NewSetValues()) {}
 
 TProperties::~TProperties() = default;
 
@@ -115,7 +138,8 @@ void TProperties::CopyInheritedProps(TProperties& parent) {
     return listed == all && all == static_cast<int>(std::size(Inherited));
   }());
   for (P i : Inherited) Props[i] = parent.Props[i];
-  for (int i = static_cast<int>(P::MarginTop); i <= static_cast<int>(P::Left); ++i) Props[i] = PropValue(PropNotSet);
+  for (size_t i = static_cast<size_t>(P::MarginTop); i <= static_cast<size_t>(P::Left); ++i)
+    if (PropValue& v = Props.Items[i]; !v.IsInteger(PropNotSet)) v = PropValue(PropNotSet);
   TextBackground = parent.TextBackground;
   Charset = parent.Charset;
   IsLink = parent.IsLink;
@@ -124,15 +148,6 @@ void TProperties::CopyInheritedProps(TProperties& parent) {
     LinkStateFonts->CopyFontInfos(*parent.LinkStateFonts);
   }
   MeasureEmSize(parent);
-}
-
-void TProperties::MeasureEmSize(TProperties& parent) {
-  ScreenFontSelection selection(parent.Font().Handle());
-  TEXTMETRIC tm;
-  if (GetTextMetrics(selection.DC(), tm)) {
-    EmSize = tm.tmHeight - tm.tmInternalLeading;
-    ExSize = EmSize / 2;
-  }
 }
 
 bool TProperties::ReinheritProps(TProperties& parent, TStyleList& styles, int stackIndex) {
@@ -376,13 +391,21 @@ bool FontInfosEqual::operator()(const TFontInfoArray& a, const TFontInfoArray& b
 
 namespace {
 // Fonts made from font values, shared by every set whose values are equal: making a font (the
-// installed face, its handle) is done once per description, and each set keeps a copy.
+// installed face, its handle) is done once per description, and the sets share it.
 class PreparedFonts {
  public:
-  const TMyFont& FontFor(const TProperties& props) {
+  const std::shared_ptr<const TMyFont>& FontFor(const TProperties& props) {
     // Neighbouring elements mostly take one of a few fonts: those found last are tried first.
-    for (const Entry* recent : FRecent)
-      if (recent && recent->Matches(props)) return recent->Font;
+    for (size_t i = 0; i < FRecent.size(); ++i) {
+      const Entry* recent = FRecent[i];
+      if (!recent) break;
+      if (recent->Matches(props)) {
+        std::copy_backward(FRecent.begin(), FRecent.begin() + static_cast<std::ptrdiff_t>(i),
+                           FRecent.begin() + static_cast<std::ptrdiff_t>(i + 1));
+        FRecent[0] = recent;
+        return recent->Font;
+      }
+    }
     const uint64_t hash = HashOf(props);
     auto [first, last] = FFonts.equal_range(hash);
     const Entry* found = nullptr;
@@ -400,6 +423,27 @@ class PreparedFonts {
     return found->Font;
   }
 
+  // The em and ex sizes measured on the screen with the font (one of those FontFor answers, or any
+  // other); a font's are measured once. Sizes that cannot be measured leave em and ex as they are.
+  void EmSizeOf(const TMyFont& font, int& em, int& ex) {
+    const HFONT handle = font.Handle();
+    if (handle != FLastMeasured) {
+      auto it = FEmSizes.find(handle);
+      if (it == FEmSizes.end()) {
+        ScreenFontSelection selection(handle);
+        TEXTMETRIC tm;
+        if (!GetTextMetrics(selection.DC(), tm)) return;  // no screen to measure on: tried again later
+        if (FEmSizes.size() >= 4096) FEmSizes.clear();  // bounded, as the fonts are
+        const int measured = tm.tmHeight - tm.tmInternalLeading;
+        it = FEmSizes.emplace(handle, measured).first;
+      }
+      FLastMeasured = handle;
+      FLastEmSize = it->second;
+    }
+    em = FLastEmSize;
+    ex = FLastEmSize / 2;
+  }
+
  private:
   // What FillFontInfo reads, with the font made from it.
   struct Entry {
@@ -414,13 +458,15 @@ class PreparedFonts {
           Charset(props.Charset) {
       ThtFontInfo info;
       props.FillFontInfo(info);
-      if (!info.Name.empty()) Font.SetName(info.Name);  // an empty name keeps the default face
-      Font.SetSize(info.Size);
-      Font.SetStyle(info.Style);
-      Font.TextBackground = info.TextBackground;
-      Font.SetColor(info.Color);
-      Font.SetCharset(info.Charset);
-      Font.Handle();  // resolved once here, so that every copy carries the handle
+      auto font = std::make_shared<TMyFont>();
+      if (!info.Name.empty()) font->SetName(info.Name);  // an empty name keeps the default face
+      font->SetSize(info.Size);
+      font->SetStyle(info.Style);
+      font->TextBackground = info.TextBackground;
+      font->SetColor(info.Color);
+      font->SetCharset(info.Charset);
+      font->Handle();  // resolved once here, so that every copy carries the handle
+      Font = std::move(font);
     }
     bool Matches(const TProperties& props) const {
       return TextBackground == props.TextBackground && Charset == props.Charset &&
@@ -431,8 +477,9 @@ class PreparedFonts {
     PropValue Family, Size, Style, Weight, Decoration, Color;
     TColor TextBackground;
     TFontCharset Charset;
-    TMyFont Font;
+    std::shared_ptr<const TMyFont> Font;  // sets of these values hold it as their cached font
   };
+
   using P = PropertyIndex;
 
   static void Mix(uint64_t& h, uint64_t v) {
@@ -461,7 +508,12 @@ class PreparedFonts {
   }
 
   std::unordered_multimap<uint64_t, Entry> FFonts;  // its elements stay where they are until cleared
-  std::array<const Entry*, 4> FRecent{};
+  // The fonts found last, the latest first: a paragraph's few fonts (its own, bold, italic, a
+  // link's, a FONT element's) recur in turn.
+  std::array<const Entry*, 8> FRecent{};
+  std::unordered_map<HFONT, int> FEmSizes;  // measured em sizes
+  HFONT FLastMeasured = nullptr;
+  int FLastEmSize = 0;
 };
 }  // namespace
 
@@ -479,8 +531,12 @@ TPropStack::TPropStack() : FFontMemo(std::make_unique<TFontMemo>()) {}
 TPropStack::~TPropStack() = default;
 
 const TMyFont& TProperties::Font() {
-  if (!CachedFont) CachedFont = std::make_unique<TMyFont>(ElementStack.FontMemo().Fonts.FontFor(*this));
+  if (!CachedFont) CachedFont = ElementStack.FontMemo().Fonts.FontFor(*this);
   return *CachedFont;
+}
+
+void TProperties::MeasureEmSize(TProperties& parent) {
+  ElementStack.FontMemo().Fonts.EmSizeOf(parent.Font(), EmSize, ExSize);
 }
 
 std::unique_ptr<TMyFont> TProperties::MakeFont() {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/HtmlUtils.h"
 #include "engine/StyleTypes.h"
@@ -91,7 +92,9 @@ class TProperties : public TObject {
   TProperties(const TProperties&) = delete;
   TProperties& operator=(const TProperties&) = delete;
 
-  std::unique_ptr<TMyFont> CachedFont;  // the element's font, built on the first MakeFont
+  // The element's font, found on the first Font(): shared with every set of equal font values and
+  // never changed; a set whose values change drops it.
+  std::shared_ptr<const TMyFont> CachedFont;
   bool IsLink = false;
   std::string Tag;  // element: tag name in lower case; rule: its selector key
   std::string Class, ID, Pseudo;
@@ -179,12 +182,17 @@ class TPropStack : public TFreeList<TProperties> {
   TFontMemo& FontMemo() { return *FFontMemo; }
   TProperties* PropsAt(int index) const { return Items(index); }
   TProperties* TopProps() const { return Last(); }
-  // Frees the entry and removes it.
+  // A new set, as TProperties() makes it, owned by the caller until it is added to the stack. The
+  // sets that RemoveProps took off are used again: an element's set is made and freed for every
+  // element of a document.
+  TProperties* NewProps();
+  // Removes the entry and frees it (or keeps it for NewProps).
   void RemoveProps(int index);
   int PropStackTopIndex() const { return Count() - 1; }
 
  private:
   std::unique_ptr<TFontMemo> FFontMemo;
+  std::vector<std::unique_ptr<TProperties>> FSpare;
 };
 
 // The one property stack of the process.

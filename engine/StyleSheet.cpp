@@ -682,14 +682,16 @@ class Cascade {
 class TemporaryEntry {
  public:
   explicit TemporaryEntry(int index) {
-    auto props = std::make_unique<TProperties>();
+    std::unique_ptr<TProperties> props(ElementStack.NewProps());
     ElementStack.Insert(std::clamp(index, 0, ElementStack.Count()), props.get());
     FProps = props.release();
   }
   ~TemporaryEntry() {
     int at = ElementStack.LastIndexOf(FProps);
-    if (at >= 0) ElementStack.Delete(at);
-    delete FProps;
+    if (at >= 0)
+      ElementStack.RemoveProps(at);
+    else
+      delete FProps;
   }
   TemporaryEntry(const TemporaryEntry&) = delete;
   TemporaryEntry& operator=(const TemporaryEntry&) = delete;

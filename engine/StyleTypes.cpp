@@ -20,26 +20,25 @@ double DefaultPointSize = 0;
 // Property values
 
 int32_t PropValue::AsInteger() const {
-  if (auto* i = std::get_if<int32_t>(&FValue)) return *i;
-  if (auto* f = std::get_if<double>(&FValue)) return Round(*f);
+  if (FKind == Kind::Integer) return FNumber.Integer;
+  if (FKind == Kind::Float) return Round(FNumber.Float);
   return 0;
 }
 
 double PropValue::AsFloat() const {
-  if (auto* f = std::get_if<double>(&FValue)) return *f;
-  if (auto* i = std::get_if<int32_t>(&FValue)) return *i;
+  if (FKind == Kind::Float) return FNumber.Float;
+  if (FKind == Kind::Integer) return FNumber.Integer;
   return 0;
 }
 
 const std::string& PropValue::Text() const {
   static const std::string empty;
-  if (auto* s = std::get_if<std::string>(&FValue)) return *s;
-  return empty;
+  return FKind == Kind::Text ? FText : empty;
 }
 
 std::string PropValue::AsText() const {
-  if (auto* s = std::get_if<std::string>(&FValue)) return *s;
-  if (auto* i = std::get_if<int32_t>(&FValue)) return IntToStr(*i);
+  if (FKind == Kind::Text) return FText;
+  if (FKind == Kind::Integer) return IntToStr(FNumber.Integer);
   return {};
 }
 

@@ -7,28 +7,74 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 #include <type_traits>
 #include <unordered_map>
 #include <utility>
-#include <variant>
 
 #include "platform/Types.h"
 
 // The value of one style property: empty (never given), integer, float or text. Texts compare
-// byte for byte, numbers by value.
+// byte for byte, numbers by value. Element and rule sets hold and copy 42 of them at a time, so a
+// value that is no text copies as its kind and eight bytes.
 class PropValue {
  public:
-  PropValue() = default;
-  PropValue(int32_t value) : FValue(value) {}
-  PropValue(double value) : FValue(value) {}
-  PropValue(std::string value) : FValue(std::move(value)) {}
-  PropValue(const char* value) : FValue(std::string(value)) {}
+  PropValue() noexcept : FNumber{} {}
+  PropValue(int32_t value) noexcept : FKind(Kind::Integer) { FNumber.Integer = value; }
+  PropValue(double value) noexcept : FKind(Kind::Float) { FNumber.Float = value; }
+  PropValue(std::string value) : FKind(Kind::Text) { new (&FText) std::string(std::move(value)); }
+  PropValue(const char* value) : PropValue(std::string(value)) {}
+  PropValue(const PropValue& other) : FKind(other.FKind) {
+    if (FKind == Kind::Text)
+      new (&FText) std::string(other.FText);
+    else
+      FNumber = other.FNumber;
+  }
+  PropValue(PropValue&& other) noexcept : FKind(other.FKind) {
+    if (FKind == Kind::Text)
+      new (&FText) std::string(std::move(other.FText));
+    else
+      FNumber = other.FNumber;
+  }
+  PropValue& operator=(const PropValue& other) {
+    if (other.FKind == Kind::Text) {
+      if (FKind == Kind::Text) {
+        FText = other.FText;
+      } else {
+        new (&FText) std::string(other.FText);
+        FKind = Kind::Text;
+      }
+    } else {
+      DropText();
+      FNumber = other.FNumber;
+      FKind = other.FKind;
+    }
+    return *this;
+  }
+  PropValue& operator=(PropValue&& other) noexcept {
+    if (other.FKind == Kind::Text) {
+      if (FKind == Kind::Text) {
+        FText = std::move(other.FText);
+      } else {
+        new (&FText) std::string(std::move(other.FText));
+        FKind = Kind::Text;
+      }
+    } else {
+      DropText();
+      FNumber = other.FNumber;
+      FKind = other.FKind;
+    }
+    return *this;
+  }
+  ~PropValue() { DropText(); }
 
-  bool IsEmpty() const { return std::holds_alternative<std::monostate>(FValue); }
-  bool IsInteger() const { return std::holds_alternative<int32_t>(FValue); }
-  bool IsFloat() const { return std::holds_alternative<double>(FValue); }
-  bool IsText() const { return std::holds_alternative<std::string>(FValue); }
+  bool IsEmpty() const { return FKind == Kind::Empty; }
+  bool IsInteger() const { return FKind == Kind::Integer; }
+  bool IsFloat() const { return FKind == Kind::Float; }
+  bool IsText() const { return FKind == Kind::Text; }
+  // Whether the value is that integer.
+  bool IsInteger(int32_t value) const { return FKind == Kind::Integer && FNumber.Integer == value; }
 
   // The integer; a float rounded (halves to even, saturated); 0 for text and empty.
   int32_t AsInteger() const;
@@ -39,12 +85,51 @@ class PropValue {
   // The text, or an integer in decimal; empty for floats and empty values.
   std::string AsText() const;
 
-  friend bool operator==(const PropValue&, const PropValue&) = default;
+  friend bool operator==(const PropValue& a, const PropValue& b) {
+    if (a.FKind != b.FKind) return false;
+    switch (a.FKind) {
+      case Kind::Integer:
+        return a.FNumber.Integer == b.FNumber.Integer;
+      case Kind::Float:
+        return a.FNumber.Float == b.FNumber.Float;
+      case Kind::Text:
+        return a.FText == b.FText;
+      default:
+        return true;
+    }
+  }
   // Equal values hash equally.
-  size_t Hash() const { return std::hash<decltype(FValue)>{}(FValue); }
+  size_t Hash() const {
+    const size_t kind = static_cast<size_t>(FKind) * 0x9E3779B97F4A7C15ull;
+    switch (FKind) {
+      case Kind::Integer:
+        return kind ^ std::hash<int32_t>{}(FNumber.Integer);
+      case Kind::Float:
+        return kind ^ std::hash<double>{}(FNumber.Float);
+      case Kind::Text:
+        return kind ^ std::hash<std::string>{}(FText);
+      default:
+        return kind;
+    }
+  }
 
  private:
-  std::variant<std::monostate, int32_t, double, std::string> FValue;
+  enum class Kind : uint8_t { Empty, Integer, Float, Text };
+  union Number {
+    int32_t Integer;
+    double Float;
+  };
+  void DropText() noexcept {
+    if (FKind == Kind::Text) {
+      FText.~basic_string();
+      FKind = Kind::Empty;
+    }
+  }
+  union {
+    Number FNumber;
+    std::string FText;  // alive while FKind is Text
+  };
+  Kind FKind = Kind::Empty;
 };
 
 // The 42 style properties, in their fixed order.

@@ -126,11 +126,11 @@ void TSection::PaintLine(TCanvas& canvas, IndentManager& imgr, LineRec& line, in
 
   const int end = line.LineStart + line.CharCount;
   for (int pos = line.LineStart; pos < end;) {
-    const int toImage = Images.NextImagePos(pos);
-    const int toControl = PlacedControls.NextControlPos(pos);
+    const int toImage = Images().NextImagePos(pos);
+    const int toControl = PlacedControls().NextControlPos(pos);
 
     if (toImage == 0) {
-      TFloatingObj* obj = Images.FindImage(pos);
+      TFloatingObj* obj = Images().FindImage(pos);
       TFontObj* run = Fonts.FontObjAt(pos);
       if (auto* image = dynamic_cast<TImageObj*>(obj)) {
         if (!IsFloat(image->Align)) {
@@ -170,7 +170,7 @@ void TSection::PaintLine(TCanvas& canvas, IndentManager& imgr, LineRec& line, in
     }
 
     if (toControl == 0) {
-      TFormControlObj* control = PlacedControls.FindFormControl(pos);
+      TFormControlObj* control = PlacedControls().FindFormControl(pos);
       int cw = 0, ch = 0;
       if (control && control->NativeControlSize(cw, ch)) {
         control->ShowIt = true;
@@ -283,18 +283,18 @@ int TSection::CharsBeforeX(TCanvas& canvas, int x, int start, int count) {
   const TFontObj* selectedRun = nullptr;
   while (counted < count) {
     const int pos = start + counted;
-    const int toImage = Images.NextImagePos(pos);
-    const int toControl = PlacedControls.NextControlPos(pos);
+    const int toImage = Images().NextImagePos(pos);
+    const int toControl = PlacedControls().NextControlPos(pos);
     if (toImage == 0 || toControl == 0) {
       long long add = 0;
       int hl = 0, hr = 0;
       if (toImage == 0) {
         int align = 0;
         TFloatingObj* obj;
-        int w = Images.ImageWidth(pos, align, obj, hl, hr);
+        int w = Images().ImageWidth(pos, align, obj, hl, hr);
         if (!IsFloat(align)) add = 0LL + std::max(w, 0) + hl + hr;
       } else {
-        add = 0LL + std::max(PlacedControls.ControlWidth(pos, hl, hr), 0) + hl + hr;
+        add = 0LL + std::max(PlacedControls().ControlWidth(pos, hl, hr), 0) + hl + hr;
       }
       if (used + add > x) break;  // the object is not wholly left of X
       used += add;
@@ -328,12 +328,12 @@ int TSection::CharsBeforeX(TCanvas& canvas, int x, int start, int count) {
 
 bool TSection::LinkAt(TCanvas& canvas, int x, int y, TUrlTarget*& link, TImageFormControlObj*& formControl) {
   TSectionList* root = OwnerList;
-  if (!Images.Empty()) {
+  if (!Images().Empty()) {
     int xInside = 0, yInside = 0, pos = 0;
     bool isMap = false, mapFound = false;
     TMapItem* map = nullptr;
     TImageObj* image = nullptr;
-    if (Images.ImageLinkAt(x, y, xInside, yInside, pos, isMap, mapFound, map, image)) {
+    if (Images().ImageLinkAt(x, y, xInside, yInside, pos, isMap, mapFound, map, image)) {
       if (root) root->HoverImage = image;
       if (TImageFormControlObj* control = image ? image->FormControl : nullptr) {
         KeepClickPoint(*control, xInside, yInside);
@@ -370,8 +370,8 @@ bool TSection::LinkAt(TCanvas& canvas, int x, int y, TUrlTarget*& link, TImageFo
 }
 
 bool TSection::ObjectAt(int x, int y, TImageObj*& object, int& xInside, int& yInside) {
-  if (Images.Empty()) return false;
-  return Images.ImageAt(x, y, object, xInside, yInside);
+  if (Images().Empty()) return false;
+  return Images().ImageAt(x, y, object, xInside, yInside);
 }
 
 int TSection::CaretAt(TCanvas& canvas, int x, int y, int& caretX, int& lineTop, int& lineHeight, bool& onText) {

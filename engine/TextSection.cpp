@@ -75,12 +75,27 @@ TSection::TSection(TSectionList* owner, const TSection& source)
     : TSectionBase(owner, source),
       Text(source.Text),
       Fonts(this, source.Fonts),
-      Images(owner, source.Images),
       TextAlign(source.TextAlign),
       ClearKind(source.ClearKind),
       LineHeightPx(source.LineHeightPx) {
   Len = source.Len;
+  if (source.FExtras && !(source.Images().Empty() && source.PlacedControls().Empty()))
+    FExtras = std::make_unique<SectionExtras>(owner, *source.FExtras);
+}
+
+TSection::SectionExtras::SectionExtras(TSectionList* owner, const SectionExtras& source)
+    : Images(owner, source.Images) {
   for (TFormControlObj* control : source.PlacedControls) PlacedControls.Add(control);
+}
+
+const TSection::SectionExtras& TSection::NoExtras() {
+  static const SectionExtras none;
+  return none;
+}
+
+TSection::SectionExtras& TSection::Extras() {
+  if (!FExtras) FExtras = std::make_unique<SectionExtras>();
+  return *FExtras;
 }
 
 TSection::~TSection() = default;
@@ -177,7 +192,7 @@ void TSection::AddToken(const TokenObj& token) {
     bool onlyFloats = true;
     for (int i = 0; i < Len && onlyFloats; ++i) {
       char c = Text[static_cast<size_t>(i)];
-      TFloatingObj* obj = c == ImageChar || c == NobrImageChar ? Images.FindImage(i) : nullptr;
+      TFloatingObj* obj = c == ImageChar || c == NobrImageChar ? Images().FindImage(i) : nullptr;
       onlyFloats = obj && IsFloat(obj->Align);
     }
     if (onlyFloats) dropFirst();
@@ -189,33 +204,52 @@ void TSection::AddToken(const TokenObj& token) {
 void TSection::AppendChars(const char* chars, const int32_t* positions, int count) {
   int newLen = Len + count;
   // Grown by doubling from a small start: most sections hold a few words.
-  if (static_cast<int>(SourceIndex.size()) < newLen + 1)
-    GrowIndexBuffer(std::max({newLen + 1, 2 * static_cast<int>(SourceIndex.size()), 64}));
+  if (SourceIndexCap() < newLen + 1) GrowIndexBuffer(std::max({newLen + 1, 2 * SourceIndexCap(), 64}));
   Text.append(chars, static_cast<size_t>(count));
   FNextBreak = -1;
-  std::copy(positions, positions + count, SourceIndex.begin() + Len);
+  std::copy(positions, positions + count, FExtras->SourceIndex.get() + Len);
   Len = newLen;
 }
 
 void TSection::GrowIndexBuffer(int capacity) {
-  if (capacity > static_cast<int>(SourceIndex.size())) SourceIndex.resize(static_cast<size_t>(capacity));
-  SourceIndexCap = static_cast<int>(SourceIndex.size());
+  if (capacity <= SourceIndexCap()) return;
+  SectionExtras& extras = Extras();
+  // New entries start at 0, as a grown vector's would.
+  auto grown = std::make_unique<int32_t[]>(static_cast<size_t>(capacity));
+  if (extras.SourceIndex)
+    std::copy(extras.SourceIndex.get(), extras.SourceIndex.get() + extras.SourceIndexCap, grown.get());
+  extras.SourceIndex = std::move(grown);
+  extras.SourceIndexCap = capacity;
+}
+
+void TSourceRuns::Assign(const std::vector<IndexObj>& runs) {
+  FCount = static_cast<uint32_t>(runs.size());
+  FOne = FCount == 1 ? runs[0] : IndexObj{};
+  FMany.reset();
+  if (FCount > 1) {
+    FMany = std::make_unique_for_overwrite<IndexObj[]>(runs.size());
+    std::copy(runs.begin(), runs.end(), FMany.get());
+  }
 }
 
 void TSection::PackSourceIndex() {
-  if (Len == 0 || SourceIndex.empty()) return;
-  SourceRuns.clear();
+  if (Len == 0 || !SourceIndex()) return;
+  std::vector<IndexObj> runs;
   // A run starts at the first character and wherever a position does not follow the one before.
-  const int32_t* index = SourceIndex.data();
+  const int32_t* index = SourceIndex();
   for (int i = 0; i < Len;) {
-    SourceRuns.push_back(IndexObj{i, index[i]});
+    runs.push_back(IndexObj{i, index[i]});
     int next = i + 1;
     while (next < Len && static_cast<int64_t>(index[next]) == static_cast<int64_t>(index[next - 1]) + 1) ++next;
     i = next;
   }
-  std::vector<int32_t>().swap(SourceIndex);
-  SourceIndexCap = 0;
-  SourceRuns.shrink_to_fit();
+  if (Images().Empty() && PlacedControls().Empty()) {
+    FExtras.reset();
+  } else {
+    FExtras->SourceIndex.reset();
+    FExtras->SourceIndexCap = 0;
+  }
+  SourceRuns.Assign(runs);
   Text.shrink_to_fit();
 }
 
@@ -265,14 +299,14 @@ void TSection::ChangeFontAndTarget(HtmlSymbol sy, TSectionList*, const TUrlTarge
 TImageObj* TSection::AddImage(TAttributeList* attributes, TCellBasic* cell, int sourcePos) {
   auto* image = new TImageObj(OwnerList, Len, attributes);
   image->Cell = cell;
-  Images.Add(image);
+  Extras().Images.Add(image);
   AddCodes(NoBreakActive && !IsFloat(image->Align) ? NobrImageChar : ImageChar, sourcePos);
   return image;
 }
 
 TPanelObj* TSection::AddPanel(TSectionList* root, TAttributeList* attributes, TCellBasic*, int sourcePos) {
   auto* panel = new TPanelObj(root, Len, attributes);
-  Images.Add(panel);
+  Extras().Images.Add(panel);
   AddCodes(NoBreakActive ? NobrImageChar : ImageChar, sourcePos);
   return panel;
 }
@@ -322,7 +356,7 @@ TFormControlObj* TSection::AddFormControl(HtmlSymbol which, TSectionList* root, 
     return control;
   }
   if (control) {
-    PlacedControls.Add(control);
+    Extras().PlacedControls.Add(control);
     AddCodes(NoBreakActive ? NobrFormControlChar : FormControlChar, sourcePos);
   }
   return control;
@@ -438,10 +472,9 @@ struct TSection::LineLayout {
 };
 
 void TSection::SelectRunFont(TCanvas& canvas, const TFontObj& run) {
-  canvas.Font().Assign(*run.RunFont);
-  // The canvas selects the font into its DC itself (an empty measurement does it), so that it
-  // knows what its DC holds when others draw on it later.
-  canvas.TextWidth(std::string());
+  // The canvas selects the font into its DC itself, so that it knows what its DC holds when others
+  // draw on it later.
+  canvas.TakeFont(*run.RunFont);
 }
 
 int TSection::ClearOffset(int clearKind, int y, IndentManager& imgr) const {
@@ -475,17 +508,17 @@ int TSection::RunWidth(Measurer& m, int start, bool dropTrailing, int count) {
   int end = start + count;
   int64_t total = 0;
   for (int pos = start; pos < end;) {
-    int toImage = Images.NextImagePos(pos);
-    int toControl = PlacedControls.NextControlPos(pos);
+    int toImage = Images().NextImagePos(pos);
+    int toControl = PlacedControls().NextControlPos(pos);
     if (toImage == 0) {
       int align = 0, hl = 0, hr = 0;
       TFloatingObj* obj;
-      int w = Images.ImageWidth(pos, align, obj, hl, hr);
+      int w = Images().ImageWidth(pos, align, obj, hl, hr);
       if (!IsFloat(align)) total += 0LL + w + hl + hr;
       ++pos;
     } else if (toControl == 0) {
       int hl = 0, hr = 0;
-      int w = PlacedControls.ControlWidth(pos, hl, hr);
+      int w = PlacedControls().ControlWidth(pos, hl, hr);
       total += 0LL + std::max(w, 0) + hl + hr;
       ++pos;
     } else {
@@ -523,14 +556,14 @@ int TSection::FitLine(Measurer& m, int start, int count, int y, IndentManager& i
 
   // A first line that must fit needs no measuring: no character is wider than the widest
   // character of any run.
-  if (start == 0 && Images.Empty() && PlacedControls.Empty()) {
+  if (start == 0 && Images().Empty() && PlacedControls().Empty()) {
     int widest = 0;
     for (const TFontObj* run : Fonts) widest = std::max(widest, run->tmMaxCharWidth());
     if (static_cast<int64_t>(n) * widest <= room) return n + breakChar;
   }
   // Nor does a whole text of one run that is known to fit: its measured width, taken in the font
   // the run still has, is what fitting would add up.
-  if (start == 0 && n == Len && breakChar == 0 && m.Measures && Images.Empty() && PlacedControls.Empty() &&
+  if (start == 0 && n == Len && breakChar == 0 && m.Measures && Images().Empty() && PlacedControls().Empty() &&
       Fonts.Count() == 1 && CachedMinWidth > 0 && FRangeFont != nullptr && CachedMaxWidth <= room) {
     const TFontObj* run = Fonts.First();
     if (run->Overhang() == 0 && run->RunFont->Handle() == FRangeFont) {
@@ -550,8 +583,8 @@ int TSection::FitLine(Measurer& m, int start, int count, int y, IndentManager& i
     int pos = start + fitted;
     const TFontObj* run = m.Runs.At(pos);
     m.Last = run;
-    int toImage = Images.NextImagePos(pos);
-    int toControl = PlacedControls.NextControlPos(pos);
+    int toImage = Images().NextImagePos(pos);
+    int toControl = PlacedControls().NextControlPos(pos);
     int step;
     bool objectStep = true;
     bool tookAll = false;
@@ -559,7 +592,7 @@ int TSection::FitLine(Measurer& m, int start, int count, int y, IndentManager& i
     if (toImage == 0) {
       int align = 0, hl = 0, hr = 0;
       TFloatingObj* obj;
-      int w = Images.ImageWidth(pos, align, obj, hl, hr);
+      int w = Images().ImageWidth(pos, align, obj, hl, hr);
       if (obj && IsFloat(align)) {
         obj->DrawY = y;
         if (atLineStart) {
@@ -584,7 +617,7 @@ int TSection::FitLine(Measurer& m, int start, int count, int y, IndentManager& i
       step = 1;
     } else if (toControl == 0) {
       int hl = 0, hr = 0;
-      used += 0LL + std::max(PlacedControls.ControlWidth(pos, hl, hr), 0) + hl + hr;
+      used += 0LL + std::max(PlacedControls().ControlWidth(pos, hl, hr), 0) + hl + hr;
       atLineStart = false;
       step = 1;
     } else {
@@ -666,7 +699,7 @@ void TSection::FinishLine(LineLayout& layout, int count) {
     below = d - above;
   }
 
-  for (auto it = FirstAtOrAfter(Images, p); it != Images.end() && (*it)->Pos < end; ++it) {
+  for (auto it = FirstAtOrAfter(Images(), p); it != Images().end() && (*it)->Pos < end; ++it) {
     TFloatingObj* obj = *it;
     obj->DrawY = layout.Y;
     int h = Saturate(0LL + obj->DisplayHeight + obj->VSpaceTop + obj->VSpaceBottom);
@@ -692,11 +725,11 @@ void TSection::FinishLine(LineLayout& layout, int count) {
     }
   }
 
-  for (auto it = FirstAtOrAfter(PlacedControls, p); it != PlacedControls.end() && (*it)->Pos < end; ++it) {
+  for (auto it = FirstAtOrAfter(PlacedControls(), p); it != PlacedControls().end() && (*it)->Pos < end; ++it) {
     TFormControlObj* control = *it;
     control->DrawY = layout.Y;
     int align = control->VertAlign;
-    int h = PlacedControls.ControlHeight(control->Pos, align);
+    int h = PlacedControls().ControlHeight(control->Pos, align);
     if (h < 0) continue;
     switch (align) {
       case 1:
@@ -782,11 +815,11 @@ int TSection::LayOut(TCanvas& canvas, int x, int y, int, int, int width, int, In
   m.EdgesAt(imgr, y, leftEdge, rightEdge);
   int w = std::min(rightEdge - leftEdge, width);
   maxWidth = w;
-  for (TFloatingObj* obj : Images) {
+  for (TFloatingObj* obj : Images()) {
     GetObjectSize(*obj, canvas, Fonts.FontObjAt(obj->Pos), w);
     maxWidth = std::max(maxWidth, obj->DisplayWidth);
   }
-  for (const TFormControlObj* control : PlacedControls) {
+  for (const TFormControlObj* control : PlacedControls()) {
     int cw, ch;
     if (control->NativeControlSize(cw, ch)) maxWidth = std::max(maxWidth, cw);
   }
@@ -877,6 +910,11 @@ int TSection::LayOut(TCanvas& canvas, int x, int y, int, int, int width, int, In
   return SectionHeight;
 }
 
+void TSection::MoveLayoutBy(int dy) {
+  // The lines keep only heights and X offsets; the Y values LayOut records all follow the top.
+  for (int* y : {&YValue, &StartY, &DrawTop, &SectionBottom, &DrawBot}) *y = Saturate(0LL + *y + dy);
+}
+
 bool TSection::RestoreLayoutFont(TCanvas& canvas) const {
   if (FLayoutFont == nullptr) return false;
   SelectRunFont(canvas, *FLayoutFont);
@@ -885,11 +923,11 @@ bool TSection::RestoreLayoutFont(TCanvas& canvas) const {
 
 bool TSection::WidthRangeFixed() const {
   // The answer WidthRange keeps (kinds that measure otherwise say nothing).
-  return typeid(*this) == typeid(TSection) && CachedMinWidth > 0 && Images.Empty();
+  return typeid(*this) == typeid(TSection) && CachedMinWidth > 0 && Images().Empty();
 }
 
 void TSection::WidthRange(TCanvas& canvas, int& minWidth, int& maxWidth) {
-  if (CachedMinWidth > 0 && Images.Empty()) {
+  if (CachedMinWidth > 0 && Images().Empty()) {
     minWidth = CachedMinWidth;
     maxWidth = CachedMaxWidth;
     return;
@@ -899,7 +937,7 @@ void TSection::WidthRange(TCanvas& canvas, int& minWidth, int& maxWidth) {
   if (Len == 0) return;
 
   long long floatSum = 0;
-  for (TFloatingObj* obj : Images) {
+  for (TFloatingObj* obj : Images()) {
     GetObjectSize(*obj, canvas, Fonts.FontObjAt(obj->Pos), 0);
     if (HasPercentWidth(*obj)) continue;
     if (IsFloat(obj->Align))

@@ -55,6 +55,26 @@ struct IndexObj {
   int Index = 0;
 };
 
+// A section's runs of consecutive source positions, in increasing order of Pos. Most sections
+// come from one stretch of source: a single run is kept in place, more in an array.
+class TSourceRuns {
+ public:
+  size_t size() const { return FCount; }
+  bool empty() const { return FCount == 0; }
+  const IndexObj* begin() const { return FCount > 1 ? FMany.get() : &FOne; }
+  const IndexObj* end() const { return begin() + FCount; }
+  const IndexObj& front() const { return *begin(); }
+  const IndexObj& back() const { return *(end() - 1); }
+  const IndexObj& operator[](size_t i) const { return begin()[i]; }
+  // Takes the runs.
+  void Assign(const std::vector<IndexObj>& runs);
+
+ private:
+  IndexObj FOne;
+  std::unique_ptr<IndexObj[]> FMany;
+  uint32_t FCount = 0;
+};
+
 // One laid-out line of a section. Its full height is SpaceBefore + TextHeight + SpaceAfter; the
 // next line starts right below it. An empty line (waiting below floats) has CharCount 0 and only
 // its TextHeight, the gap.
@@ -126,6 +146,9 @@ class TSection : public TSectionBase {
   bool RestoreLayoutFont(TCanvas& canvas) const;
   int LayOut(TCanvas& canvas, int x, int y, int cbx, int cby, int width, int availHeight, IndentManager& imgr,
              int& maxWidth, int& curs) override;
+  // Moves the latest layout dy down: what a layout dy lower would give where nothing but the top
+  // differs (text without pictures or controls, in a cell with no floats, both tops at 0 or below).
+  void MoveLayoutBy(int dy);
   void WidthRange(TCanvas& canvas, int& minWidth, int& maxWidth) override;
   // Once measured, text without pictures keeps its range.
   bool WidthRangeFixed() const override;
@@ -165,13 +188,33 @@ class TSection : public TSectionBase {
   // A preformatted line draws its text clipped to the cell, without script offsets.
   virtual bool Preformatted() const { return false; }
 
+  // The images and panels, owned, and the controls placed in the text, each in character order,
+  // and while building the source position of every character. Most sections place no object:
+  // the record is made on first use and dropped once the section is built, unless it holds one.
+  struct SectionExtras {
+    SectionExtras() = default;
+    // Copies of the images and panels and the same controls, for a printing copy; no positions.
+    SectionExtras(TSectionList* owner, const SectionExtras& source);
+    TImageObjList Images;
+    TFormControlList PlacedControls;
+    std::unique_ptr<int32_t[]> SourceIndex;  // SourceIndexCap entries
+    int SourceIndexCap = 0;
+  };
+  // Empty lists for a section without objects.
+  const TImageObjList& Images() const { return FExtras ? FExtras->Images : NoExtras().Images; }
+  const TFormControlList& PlacedControls() const {
+    return FExtras ? FExtras->PlacedControls : NoExtras().PlacedControls;
+  }
+  // While building: the source position of every character, SourceIndexCap() entries; none
+  // once PackSourceIndex has run.
+  const int32_t* SourceIndex() const { return FExtras ? FExtras->SourceIndex.get() : nullptr; }
+  int SourceIndexCap() const { return FExtras ? FExtras->SourceIndexCap : 0; }
+  // The record, made on first use, to add to.
+  SectionExtras& Extras();
+
   std::string Text;                   // the characters, markers included; Len is its length
-  std::vector<int32_t> SourceIndex;   // while building: the source position of every character
-  int SourceIndexCap = 0;             // entries SourceIndex can hold
   TFontList Fonts;                    // never empty: the first run starts at 0
-  TImageObjList Images;               // the images and panels, owned, in character order
-  TFormControlList PlacedControls;    // the controls placed in the text, in character order
-  std::vector<IndexObj> SourceRuns;   // made by PackSourceIndex
+  TSourceRuns SourceRuns;             // made by PackSourceIndex
   std::vector<LineRec> Lines;         // rebuilt by every layout
   uint8_t TextAlign = 1;              // 1 left, 2 centre, 3 right
   uint8_t ClearKind = 0;              // 0 none, 1 left, 2 right, 3 both
@@ -209,6 +252,9 @@ class TSection : public TSectionBase {
   // The first line break at or after start, or Len.
   int NextLineBreak(int start);
 
+  static const SectionExtras& NoExtras();
+
+  std::unique_ptr<SectionExtras> FExtras;
   int FBreakSearchStart = 0;  // NextLineBreak's latest search: from here,
   int FNextBreak = -1;        // this break was found
   const TFontObj* FLayoutFont = nullptr;  // the run whose font the latest layout left in the canvas

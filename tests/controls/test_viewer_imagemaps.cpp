@@ -21,7 +21,7 @@ using viewertest::TempFolder;
 TImageObj* FirstImage(const TCellBasic& cell) {
   for (TSectionBase* section : cell) {
     if (auto* text = dynamic_cast<TSection*>(section))
-      for (TFloatingObj* obj : text->Images)
+      for (TFloatingObj* obj : text->Images())
         if (auto* image = dynamic_cast<TImageObj*>(obj)) return image;
     if (auto* block = dynamic_cast<TBlock*>(section))
       if (TImageObj* image = FirstImage(*block->ContentCell)) return image;

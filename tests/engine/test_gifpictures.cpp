@@ -186,7 +186,7 @@ TEST(GifPictures, AnimatedAndBrokenInADocument) {
   show();
   std::vector<TImageObj*> images;
   for (TSection* s : Sections(d))
-    for (TFloatingObj* obj : s->Images)
+    for (TFloatingObj* obj : s->Images())
       if (auto* image = dynamic_cast<TImageObj*>(obj)) images.push_back(image);
   ASSERT_EQ(images.size(), 2u);
   auto* gif = dynamic_cast<TGIFImage*>(images[0]->Image);

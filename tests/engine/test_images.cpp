@@ -64,7 +64,7 @@ struct ImageDoc : Doc {
   std::vector<TImageObj*> Images() const {
     std::vector<TImageObj*> out;
     for (TSection* s : Sections(*this))
-      for (TFloatingObj* obj : s->Images)
+      for (TFloatingObj* obj : s->Images())
         if (auto* image = dynamic_cast<TImageObj*>(obj)) out.push_back(image);
     return out;
   }
@@ -276,7 +276,7 @@ TEST(Panels, SizeWithoutAWindowAndPlaceholder) {
   ImageDoc d;
   d.Parse("<panel name=nav alt=\"Tree\">x<panel width=80 height=40 hspace=99><panel width=99999999>");
   std::vector<TPanelObj*> panels;
-  for (TFloatingObj* obj : Sections(d)[0]->Images)
+  for (TFloatingObj* obj : Sections(d)[0]->Images())
     if (auto* p = dynamic_cast<TPanelObj*>(obj)) panels.push_back(p);
   ASSERT_EQ(panels.size(), 3u);
   EXPECT_EQ(panels[2]->DisplayWidth, 32767);  // document numbers are kept to what a window can be

@@ -400,7 +400,7 @@ TEST_F(TextPaintTest, LinkAtAnswersForAnImageInsideTheLink) {
   image->DisplayWidth = image->PictureWidth = 20;
   image->DisplayHeight = image->PictureHeight = 10;
   image->Align = AlignBottom;
-  Pending->Images.Add(image);
+  Pending->Extras().Images.Add(image);
   Pending->AddCodes(ImageChar, 0);
   TSection* s = Finish();
   LayOut();
@@ -478,7 +478,7 @@ TEST_F(TextPaintTest, CharsBeforeXCountsWholeCharactersAndObjects) {
   image->DisplayWidth = image->PictureWidth = 30;
   image->HSpaceLeft = image->HSpaceRight = 2;
   image->Align = AlignBottom;
-  Pending->Images.Add(image);
+  Pending->Extras().Images.Add(image);
   Pending->AddCodes(ImageChar, 0);
   Add("cd");
   TSection* s = Finish();

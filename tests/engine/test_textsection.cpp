@@ -66,7 +66,7 @@ class TextSectionTest : public ::testing::Test {
     image->DisplayWidth = image->PictureWidth = width;
     image->DisplayHeight = image->PictureHeight = height;
     image->HSpaceLeft = image->HSpaceRight = hspace;
-    s.Images.Add(image);
+    s.Extras().Images.Add(image);
     s.AddCodes(ImageChar, 0);
     return image;
   }
@@ -162,7 +162,7 @@ TEST_F(TextSectionTest, CollapsibleBlanksInsideNobr) {
     for (const std::string& t : c.tokens) Add(*s, t);
     EXPECT_EQ(s->Text, c.text) << testing::PrintToString(c.tokens);
     EXPECT_EQ(s->Text.find(NobrBlankChar), std::string::npos);
-    EXPECT_EQ(s->SourceIndex.size() >= s->Text.size(), true);
+    EXPECT_EQ(static_cast<size_t>(s->SourceIndexCap()) >= s->Text.size(), true);
   }
 }
 
@@ -188,8 +188,8 @@ TEST_F(TextSectionTest, MarkersOfImagesPanelsAndControls) {
   s->AddPanel(&Root, nullptr, nullptr, 3);
   NoBreakActive = false;
   EXPECT_EQ(s->Text, std::string("\x04\x04\x07\x07"));
-  ASSERT_EQ(s->Images.Count(), 4);
-  for (int i = 0; i < 4; ++i) EXPECT_EQ(s->Images[i]->Pos, i);
+  ASSERT_EQ(s->Images().Count(), 4);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(s->Images()[i]->Pos, i);
 
   // A hidden input takes no character; an image input is an image, not a placed control.
   TAttributeList hidden;
@@ -200,8 +200,8 @@ TEST_F(TextSectionTest, MarkersOfImagesPanelsAndControls) {
   image.Add(new TAttribute(TypeSy, 0, "Image"));
   s->AddFormControl(InputSy, &Root, &image, nullptr, 5, *Props);
   EXPECT_EQ(s->Text.back(), ImageChar);
-  EXPECT_EQ(s->Images.Count(), 5);
-  EXPECT_TRUE(s->PlacedControls.Empty());
+  EXPECT_EQ(s->Images().Count(), 5);
+  EXPECT_TRUE(s->PlacedControls().Empty());
 }
 
 TEST_F(TextSectionTest, FontRunsSplitAtFontAndLinkChanges) {
@@ -298,7 +298,7 @@ TEST_F(TextSectionTest, SourceAndDocumentPositionsBothWays) {
   Add(*s, "ab ", 10);  // "<b>" in the source between the words
   Add(*s, "cd", 16);
   s->PackSourceIndex();
-  EXPECT_TRUE(s->SourceIndex.empty());
+  EXPECT_FALSE(s->SourceIndex());
   ASSERT_EQ(s->SourceRuns.size(), 2u);
   s->StartCurs = 100;
 
@@ -661,7 +661,7 @@ TEST_F(TextSectionTest, LineBreaksBeforeAControlThatDoesNotFit) {
   FakeControl& control = *new FakeControl(&root);  // the document's form owns it
   control.Pos = s->Len;
   control.HSpaceLeft = control.HSpaceRight = 2;
-  s->PlacedControls.Add(&control);
+  s->Extras().PlacedControls.Add(&control);
   s->AddCodes(FormControlChar, 0);
   int w = Width(*s, "aaa bbb");
   Layout(*s, w + 50);
