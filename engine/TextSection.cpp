@@ -73,11 +73,11 @@ TSection::TSection(TSectionList* owner, TAttributeList* attributes, TProperties&
 
 TSection::TSection(TSectionList* owner, const TSection& source)
     : TSectionBase(owner, source),
+      LineHeightPx(source.LineHeightPx),
       Text(source.Text),
       Fonts(this, source.Fonts),
       TextAlign(source.TextAlign),
-      ClearKind(source.ClearKind),
-      LineHeightPx(source.LineHeightPx) {
+      ClearKind(source.ClearKind) {
   Len = source.Len;
   if (source.FExtras && !(source.Images().Empty() && source.PlacedControls().Empty()))
     FExtras = std::make_unique<SectionExtras>(owner, *source.FExtras);
@@ -223,12 +223,12 @@ void TSection::GrowIndexBuffer(int capacity) {
 }
 
 void TSourceRuns::Assign(const std::vector<IndexObj>& runs) {
-  FCount = static_cast<uint32_t>(runs.size());
-  FOne = FCount == 1 ? runs[0] : IndexObj{};
   FMany.reset();
-  if (FCount > 1) {
+  FOne = runs.size() == 1 ? runs[0] : IndexObj{-1, 0};
+  if (runs.size() > 1) {
     FMany = std::make_unique_for_overwrite<IndexObj[]>(runs.size());
     std::copy(runs.begin(), runs.end(), FMany.get());
+    FOne.Index = static_cast<int>(runs.size());
   }
 }
 
