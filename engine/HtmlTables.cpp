@@ -205,17 +205,7 @@ class TCellContents::TLentIndents {
 int TCellContents::LayOutAll(TCanvas& canvas, int y, int width, int availHeight, int& maxWidth, int& curs) {
   const TLentIndents lent(*this);
   FWidth = width;
-  IMgr->Clear();
-  IMgr->ResetEdges(0, width);
-  IMgr->Width = width;
-  const TIndentOwner savedOwner = IMgr->CurrentOwner;
-  IMgr->CurrentOwner = this;
-  IMgr->SetCellEdges(this, y, width);
-  const int height = TCellBasic::LayOutAll(canvas, y, width, availHeight, maxWidth, curs);
-  IMgr->SetCellEdges(nullptr, 0, 0);
-  const int floatBottom = IMgr->LowestFloatBottom();
-  IMgr->CurrentOwner = savedOwner;
-  return MaxOfTwo(height, Saturate(0LL + floatBottom - YValue));
+  return LayOutWithinEdges(canvas, y, width, availHeight, maxWidth, curs);
 }
 
 int TCellContents::PaintAll(TCanvas& canvas, const TRect& clip, int clipWidth, int x, int y, int cbx, int cby) {

@@ -145,6 +145,8 @@ class TSectionList : public TCell, public TObject {
   TFontPool RunFonts;                               // the fonts that the document's text runs share
   TLinkLookPool LinkLooks;                          // the link looks that its link runs share
   TSharedRef<TUrlTarget> LatestLink;                // the link its runs took last, shared with a run of an equal one
+  // The tag names that its cells share.
+  TInternPool<std::string, std::hash<std::string>, std::equal_to<std::string>, TSharedRef<std::string>> TagNames;
   TFontObj* HoverFont = nullptr;                    // the link run under the mouse
   bool HoverActive = false;                         // hover looks are shown
   TImageObj* HoverImage = nullptr;                  // the image under the mouse
