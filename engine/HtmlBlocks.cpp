@@ -62,7 +62,10 @@ TBlock::TBlock(TSectionList* owner, TProperties& props, TCellBasic* parentCell)
 
 TBlock::TBlock(TSectionList* owner, TProperties& props, TCellBasic* parentCell, unsigned options)
     : TSectionBase(owner), ContentCell(owner) {
-  ContentCell->OwnersTag = props.Tag;
+  if (owner != nullptr)
+    ContentCell->OwnersTag.Share(owner->TagNames.Intern(props.Tag));
+  else
+    ContentCell->OwnersTag = props.Tag;
   ::BoxProps values;
   props.CopyBoxProps(values);
   BoxProps = ShareBoxProps(owner != nullptr ? &owner->BoxPropsPool : nullptr, values);
@@ -164,7 +167,7 @@ void TBlock::CollapseMargins(const TCellBasic* parentCell) {
   if (previous == nullptr) {
     // A block that starts its cell drops the paragraph spacing, except at the start of the
     // document or the body.
-    const std::string tag = parentCell != nullptr ? parentCell->OwnersTag : std::string();
+    const std::string tag = parentCell != nullptr ? parentCell->OwnersTag.str() : std::string();
     if (topAuto && tag != "default" && tag != "body") top = 0;
     return;
   }
@@ -459,9 +462,11 @@ void TBlock::PaintEveryRow() { TSectionBase::PaintExtent(FPaintTop, FPaintBottom
 void TBlock::FindPaintExtent() {
   PaintEveryRow();
   FPlaceAtOnce = Position != PosStatic || Floats(FloatKind);
-  for (const TSectionBase* child : *ContentCell) FPlaceAtOnce = FPlaceAtOnce || child->PlacedAtOnce();
   // An absolute block placed by its top stands where the paint's container origin puts it.
-  if (Position == PosAbsolute && !FAutoTop) return;
+  if (Position == PosAbsolute && !FAutoTop) {
+    for (const TSectionBase* child : *ContentCell) FPlaceAtOnce = FPlaceAtOnce || child->PlacedAtOnce();
+    return;
+  }
   // The box as PaintBlock draws it, down from 2 rows above the clip, with a margin for rounding.
   const long long y = Position == PosRelative ? 0LL + StartY + OffsetTop : StartY;
   const long long boxTop = y + ClearOffset + BoxEdges[MarginTopE];
@@ -475,6 +480,7 @@ void TBlock::FindPaintExtent() {
   long long top = std::min(boxTop, boxBottom) - 4;
   long long bottom = std::max(boxTop, boxBottom) + 4;
   for (const TSectionBase* child : *ContentCell) {
+    FPlaceAtOnce = FPlaceAtOnce || child->PlacedAtOnce();
     int childTop = 0;
     int childBottom = 0;
     child->PaintExtent(childTop, childBottom);

@@ -35,6 +35,8 @@ constexpr int PercentLimitStart = 0x0FFFFFFF;
 constexpr int MaxCuttingPasses = 4;
 // The origin of the containing box that cells give their sections.
 constexpr int CellOrigin = 1000;
+// Rows from which a table keeps its column ranges over layout passes.
+constexpr int KeptColumnRows = 64;
 
 int Sat(long long v) { return Saturate(v); }
 
@@ -148,41 +150,71 @@ void FillLessCutOuts(TCanvas& canvas, const TRect& area, const std::vector<TRect
 
 TCellContents::~TCellContents() = default;
 
-bool TCellContents::PlainText() const {
-  for (const TSectionBase* section : *this) {
-    if (typeid(*section) != typeid(TSection)) return false;
-    const auto* text = static_cast<const TSection*>(section);
-    if (!text->Images().Empty() || !text->PlacedControls().Empty()) return false;
-  }
-  return true;
+namespace {
+
+// A text section whose layout depends on nothing but its top, width and first position.
+bool PlainTextSection(const TSectionBase& section) {
+  if (typeid(section) != typeid(TSection)) return false;
+  const auto& text = static_cast<const TSection&>(section);
+  return text.Images().Empty() && text.PlacedControls().Empty();
 }
 
-IndentManager& TCellContents::Indents() {
-  if (!FOwnIndents && OwnerList != nullptr && PlainText()) return OwnerList->PlainCellIndents;
-  if (!FOwnIndents) FOwnIndents = std::make_unique<IndentManager>();
-  return *FOwnIndents;
+}  // namespace
+
+bool TCellContents::PlainText() const {
+  return std::all_of(begin(), end(), [](const TSectionBase* section) { return PlainTextSection(*section); });
 }
+
+bool TCellContents::LeavesNoIndents() const {
+  return std::all_of(begin(), end(), [](const TSectionBase* section) {
+    if (typeid(*section) != typeid(TTableBlock)) return PlainTextSection(*section);
+    const auto& block = static_cast<const TTableBlock&>(*section);
+    return !Floats(block.FloatKind) && block.Position == PosStatic;
+  });
+}
+
+// The indent manager of one layout or paint of the contents, in IMgr while it lasts: the
+// document's for the depth, for contents that leave no indent behind, else the cell's own.
+class TCellContents::TLentIndents {
+ public:
+  explicit TLentIndents(TCellContents& cell) : FRoot(cell.OwnerList) {
+    if (cell.FOwnIndents == nullptr && FRoot != nullptr && cell.LeavesNoIndents()) {
+      std::vector<std::unique_ptr<IndentManager>>& lent = FRoot->CellIndents;
+      const auto depth = static_cast<size_t>(FRoot->CellIndentsInUse);
+      if (lent.size() <= depth) lent.push_back(std::make_unique<IndentManager>());
+      ++FRoot->CellIndentsInUse;
+      FLent = true;
+      cell.IMgr = lent[depth].get();
+      return;
+    }
+    if (cell.FOwnIndents == nullptr) cell.FOwnIndents = std::make_unique<IndentManager>();
+    cell.IMgr = cell.FOwnIndents.get();
+  }
+  ~TLentIndents() {
+    if (FLent) --FRoot->CellIndentsInUse;
+  }
+  TLentIndents(const TLentIndents&) = delete;
+  TLentIndents& operator=(const TLentIndents&) = delete;
+  bool Lent() const { return FLent; }
+
+ private:
+  TSectionList* FRoot;
+  bool FLent = false;
+};
 
 int TCellContents::LayOutAll(TCanvas& canvas, int y, int width, int availHeight, int& maxWidth, int& curs) {
-  IMgr = &Indents();
+  const TLentIndents lent(*this);
   FWidth = width;
-  IMgr->Clear();
-  IMgr->ResetEdges(0, width);
-  IMgr->Width = width;
-  const TIndentOwner savedOwner = IMgr->CurrentOwner;
-  IMgr->CurrentOwner = this;
-  IMgr->SetCellEdges(this, y, width);
-  const int height = TCellBasic::LayOutAll(canvas, y, width, availHeight, maxWidth, curs);
-  IMgr->SetCellEdges(nullptr, 0, 0);
-  const int floatBottom = IMgr->LowestFloatBottom();
-  IMgr->CurrentOwner = savedOwner;
-  return MaxOfTwo(height, Saturate(0LL + floatBottom - YValue));
+  return LayOutWithinEdges(canvas, y, width, availHeight, maxWidth, curs);
 }
 
 int TCellContents::PaintAll(TCanvas& canvas, const TRect& clip, int clipWidth, int x, int y, int cbx, int cby) {
-  if (IMgr == nullptr) IMgr = &Indents();
-  // A borrowed manager holds what the cell laid out last; only its width is the cell's own.
-  if (IMgr != FOwnIndents.get()) IMgr->Width = FWidth;
+  const TLentIndents lent(*this);
+  if (lent.Lent()) {
+    // As the cell's latest layout left it: no indent, no owner, the cell's width.
+    IMgr->Clear();
+    IMgr->Width = FWidth;
+  }
   IMgr->ResetEdges(x, Saturate(0LL + x + IMgr->Width));
   IMgr->ClipWidth = clipWidth;
   CellTop = y;
@@ -600,6 +632,21 @@ void ThtmlTable::PercentWidthRange(TCanvas& canvas, int& minSum, int& maxSum, TC
                                    TColumnArray& maxWidths, int base) {
   minWidths.fill(0);
   maxWidths.fill(0);
+  const int pass = LayoutPass();
+  if (const KeptColumns* kept = FKeptColumns.get();
+      kept != nullptr && pass > 0 && (kept->Base == base || !kept->ByBase) && kept->Rows == Rows.Count() && kept->Cols == NumCols &&
+      kept->Sizes == (OwnerList != nullptr ? OwnerList->SizeChanges : 0)) {
+    std::copy(kept->MinWidths.begin(), kept->MinWidths.end(), minWidths.begin());
+    std::copy(kept->MaxWidths.begin(), kept->MaxWidths.end(), maxWidths.begin());
+    Percents = kept->Percents;
+    minSum = kept->MinSum;
+    maxSum = kept->MaxSum;
+    return;
+  }
+  FKeptColumns.reset();
+  const bool fixedBefore = FCellRangesFixed;
+  FCellRangesFixed = true;
+  bool byBase = false;
   Percents.Reset(NumCols);
   ForEachCellBySpan(Rows, [&](const SpanEntry& e) {
     TCellObj& cell = *e.Cell;
@@ -607,10 +654,12 @@ void ThtmlTable::PercentWidthRange(TCanvas& canvas, int& minSum, int& maxSum, TC
     int cMax = 0;
     CellWidthRange(canvas, cell, cMin, cMax);
     int pm = 0;
-    if (cell.WidthIsPercent)
+    if (cell.WidthIsPercent) {
       pm = cell.WidthAttr;
-    else if (cell.WidthAttr > 0 && base > 0)
-      pm = std::min(1000, MulDiv(cell.WidthAttr, 1000, base));
+    } else if (cell.WidthAttr > 0) {
+      byBase = true;
+      if (base > 0) pm = std::min(1000, MulDiv(cell.WidthAttr, 1000, base));
+    }
     const auto c = static_cast<size_t>(e.Col);
     const auto end = c + static_cast<size_t>(e.Span);
     if (e.Span == 1) {
@@ -672,6 +721,23 @@ void ThtmlTable::PercentWidthRange(TCanvas& canvas, int& minSum, int& maxSum, TC
   KeepMaximaAboveMinima(minWidths, maxWidths, NumCols);
   minSum = Sat(SumOf(minWidths, 0, NumCols));
   maxSum = Sat(SumOf(maxWidths, 0, NumCols));
+  const bool fixed = FCellRangesFixed;
+  FCellRangesFixed = fixedBefore && fixed;
+  // Only a long grid is worth the copy: a short one is measured again at little cost.
+  if (fixed && pass > 0 && Rows.Count() >= KeptColumnRows) {
+    auto kept = std::make_unique<KeptColumns>();
+    kept->Base = base;
+    kept->ByBase = byBase;
+    kept->Sizes = OwnerList != nullptr ? OwnerList->SizeChanges : 0;
+    kept->Rows = Rows.Count();
+    kept->Cols = NumCols;
+    kept->MinSum = minSum;
+    kept->MaxSum = maxSum;
+    kept->MinWidths.assign(minWidths.begin(), minWidths.begin() + NumCols);
+    kept->MaxWidths.assign(maxWidths.begin(), maxWidths.begin() + NumCols);
+    kept->Percents = Percents;
+    FKeptColumns = std::move(kept);
+  }
 }
 
 void ThtmlTable::WidthRange(TCanvas& canvas, int& minWidth, int& maxWidth) {
@@ -894,11 +960,19 @@ void ThtmlTable::FindColumnWidths(TCanvas& canvas, int lineWidth) {
 int ThtmlTable::LayOutContents(TCellObj& cell, TCanvas& canvas, int y, int width, int& curs) {
   const int pass = LayoutPass();
   TCellObj::ContentsLayout& last = cell.LastLayout;
-  if (pass > 0 && last.Pass == pass && last.Y == y && last.Width == width && last.Curs == curs &&
-      cell.ContentCell->PlainText()) {
+  // Plain text lays out alike at any top from 0 down while it stays clear of the indents' open end.
+  auto clear = [&](int top) { return top >= 0 && 0LL + top + last.Height < IndentManager::OpenBottom; };
+  if (pass > 0 && last.Pass == pass && last.Width == width && last.Curs == curs && cell.ContentCell->PlainText() &&
+      (last.Y == y || (clear(last.Y) && clear(y)))) {
+    TCellContents& contents = *cell.ContentCell;
+    // A row that moves the cell down (a taller cell beside it) moves that layout with it.
+    if (last.Y != y) {
+      for (TSectionBase* section : contents) static_cast<TSection*>(section)->MoveLayoutBy(y - last.Y);
+      contents.YValue = y;
+      last.Y = y;
+    }
     // The canvas is left as that layout would leave it: in the font its last measuring section
     // gave it (picture boxes sized later measure their text in what the canvas holds).
-    const TCellContents& contents = *cell.ContentCell;
     for (int i = contents.Count() - 1; i >= 0; --i)
       if (static_cast<const TSection*>(contents.Items(i))->RestoreLayoutFont(canvas)) break;
     curs = last.CursAfter;

@@ -80,16 +80,29 @@ bool IndentManagerBasic::Counts(const IndentRec& rec, int y) const {
 int IndentManagerBasic::LeftEdgeAt(int y) const {
   int x = NoLeftEdge;
   if (CellEdgesCount(y)) x = 0;
-  for (const IndentRec& rec : LeftIndents)
-    if (Counts(rec, y) && rec.X > x) x = rec.X;
+  if (FFloats == 0) {
+    // Without floats only the current owner's records count: the owner is tested first.
+    const TIndentOwner owner = CurrentOwner;
+    for (const IndentRec& rec : LeftIndents)
+      if (rec.Owner == owner && rec.Top <= y && y < rec.Bottom && rec.X > x) x = rec.X;
+  } else {
+    for (const IndentRec& rec : LeftIndents)
+      if (Counts(rec, y) && rec.X > x) x = rec.X;
+  }
   return Saturate(0LL + (x == NoLeftEdge ? 0 : x) + LeftOffset);
 }
 
 int IndentManagerBasic::RightEdgeAt(int y) const {
   int x = NoRightEdge;
   if (CellEdgesCount(y) && FCellRight < x) x = FCellRight;
-  for (const IndentRec& rec : RightIndents)
-    if (Counts(rec, y) && rec.X < x) x = rec.X;
+  if (FFloats == 0) {
+    const TIndentOwner owner = CurrentOwner;
+    for (const IndentRec& rec : RightIndents)
+      if (rec.Owner == owner && rec.Top <= y && y < rec.Bottom && rec.X < x) x = rec.X;
+  } else {
+    for (const IndentRec& rec : RightIndents)
+      if (Counts(rec, y) && rec.X < x) x = rec.X;
+  }
   return x == NoRightEdge ? RightEdge : Saturate(0LL + x + LeftOffset);
 }
 

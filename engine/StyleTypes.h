@@ -228,21 +228,6 @@ inline constexpr int LeftE = BoxEntry(PropertyIndex::Left);
 using BoxProps = std::array<PropValue, BoxEntryCount>;
 using BoxEdges = std::array<int32_t, BoxEntryCount>;
 
-// The box values of one box, shared with every box of the document that has the same values: a
-// box holds them through a pointer, so that a long run of equal paragraphs, items or cells keeps
-// one copy. The values never change once shared: a box that needs other values shares another set.
-class TSharedBoxProps {
- public:
-  TSharedBoxProps() = default;
-  explicit TSharedBoxProps(std::shared_ptr<const BoxProps> values) : FValues(std::move(values)) {}
-  const PropValue& operator[](int entry) const { return (*FValues)[static_cast<size_t>(entry)]; }
-  operator const BoxProps&() const { return *FValues; }
-  const BoxProps& Values() const { return *FValues; }
-
- private:
-  std::shared_ptr<const BoxProps> FValues;
-};
-
 // A counted reference to one value that several objects share and none changes: the count sits
 // beside the value, so the reference is one pointer. Empty when default-made.
 template <class T>
@@ -336,11 +321,26 @@ class TInternPool {
   Ref FLast;  // the value answered last: neighbours often share one, so it is tried first
 };
 
+// The box values of one box, shared with every box of the document that has the same values: a
+// box holds them through a pointer, so that a long run of equal paragraphs, items or cells keeps
+// one copy. The values never change once shared: a box that needs other values shares another set.
+class TSharedBoxProps {
+ public:
+  TSharedBoxProps() = default;
+  explicit TSharedBoxProps(TSharedRef<BoxProps> values) : FValues(std::move(values)) {}
+  const PropValue& operator[](int entry) const { return (*FValues)[static_cast<size_t>(entry)]; }
+  operator const BoxProps&() const { return *FValues; }
+  const BoxProps& Values() const { return *FValues; }
+
+ private:
+  TSharedRef<BoxProps> FValues;
+};
+
 struct BoxPropsHash {
   size_t operator()(const BoxProps& values) const;
 };
 // A document's one copy of each distinct set of box values.
-using TBoxPropsPool = TInternPool<BoxProps, BoxPropsHash>;
+using TBoxPropsPool = TInternPool<BoxProps, BoxPropsHash, std::equal_to<BoxProps>, TSharedRef<BoxProps>>;
 // Values shared through pool, or held alone without one.
 TSharedBoxProps ShareBoxProps(TBoxPropsPool* pool, const BoxProps& values);
 

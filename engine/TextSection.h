@@ -55,6 +55,26 @@ struct IndexObj {
   int Index = 0;
 };
 
+// A section's runs of consecutive source positions, in increasing order of Pos. Most sections
+// come from one stretch of source: a single run is kept in place, more in an array.
+class TSourceRuns {
+ public:
+  size_t size() const { return FMany ? static_cast<size_t>(FOne.Index) : FOne.Pos == 0 ? 1 : 0; }
+  bool empty() const { return size() == 0; }
+  const IndexObj* begin() const { return FMany ? FMany.get() : &FOne; }
+  const IndexObj* end() const { return begin() + size(); }
+  const IndexObj& front() const { return *begin(); }
+  const IndexObj& back() const { return *(end() - 1); }
+  const IndexObj& operator[](size_t i) const { return begin()[i]; }
+  // Takes the runs; the first starts at character 0.
+  void Assign(const std::vector<IndexObj>& runs);
+
+ private:
+  // The one run (its Pos is 0) or, with none, Pos -1; with an array, Index counts its runs.
+  IndexObj FOne{-1, 0};
+  std::unique_ptr<IndexObj[]> FMany;
+};
+
 // One laid-out line of a section. Its full height is SpaceBefore + TextHeight + SpaceAfter; the
 // next line starts right below it. An empty line (waiting below floats) has CharCount 0 and only
 // its TextHeight, the gap.
@@ -126,6 +146,9 @@ class TSection : public TSectionBase {
   bool RestoreLayoutFont(TCanvas& canvas) const;
   int LayOut(TCanvas& canvas, int x, int y, int cbx, int cby, int width, int availHeight, IndentManager& imgr,
              int& maxWidth, int& curs) override;
+  // Moves the latest layout dy down: what a layout dy lower would give where nothing but the top
+  // differs (text without pictures or controls, in a cell with no floats, both tops at 0 or below).
+  void MoveLayoutBy(int dy);
   void WidthRange(TCanvas& canvas, int& minWidth, int& maxWidth) override;
   // Once measured, text without pictures keeps its range.
   bool WidthRangeFixed() const override;
@@ -189,14 +212,15 @@ class TSection : public TSectionBase {
   // The record, made on first use, to add to.
   SectionExtras& Extras();
 
+  // First, so that it can take the room the base leaves at its end.
+  int LineHeightPx = 0;               // CSS line height in pixels; 0 when none
   std::string Text;                   // the characters, markers included; Len is its length
   TFontList Fonts;                    // never empty: the first run starts at 0
-  std::vector<IndexObj> SourceRuns;   // made by PackSourceIndex
+  TSourceRuns SourceRuns;             // made by PackSourceIndex
   std::vector<LineRec> Lines;         // rebuilt by every layout
   uint8_t TextAlign = 1;              // 1 left, 2 centre, 3 right
   uint8_t ClearKind = 0;              // 0 none, 1 left, 2 right, 3 both
   bool AnchorHolder = false;          // the target of a named anchor: kept even when empty
-  int LineHeightPx = 0;               // CSS line height in pixels; 0 when none
   int PaintX = 0;                     // the X given to the latest paint
   int CachedMinWidth = 0;
   int CachedMaxWidth = 0;
@@ -215,6 +239,12 @@ class TSection : public TSectionBase {
   // Starts a run at the current end with the font of props, or gives the font to the last run
   // when it starts there; answers the run.
   TFontObj* NewRunAtEnd(TProperties& props);
+  // Appends a run, and drops the runs' spare room; both may move the runs, which RunsMoved
+  // follows in the pointers kept to them: the document's link runs and hovered run, and the
+  // run of the latest layout.
+  TFontObj& AddRun(const TMyFont& font, int pos);
+  void ShrinkRuns();
+  void RunsMoved(const TFontObj* before, int count);
   // Gives a link run its link-state fonts and the plain link look, and lists it with the
   // document's link runs.
   void MakeLinkRun(TFontObj& run, TProperties& props);

@@ -1342,6 +1342,11 @@ TSize TCanvas::TextExtent(const std::string& text) {
 
 int TCanvas::TextWidth(const std::string& text) { return TextExtent(text).cx; }
 
+void TCanvas::TakeFont(const TFont& font) {
+  if (!FFont.SameAs(font)) FFont.Assign(font);
+  RequireState();
+}
+
 int TCanvas::TextHeight(const std::string& text) { return TextExtent(text).cy; }
 
 TColor TCanvas::Pixels(int x, int y) {

@@ -127,6 +127,11 @@ class TFont : public TObject {
 
   // Copies name, height, style, colour and character set.
   virtual void Assign(const TFont& source);
+  // Whether Assign from the other would change nothing.
+  bool SameAs(const TFont& other) const {
+    return FHandle == other.FHandle && FHeight == other.FHeight && FStyle == other.FStyle &&
+           FColor == other.FColor && FCharset == other.FCharset && FName == other.FName;
+  }
 
   // The interned font for this description (its colour is not part of it).
   HFONT Handle() const;
@@ -469,6 +474,9 @@ class TCanvas : public TObject {
   TPen& Pen() { return FPen; }
   TBrush& Brush() { return FBrush; }
   void SetFont(const TFont& font) { FFont.Assign(font); }
+  // Takes the font's description and selects it into the DC at once, as measuring any text would,
+  // so that calls made on the DC itself meet it.
+  void TakeFont(const TFont& font);
   void SetPen(const TPen& pen) { FPen.Assign(pen); }
   void SetBrush(const TBrush& brush) { FBrush.Assign(brush); }
 
