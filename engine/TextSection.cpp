@@ -926,6 +926,80 @@ bool TSection::WidthRangeFixed() const {
   return typeid(*this) == typeid(TSection) && CachedMinWidth > 0 && Images().Empty();
 }
 
+void TSection::TextWidthRange(Measurer& m, int& minWidth, int& maxWidth) {
+  // What RunWidth gives each line between breaks and each word, summed in one walk: a width is
+  // made of pieces, each within one run and at most NoNextObject characters long, and each piece
+  // counts its characters' advances, saturated, less its run's overhang.
+  struct Sum {
+    long long Total = 0;
+    long long Piece = 0;
+    int PieceLength = 0;
+    void Close(int overhang) {
+      if (PieceLength == 0) return;
+      Total += 0LL + Saturate(Piece) - overhang;
+      Piece = 0;
+      PieceLength = 0;
+    }
+    void Add(int advance, int overhang) {
+      Piece += advance;
+      if (++PieceLength == NoNextObject) Close(overhang);
+    }
+  };
+  Sum line;
+  Sum word;
+  bool lineMeasured = false;  // the current line has a character
+  bool inWord = false;
+  const TFontObj* lastLineRun = nullptr;  // the run of the last character of a measured line
+  const TFontObj* lastWordRun = nullptr;  // the run of the last character of a measured word
+  int widest = 0;
+  int narrowest = 0;
+  auto endWord = [&](int overhang) {
+    word.Close(overhang);
+    narrowest = std::max(narrowest, Saturate(word.Total));
+    word = Sum{};
+    inWord = false;
+  };
+  auto endLine = [&](int overhang) {
+    line.Close(overhang);
+    if (lineMeasured) widest = std::max(widest, Saturate(line.Total));
+    line = Sum{};
+    lineMeasured = false;
+  };
+  for (int pos = 0; pos < Len;) {
+    const TFontObj* run = m.Runs.At(pos);
+    const int runEnd = pos + m.Runs.Length(pos, Len);
+    const int overhang = run->Overhang();
+    const TFontHandle* font = m.Measures ? run->RunFont->Handle() : nullptr;
+    for (; pos < runEnd; ++pos) {
+      const char c = Text[static_cast<size_t>(pos)];
+      if (c == LineBreakChar) {
+        if (inWord) endWord(overhang);
+        endLine(overhang);
+        continue;
+      }
+      const int advance = font != nullptr ? font->Advance(static_cast<unsigned char>(c)) : 0;
+      line.Add(advance, overhang);
+      lineMeasured = true;
+      lastLineRun = run;
+      if (c == ' ' || c == ImageChar) {
+        if (inWord) endWord(overhang);
+      } else {
+        word.Add(advance, overhang);
+        inWord = true;
+        lastWordRun = run;
+      }
+    }
+    line.Close(overhang);
+    word.Close(overhang);
+  }
+  if (inWord) endWord(0);
+  endLine(0);
+  maxWidth = widest;
+  minWidth = narrowest;
+  // The canvas ends in the font that measuring every line and then every word would leave.
+  m.Last = lastWordRun != nullptr ? lastWordRun : lastLineRun;
+}
+
 void TSection::WidthRange(TCanvas& canvas, int& minWidth, int& maxWidth) {
   if (CachedMinWidth > 0 && Images().Empty()) {
     minWidth = CachedMinWidth;
@@ -947,6 +1021,14 @@ void TSection::WidthRange(TCanvas& canvas, int& minWidth, int& maxWidth) {
   }
 
   Measurer m(*this, canvas);
+  if (Images().Empty() && PlacedControls().Empty()) {
+    TextWidthRange(m, minWidth, maxWidth);
+    m.Finish(canvas);
+    CachedMinWidth = minWidth;
+    CachedMaxWidth = maxWidth;
+    FRangeFont = m.Measures && Fonts.Count() == 1 ? Fonts.First()->RunFont->Handle() : nullptr;
+    return;
+  }
   int widest = 0;
   for (int start = 0; start < Len;) {
     size_t brk = Text.find(LineBreakChar, static_cast<size_t>(start));
