@@ -933,18 +933,24 @@ void TSection::TextWidthRange(Measurer& m, int& minWidth, int& maxWidth) {
   struct Sum {
     long long Total = 0;
     long long Piece = 0;
-    int PieceLength = 0;
+    int Length = 0;  // of the open piece
+    bool Open = false;
     void Close(int overhang) {
-      if (PieceLength == 0) return;
+      if (!Open) return;
       Total += 0LL + Saturate(Piece) - overhang;
       Piece = 0;
-      PieceLength = 0;
+      Length = 0;
+      Open = false;
     }
-    void Add(int advance, int overhang) {
-      Piece += advance;
-      if (++PieceLength == NoNextObject) Close(overhang);
+    // Adds count characters of the given width to the open piece.
+    void Add(long long width, int count, int overhang) {
+      Piece += width;
+      Length += count;
+      Open = true;
+      if (Length == NoNextObject) Close(overhang);
     }
   };
+  auto separates = [](char c) { return c == ' ' || c == ImageChar || c == LineBreakChar; };
   Sum line;
   Sum word;
   bool lineMeasured = false;  // the current line has a character
@@ -953,47 +959,53 @@ void TSection::TextWidthRange(Measurer& m, int& minWidth, int& maxWidth) {
   const TFontObj* lastWordRun = nullptr;  // the run of the last character of a measured word
   int widest = 0;
   int narrowest = 0;
-  auto endWord = [&](int overhang) {
-    word.Close(overhang);
-    narrowest = std::max(narrowest, Saturate(word.Total));
-    word = Sum{};
-    inWord = false;
-  };
-  auto endLine = [&](int overhang) {
-    line.Close(overhang);
-    if (lineMeasured) widest = std::max(widest, Saturate(line.Total));
-    line = Sum{};
-    lineMeasured = false;
-  };
+  static constexpr std::array<int, 256> NoAdvances{};
   for (int pos = 0; pos < Len;) {
     const TFontObj* run = m.Runs.At(pos);
     const int runEnd = pos + m.Runs.Length(pos, Len);
     const int overhang = run->Overhang();
-    const TFontHandle* font = m.Measures ? run->RunFont->Handle() : nullptr;
-    for (; pos < runEnd; ++pos) {
+    const std::array<int, 256>& advances = m.Measures ? run->RunFont->Handle()->Advances() : NoAdvances;
+    while (pos < runEnd) {
       const char c = Text[static_cast<size_t>(pos)];
-      if (c == LineBreakChar) {
-        if (inWord) endWord(overhang);
-        endLine(overhang);
+      if (separates(c)) {
+        if (inWord) {
+          word.Close(overhang);
+          narrowest = std::max(narrowest, Saturate(word.Total));
+          word = Sum{};
+          inWord = false;
+        }
+        if (c == LineBreakChar) {
+          line.Close(overhang);
+          if (lineMeasured) widest = std::max(widest, Saturate(line.Total));
+          line = Sum{};
+          lineMeasured = false;
+        } else {
+          line.Add(advances[static_cast<unsigned char>(c)], 1, overhang);
+          lineMeasured = true;
+          lastLineRun = run;
+        }
+        ++pos;
         continue;
       }
-      const int advance = font != nullptr ? font->Advance(static_cast<unsigned char>(c)) : 0;
-      line.Add(advance, overhang);
-      lineMeasured = true;
-      lastLineRun = run;
-      if (c == ' ' || c == ImageChar) {
-        if (inWord) endWord(overhang);
-      } else {
-        word.Add(advance, overhang);
-        inWord = true;
-        lastWordRun = run;
-      }
+      // The word's characters up to a separator, the run's end or the end of either open piece.
+      const int limit = std::min(runEnd, pos + NoNextObject - std::max(line.Length, word.Length));
+      long long width = 0;
+      int end = pos;
+      do {
+        width += advances[static_cast<unsigned char>(Text[static_cast<size_t>(end)])];
+        ++end;
+      } while (end < limit && !separates(Text[static_cast<size_t>(end)]));
+      line.Add(width, end - pos, overhang);
+      word.Add(width, end - pos, overhang);
+      lineMeasured = inWord = true;
+      lastLineRun = lastWordRun = run;
+      pos = end;
     }
     line.Close(overhang);
     word.Close(overhang);
   }
-  if (inWord) endWord(0);
-  endLine(0);
+  if (inWord) narrowest = std::max(narrowest, Saturate(word.Total));
+  if (lineMeasured) widest = std::max(widest, Saturate(line.Total));
   maxWidth = widest;
   minWidth = narrowest;
   // The canvas ends in the font that measuring every line and then every word would leave.
