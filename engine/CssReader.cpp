@@ -497,6 +497,7 @@ class SheetReader {
 
 void ParseStyleSheet(TStyleList& sheet, char& currentChar, const StyleCharReader& reader,
                      const std::string& basePath, const StyleCharReader& peek) {
+  TStyleList::TAddingRules adding(sheet);
   SheetReader r(sheet, reader, basePath, peek);
   currentChar = AnsiUpperChar(r.Parse(currentChar));
 }

@@ -155,7 +155,13 @@ void TFontObj::SetLink(const TUrlTarget& link) {
 std::string TFontObj::LinkUrl() const { return UrlTarget().Url; }
 
 TFontList::TFontList(TSection* section, const TFontList& source) {
-  for (const TFontObj* run : source) Add(new TFontObj(section, *run));
+  FRuns.reserve(source.FRuns.size());
+  for (const TFontObj& run : source.FRuns) FRuns.emplace_back(section, run);
+}
+
+TFontObj* TFontList::Items(int index) const {
+  if (index < 0 || index >= Count()) throw EListError("List index out of bounds");
+  return Run(static_cast<size_t>(index));
 }
 
 TFontObj* TFontList::FontObjAt(int pos, int& index) const {
@@ -165,10 +171,9 @@ TFontObj* TFontList::FontObjAt(int pos, int& index) const {
   }
   // The runs are in increasing order of Pos: the run in force is the one before the first run
   // that starts after the position (the first run for a position before every start).
-  auto after = std::upper_bound(FItems.begin(), FItems.end(), pos,
-                                [](int p, const TFontObj* run) { return p < run->Pos; });
-  index = after == FItems.begin() ? 0 : static_cast<int>(after - FItems.begin()) - 1;
-  return FItems[static_cast<size_t>(index)];
+  auto after = std::upper_bound(FRuns.begin(), FRuns.end(), pos, [](int p, const TFontObj& run) { return p < run.Pos; });
+  index = after == FRuns.begin() ? 0 : static_cast<int>(after - FRuns.begin()) - 1;
+  return Run(static_cast<size_t>(index));
 }
 
 const TMyFont* TFontList::FontAt(int pos, int& overhang) const {
@@ -178,8 +183,7 @@ const TMyFont* TFontList::FontAt(int pos, int& overhang) const {
 }
 
 int TFontList::RunLength(int pos, int sectionLength) const {
-  auto next = std::upper_bound(FItems.begin(), FItems.end(), pos,
-                               [](int p, const TFontObj* run) { return p < run->Pos; });
-  if (next == FItems.end()) return sectionLength - pos;
-  return (*next)->Pos - pos;
+  auto next = std::upper_bound(FRuns.begin(), FRuns.end(), pos, [](int p, const TFontObj& run) { return p < run.Pos; });
+  if (next == FRuns.end()) return sectionLength - pos;
+  return next->Pos - pos;
 }

@@ -2,10 +2,15 @@
 // none, with the metrics of their shared font for line breaking and painting; a section's runs form its font list.
 #pragma once
 
+#include <algorithm>
+#include <compare>
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "engine/HtmlUtils.h"
 #include "engine/StyleBase.h"
@@ -40,6 +45,9 @@ class TFontObj {
   TFontObj(TSection* section, const TFontObj& source);
   TFontObj(const TFontObj&) = delete;
   TFontObj& operator=(const TFontObj&) = delete;
+  // A font list moves its runs when its array grows.
+  TFontObj(TFontObj&&) noexcept = default;
+  TFontObj& operator=(TFontObj&&) noexcept = default;
   ~TFontObj();
 
   // Creates the four link-state descriptions when there are none, each starting as the run's
@@ -97,13 +105,75 @@ class TFontObj {
   TSharedRef<TUrlTarget> FLink;
 };
 
-// The runs of one section in increasing order of Pos, owned. The first run starts at 0 and no two
-// runs start at the same position.
-class TFontList : public TFreeList<TFontObj> {
+// The runs of one section in increasing order of Pos, held in one array. The first run starts at
+// 0 and no two runs start at the same position. The runs are handed out as pointers, as a list of
+// them would; adding a run or dropping spare room may move them (the owning section keeps the
+// document's pointers to them up to date, see TSection).
+class TFontList {
  public:
+  // Steps through the runs, giving each as a pointer.
+  class Iterator {
+   public:
+    using iterator_category = std::random_access_iterator_tag;
+    using value_type = TFontObj*;
+    using difference_type = std::ptrdiff_t;
+    using pointer = TFontObj**;
+    using reference = TFontObj*;
+    Iterator() = default;
+    explicit Iterator(TFontObj* run) : FRun(run) {}
+    TFontObj* operator*() const { return FRun; }
+    TFontObj* operator[](difference_type n) const { return FRun + n; }
+    Iterator& operator++() {
+      ++FRun;
+      return *this;
+    }
+    Iterator operator++(int) { return Iterator(FRun++); }
+    Iterator& operator--() {
+      --FRun;
+      return *this;
+    }
+    Iterator& operator+=(difference_type n) {
+      FRun += n;
+      return *this;
+    }
+    Iterator operator+(difference_type n) const { return Iterator(FRun + n); }
+    Iterator operator-(difference_type n) const { return Iterator(FRun - n); }
+    difference_type operator-(const Iterator& other) const { return FRun - other.FRun; }
+    friend bool operator==(const Iterator&, const Iterator&) = default;
+    friend auto operator<=>(const Iterator&, const Iterator&) = default;
+
+   private:
+    TFontObj* FRun = nullptr;
+  };
+
   TFontList() = default;
   // A copy of every run of the source, for a printing copy of a section.
   TFontList(TSection* section, const TFontList& source);
+  TFontList(const TFontList&) = delete;
+  TFontList& operator=(const TFontList&) = delete;
+
+  int Count() const { return static_cast<int>(FRuns.size()); }
+  bool Empty() const { return FRuns.empty(); }
+  // The run at the index; an index out of range raises EListError.
+  TFontObj* Items(int index) const;
+  TFontObj* operator[](int index) const { return Items(index); }
+  TFontObj* First() const { return Empty() ? nullptr : Run(0); }
+  TFontObj* Last() const { return Empty() ? nullptr : Run(FRuns.size() - 1); }
+  Iterator begin() const { return Iterator(Empty() ? nullptr : Run(0)); }
+  Iterator end() const { return begin() + static_cast<std::ptrdiff_t>(FRuns.size()); }
+  // Appends a run made from the arguments (a TFontObj's) and answers it. A long list grows by an
+  // eighth at a time, so that the old and the new array held together while the runs move stay
+  // little more than twice the runs.
+  template <class... Args>
+  TFontObj& Emplace(Args&&... args) {
+    if (FRuns.size() == FRuns.capacity()) {
+      const size_t n = FRuns.size();
+      FRuns.reserve(n < 64 ? std::max<size_t>(1, 2 * n) : n + n / 8);
+    }
+    return FRuns.emplace_back(std::forward<Args>(args)...);
+  }
+  // Drops the spare room of the array.
+  void ShrinkToFit() { FRuns.shrink_to_fit(); }
 
   // The font of the run in force at the position, and that run's overhang.
   const TMyFont* FontAt(int pos, int& overhang) const;
@@ -117,6 +187,10 @@ class TFontList : public TFreeList<TFontObj> {
     int index;
     return FontObjAt(pos, index);
   }
+
+ private:
+  TFontObj* Run(size_t index) const { return const_cast<TFontObj*>(&FRuns[index]); }
+  std::vector<TFontObj> FRuns;
 };
 
 // Answers FontObjAt and RunLength for positions asked in (mostly) increasing order, as layout asks

@@ -62,7 +62,10 @@ TBlock::TBlock(TSectionList* owner, TProperties& props, TCellBasic* parentCell)
 
 TBlock::TBlock(TSectionList* owner, TProperties& props, TCellBasic* parentCell, unsigned options)
     : TSectionBase(owner), ContentCell(owner) {
-  ContentCell->OwnersTag = props.Tag;
+  if (owner != nullptr)
+    ContentCell->OwnersTag.Share(owner->TagNames.Intern(props.Tag));
+  else
+    ContentCell->OwnersTag = props.Tag;
   ::BoxProps values;
   props.CopyBoxProps(values);
   BoxProps = ShareBoxProps(owner != nullptr ? &owner->BoxPropsPool : nullptr, values);
@@ -164,7 +167,7 @@ void TBlock::CollapseMargins(const TCellBasic* parentCell) {
   if (previous == nullptr) {
     // A block that starts its cell drops the paragraph spacing, except at the start of the
     // document or the body.
-    const std::string tag = parentCell != nullptr ? parentCell->OwnersTag : std::string();
+    const std::string tag = parentCell != nullptr ? parentCell->OwnersTag.str() : std::string();
     if (topAuto && tag != "default" && tag != "body") top = 0;
     return;
   }

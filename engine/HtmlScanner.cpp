@@ -851,20 +851,32 @@ void NextToken() {
 // ---------------------------------------------------------------------------------------------
 // Tag names
 
-std::string TagNameOfSymbol(HtmlSymbol symbol) {
-  for (size_t row = 0; row < std::size(TagTable); ++row)
-    if (TagTable[row].Start == symbol) return LowerTagName(row);
-  return {};
+namespace {
+// By each symbol's first row in the tag table: its name as a start symbol and as an end symbol
+// (the rows with an end tag only; empty for a symbol that names no tag), and the end symbol of a
+// start symbol (HtmlSy for none).
+struct SymbolNames {
+  std::array<std::string, 256> Start, End;
+  std::array<HtmlSymbol, 256> EndOf;
+  SymbolNames() {
+    EndOf.fill(HtmlSy);
+    for (size_t row = std::size(TagTable); row-- > 0;) {
+      Start[TagTable[row].Start] = LowerTagName(row);
+      if (row < TagsWithEnd) {
+        End[TagTable[row].End] = LowerTagName(row);
+        EndOf[TagTable[row].Start] = TagTable[row].End;
+      }
+    }
+  }
+};
+const SymbolNames& NamesOfSymbols() {
+  static const SymbolNames names;
+  return names;
 }
+}  // namespace
 
-std::string TagNameOfEndSymbol(HtmlSymbol symbol) {
-  for (size_t row = 0; row < TagsWithEnd; ++row)
-    if (TagTable[row].End == symbol) return LowerTagName(row);
-  return {};
-}
+const std::string& TagNameOfSymbol(HtmlSymbol symbol) { return NamesOfSymbols().Start[symbol]; }
 
-HtmlSymbol EndSymbolOf(HtmlSymbol symbol) {
-  for (int row = 0; row < TagsWithEnd; ++row)
-    if (TagTable[row].Start == symbol) return TagTable[row].End;
-  return HtmlSy;
-}
+const std::string& TagNameOfEndSymbol(HtmlSymbol symbol) { return NamesOfSymbols().End[symbol]; }
+
+HtmlSymbol EndSymbolOf(HtmlSymbol symbol) { return NamesOfSymbols().EndOf[symbol]; }

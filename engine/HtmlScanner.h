@@ -160,7 +160,7 @@ void SkipBlanks();
 void NextToken();
 
 // The lower-case tag name of a start symbol or an end symbol, or the empty string.
-std::string TagNameOfSymbol(HtmlSymbol symbol);
-std::string TagNameOfEndSymbol(HtmlSymbol symbol);
+const std::string& TagNameOfSymbol(HtmlSymbol symbol);
+const std::string& TagNameOfEndSymbol(HtmlSymbol symbol);
 // The end symbol of a start symbol, 0 for a tag without one.
 HtmlSymbol EndSymbolOf(HtmlSymbol symbol);

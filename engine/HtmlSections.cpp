@@ -372,7 +372,7 @@ TCell::TCell(TSectionList* owner, const TCell& source)
 
 TCell::~TCell() = default;
 
-int TCell::LayOutAll(TCanvas& canvas, int y, int width, int availHeight, int& maxWidth, int& curs) {
+int TCellBasic::LayOutWithinEdges(TCanvas& canvas, int y, int width, int availHeight, int& maxWidth, int& curs) {
   IMgr->Clear();
   IMgr->ResetEdges(0, width);
   IMgr->Width = width;
@@ -384,6 +384,10 @@ int TCell::LayOutAll(TCanvas& canvas, int y, int width, int availHeight, int& ma
   const int floatBottom = IMgr->LowestFloatBottom();
   IMgr->CurrentOwner = savedOwner;
   return MaxOfTwo(height, Saturate(0LL + floatBottom - YValue));
+}
+
+int TCell::LayOutAll(TCanvas& canvas, int y, int width, int availHeight, int& maxWidth, int& curs) {
+  return LayOutWithinEdges(canvas, y, width, availHeight, maxWidth, curs);
 }
 
 int TCell::PaintAll(TCanvas& canvas, const TRect& clip, int clipWidth, int x, int y, int cbx, int cby) {

@@ -5,11 +5,13 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/HtmlBase.h"
 #include "engine/HtmlUtils.h"
 #include "engine/IndentManager.h"
+#include "engine/StyleTypes.h"
 #include "platform/Classes.h"
 #include "platform/Graphics.h"
 #include "platform/Types.h"
@@ -147,6 +149,28 @@ class TSectionBase : public TIDObject {
 // the bytes (cp1252) written as UTF-8.
 std::string DumpQuoted(const std::string& text);
 
+// A tag name as a cell keeps it: one copy of each distinct name, shared by the document's cells
+// (Share), or a copy of its own when assigned. It reads as the std::string it holds.
+class TTagName {
+ public:
+  TTagName& operator=(std::string_view name) {
+    FName = name.empty() ? nullptr : TSharedRef<std::string>::Make(name);
+    return *this;
+  }
+  void Share(TSharedRef<std::string> name) { FName = std::move(name); }
+  const std::string& str() const { return FName ? *FName : Empty(); }
+  operator const std::string&() const { return str(); }
+  bool empty() const { return str().empty(); }
+  friend bool operator==(const TTagName& a, std::string_view b) { return std::string_view(a.str()) == b; }
+
+ private:
+  static const std::string& Empty() {
+    static const std::string none;
+    return none;
+  }
+  TSharedRef<std::string> FName;
+};
+
 // An ordered list of sections, owned, laid out one under another.
 class TCellBasic : public TFreeList<TSectionBase> {
  public:
@@ -178,6 +202,9 @@ class TCellBasic : public TFreeList<TSectionBase> {
   // where floats decide the X of a table block; nothing when the paint hands what the latest did.
   int PaintSections(const TList<TSectionBase>& order, TCanvas& canvas, const TRect& clip, IndentManager& imgr, int x,
                     int y, int cbx, int cby);
+  // LayOutAll for a cell whose own edges bound its content (the root, table cells): IMgr cleared
+  // and set to the width, the floats' bottom counted in the height.
+  int LayOutWithinEdges(TCanvas& canvas, int y, int width, int availHeight, int& maxWidth, int& curs);
   // PlaceUnpainted for every section of order, remembered as this cell's latest paint.
   void PlaceSections(const TList<TSectionBase>& order, IndentManager& imgr, int x, int cbx, int cby);
 
@@ -201,7 +228,7 @@ class TCellBasic : public TFreeList<TSectionBase> {
   int InFlowBottom = 0;  // lowest bottom of the in-flow children (LayOutBlockCell)
   int DrawTop = 0;
   int DrawBot = 0;
-  std::string OwnersTag;  // tag of the element whose box holds the content; empty for the root
+  TTagName OwnersTag;  // tag of the element whose box holds the content; empty for the root
 
   // What the latest paint of the cell handed its sections: the layout pass, X, container origin,
   // the indent manager's left offset and whether it held floats then.

@@ -150,41 +150,71 @@ void FillLessCutOuts(TCanvas& canvas, const TRect& area, const std::vector<TRect
 
 TCellContents::~TCellContents() = default;
 
-bool TCellContents::PlainText() const {
-  for (const TSectionBase* section : *this) {
-    if (typeid(*section) != typeid(TSection)) return false;
-    const auto* text = static_cast<const TSection*>(section);
-    if (!text->Images().Empty() || !text->PlacedControls().Empty()) return false;
-  }
-  return true;
+namespace {
+
+// A text section whose layout depends on nothing but its top, width and first position.
+bool PlainTextSection(const TSectionBase& section) {
+  if (typeid(section) != typeid(TSection)) return false;
+  const auto& text = static_cast<const TSection&>(section);
+  return text.Images().Empty() && text.PlacedControls().Empty();
 }
 
-IndentManager& TCellContents::Indents() {
-  if (!FOwnIndents && OwnerList != nullptr && PlainText()) return OwnerList->PlainCellIndents;
-  if (!FOwnIndents) FOwnIndents = std::make_unique<IndentManager>();
-  return *FOwnIndents;
+}  // namespace
+
+bool TCellContents::PlainText() const {
+  return std::all_of(begin(), end(), [](const TSectionBase* section) { return PlainTextSection(*section); });
 }
+
+bool TCellContents::LeavesNoIndents() const {
+  return std::all_of(begin(), end(), [](const TSectionBase* section) {
+    if (typeid(*section) != typeid(TTableBlock)) return PlainTextSection(*section);
+    const auto& block = static_cast<const TTableBlock&>(*section);
+    return !Floats(block.FloatKind) && block.Position == PosStatic;
+  });
+}
+
+// The indent manager of one layout or paint of the contents, in IMgr while it lasts: the
+// document's for the depth, for contents that leave no indent behind, else the cell's own.
+class TCellContents::TLentIndents {
+ public:
+  explicit TLentIndents(TCellContents& cell) : FRoot(cell.OwnerList) {
+    if (cell.FOwnIndents == nullptr && FRoot != nullptr && cell.LeavesNoIndents()) {
+      std::vector<std::unique_ptr<IndentManager>>& lent = FRoot->CellIndents;
+      const auto depth = static_cast<size_t>(FRoot->CellIndentsInUse);
+      if (lent.size() <= depth) lent.push_back(std::make_unique<IndentManager>());
+      ++FRoot->CellIndentsInUse;
+      FLent = true;
+      cell.IMgr = lent[depth].get();
+      return;
+    }
+    if (cell.FOwnIndents == nullptr) cell.FOwnIndents = std::make_unique<IndentManager>();
+    cell.IMgr = cell.FOwnIndents.get();
+  }
+  ~TLentIndents() {
+    if (FLent) --FRoot->CellIndentsInUse;
+  }
+  TLentIndents(const TLentIndents&) = delete;
+  TLentIndents& operator=(const TLentIndents&) = delete;
+  bool Lent() const { return FLent; }
+
+ private:
+  TSectionList* FRoot;
+  bool FLent = false;
+};
 
 int TCellContents::LayOutAll(TCanvas& canvas, int y, int width, int availHeight, int& maxWidth, int& curs) {
-  IMgr = &Indents();
+  const TLentIndents lent(*this);
   FWidth = width;
-  IMgr->Clear();
-  IMgr->ResetEdges(0, width);
-  IMgr->Width = width;
-  const TIndentOwner savedOwner = IMgr->CurrentOwner;
-  IMgr->CurrentOwner = this;
-  IMgr->SetCellEdges(this, y, width);
-  const int height = TCellBasic::LayOutAll(canvas, y, width, availHeight, maxWidth, curs);
-  IMgr->SetCellEdges(nullptr, 0, 0);
-  const int floatBottom = IMgr->LowestFloatBottom();
-  IMgr->CurrentOwner = savedOwner;
-  return MaxOfTwo(height, Saturate(0LL + floatBottom - YValue));
+  return LayOutWithinEdges(canvas, y, width, availHeight, maxWidth, curs);
 }
 
 int TCellContents::PaintAll(TCanvas& canvas, const TRect& clip, int clipWidth, int x, int y, int cbx, int cby) {
-  if (IMgr == nullptr) IMgr = &Indents();
-  // A borrowed manager holds what the cell laid out last; only its width is the cell's own.
-  if (IMgr != FOwnIndents.get()) IMgr->Width = FWidth;
+  const TLentIndents lent(*this);
+  if (lent.Lent()) {
+    // As the cell's latest layout left it: no indent, no owner, the cell's width.
+    IMgr->Clear();
+    IMgr->Width = FWidth;
+  }
   IMgr->ResetEdges(x, Saturate(0LL + x + IMgr->Width));
   IMgr->ClipWidth = clipWidth;
   CellTop = y;

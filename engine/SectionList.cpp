@@ -131,6 +131,7 @@ void TSectionList::ClearDocument() {
   RunFonts.Clear();
   LinkLooks.Clear();
   LatestLink = nullptr;
+  TagNames.Clear();
   PanelList.Clear();
   DrawList.Clear();
   FirstLineHook = nullptr;

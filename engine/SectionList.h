@@ -131,9 +131,10 @@ class TSectionList : public TCell, public TObject {
   unsigned SizeChanges = 0;
   // Counts the changes of what paints hand the sections of a cell (TCellBasic::PlacedStamp).
   unsigned PlaceStamps = 0;
-  // Lent to table cells of plain text for each layout and paint: such contents leave no indent in
-  // it and keep no hold on it, so they need no indent manager of their own.
-  IndentManager PlainCellIndents;
+  // Lent to the contents of table cells that leave no indent behind, for each of their layouts and
+  // paints: one for each depth of such contents inside one another, the same at both.
+  std::vector<std::unique_ptr<IndentManager>> CellIndents;
+  int CellIndentsInUse = 0;
   TFreeList<TMapItem> MapList;
   std::unique_ptr<TTimer> AnimationTimer;
   TList<TFormControlObj> FormControlList;  // every form control, in order of creation; not owned
@@ -144,6 +145,8 @@ class TSectionList : public TCell, public TObject {
   TFontPool RunFonts;                               // the fonts that the document's text runs share
   TLinkLookPool LinkLooks;                          // the link looks that its link runs share
   TSharedRef<TUrlTarget> LatestLink;                // the link its runs took last, shared with a run of an equal one
+  // The tag names that its cells share.
+  TInternPool<std::string, std::hash<std::string>, std::equal_to<std::string>, TSharedRef<std::string>> TagNames;
   TFontObj* HoverFont = nullptr;                    // the link run under the mouse
   bool HoverActive = false;                         // hover looks are shown
   TImageObj* HoverImage = nullptr;                  // the image under the mouse

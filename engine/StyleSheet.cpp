@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <memory>
 #include <string_view>
 
@@ -41,6 +42,9 @@ int TStyleList::AddObject(std::string key, TObject* rule) {
 }
 
 void TStyleList::Clear() {
+  for (const Item& item : FWaiting) delete item.Obj;
+  FWaiting.clear();
+  FWaitingByKey.clear();
   for (const Item& item : FItems) delete item.Obj;
   TStringList::Clear();
   Changed();
@@ -58,6 +62,33 @@ void TStyleList::Delete(int index) {
 
 TProperties* TStyleList::RuleAt(int index) const { return dynamic_cast<TProperties*>(Objects(index)); }
 
+TProperties* TStyleList::FindRule(const std::string& key) {
+  if (!FWaitingByKey.empty())
+    if (auto it = FWaitingByKey.find(AnsiLowerCase(key)); it != FWaitingByKey.end()) return it->second;
+  int at;
+  return Find(key, at) ? RuleAt(at) : nullptr;
+}
+
+void TStyleList::AddWaitingRules() {
+  if (FWaiting.empty()) return;
+  auto before = [](const Item& a, const Item& b) { return AnsiCompareText(a.Str, b.Str) < 0; };
+  // No two keys are equal ignoring case, so the sorted merge is the order insertion gives.
+  std::sort(FWaiting.begin(), FWaiting.end(), before);
+  std::vector<Item> merged;
+  merged.reserve(FItems.size() + FWaiting.size());
+  std::merge(std::make_move_iterator(FItems.begin()), std::make_move_iterator(FItems.end()),
+             std::make_move_iterator(FWaiting.begin()), std::make_move_iterator(FWaiting.end()),
+             std::back_inserter(merged), before);
+  FItems = std::move(merged);
+  FWaiting.clear();
+  FWaitingByKey.clear();
+  Changed();
+}
+
+TStyleList::TAddingRules::~TAddingRules() {
+  if (--FList.FAddingDepth == 0) FList.AddWaitingRules();
+}
+
 TProperties* TStyleList::NewRule(const std::string& key) {
   auto* rule = new TProperties;
   AddObject(key, rule);
@@ -69,8 +100,7 @@ void TStyleList::AddRuleProperty(const std::string& key, const std::string& name
   PropertyIndex index;
   if (!LookUpPropertyIndex(name, index)) return;
   Changed();
-  int at;
-  TProperties* rule = Find(key, at) ? RuleAt(at) : nullptr;
+  TProperties* rule = FindRule(key);
   std::unique_ptr<TProperties> fresh;
   if (!rule) {
     fresh = std::make_unique<TProperties>();
@@ -115,7 +145,13 @@ void TStyleList::AddRuleProperty(const std::string& key, const std::string& name
       rule->Props[index] = value;
       break;
   }
-  if (fresh) AddObject(key, fresh.release());
+  if (fresh && FAddingDepth > 0) {
+    fresh->Tag = key;
+    FWaitingByKey.emplace(AnsiLowerCase(key), fresh.get());
+    FWaiting.push_back(Item{key, fresh.release()});
+  } else if (fresh) {
+    AddObject(key, fresh.release());
+  }
   if (key.find(":hover") != std::string::npos) TurnHoverOn(SectionList);
 }
 
@@ -129,9 +165,7 @@ TProperties* TStyleList::AddRuleCopy(const std::string& key, const TProperties& 
 
 void TStyleList::SetPseudoColor(const std::string& pseudo, TColor color) {
   Changed();
-  int at;
-  if (Find("::" + pseudo, at))
-    if (TProperties* rule = RuleAt(at)) rule->Props[PropertyIndex::Color] = PropValue(color);
+  if (TProperties* rule = FindRule("::" + pseudo)) rule->Props[PropertyIndex::Color] = PropValue(color);
 }
 
 std::string TStyleList::NextDescendantNumber() { return IntToStr(DescendantCounter++); }
@@ -845,12 +879,18 @@ void AppendValue(std::string& key, const PropValue& v) {
 // inherit from the link, its selector parts and, when the sheet has descendant rules, the parts of
 // the open elements below the temporary sets. Their font descriptions read nothing else.
 std::string LinkContextKey(const TProperties& link, TStyleList& styles, int stackIndex) {
+  static const std::vector<int> inherited = [] {
+    std::vector<int> indexes;
+    for (int i = 0; i < PropertyCount; ++i)
+      if (IsInheritedProperty(i)) indexes.push_back(i);
+    return indexes;
+  }();
   std::string key;
+  key.reserve(256);  // the usual key fits, made without growing
   AppendText(key, link.Tag);
   AppendText(key, link.Class);
   AppendText(key, link.ID);
-  for (int i = 0; i < PropertyCount; ++i)
-    if (IsInheritedProperty(i)) AppendValue(key, link.Props[i]);
+  for (int i : inherited) AppendValue(key, link.Props[i]);
   AppendBytes(key, &link.TextBackground, sizeof link.TextBackground);
   AppendBytes(key, &link.Charset, sizeof link.Charset);
   // The open elements matter only through descendant rules whose own word may fit the visited or

@@ -52,6 +52,21 @@ class TStyleList : public TStringList {
   void Delete(int index) override;
 
   TProperties* RuleAt(int index) const;
+  // While one lives, the rules that AddRuleProperty makes for keys new to the list wait aside and
+  // join the sorted list together when the last one goes, in the places one-by-one insertion would
+  // have given them: a sheet of many rules would otherwise insert each into the middle of the list.
+  // Rules waiting are found by AddRuleProperty and SetPseudoColor as if they were in the list;
+  // nothing else may read the list meanwhile.
+  class TAddingRules {
+   public:
+    explicit TAddingRules(TStyleList& list) : FList(list) { ++FList.FAddingDepth; }
+    ~TAddingRules();
+    TAddingRules(const TAddingRules&) = delete;
+    TAddingRules& operator=(const TAddingRules&) = delete;
+
+   private:
+    TStyleList& FList;
+  };
   // Adds or changes one property of the rule for key.
   void AddRuleProperty(const std::string& key, const std::string& name, const std::string& value);
   // A new rule with the 42 values of rule, added under key.
@@ -104,6 +119,10 @@ class TStyleList : public TStringList {
 
  private:
   TProperties* NewRule(const std::string& key);
+  // The rule that Find gives for key, or one waiting under a key equal to it ignoring case.
+  TProperties* FindRule(const std::string& key);
+  // Puts the waiting rules into the list.
+  void AddWaitingRules();
   void Changed() {
     FFactsStale = true;
     LinkLooksByContext.clear();
@@ -114,6 +133,9 @@ class TStyleList : public TStringList {
   std::vector<KeyFacts> FFacts;
   bool FFactsStale = true;
   bool FHasDescendantKeys = false;
+  int FAddingDepth = 0;
+  std::vector<Item> FWaiting;  // keys distinct from each other and from the list's, ignoring case
+  std::unordered_map<std::string, TProperties*> FWaitingByKey;  // by the key in lower case
 };
 
 // One word of a descendant key.

@@ -425,7 +425,7 @@ size_t BoxPropsHash::operator()(const BoxProps& values) const {
 }
 
 TSharedBoxProps ShareBoxProps(TBoxPropsPool* pool, const BoxProps& values) {
-  return TSharedBoxProps(pool != nullptr ? pool->Intern(values) : std::make_shared<const BoxProps>(values));
+  return TSharedBoxProps(pool != nullptr ? pool->Intern(values) : TSharedRef<BoxProps>::Make(values));
 }
 
 void TProperties::CopyBoxProps(BoxProps& values) const {

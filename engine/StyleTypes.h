@@ -228,21 +228,6 @@ inline constexpr int LeftE = BoxEntry(PropertyIndex::Left);
 using BoxProps = std::array<PropValue, BoxEntryCount>;
 using BoxEdges = std::array<int32_t, BoxEntryCount>;
 
-// The box values of one box, shared with every box of the document that has the same values: a
-// box holds them through a pointer, so that a long run of equal paragraphs, items or cells keeps
-// one copy. The values never change once shared: a box that needs other values shares another set.
-class TSharedBoxProps {
- public:
-  TSharedBoxProps() = default;
-  explicit TSharedBoxProps(std::shared_ptr<const BoxProps> values) : FValues(std::move(values)) {}
-  const PropValue& operator[](int entry) const { return (*FValues)[static_cast<size_t>(entry)]; }
-  operator const BoxProps&() const { return *FValues; }
-  const BoxProps& Values() const { return *FValues; }
-
- private:
-  std::shared_ptr<const BoxProps> FValues;
-};
-
 // A counted reference to one value that several objects share and none changes: the count sits
 // beside the value, so the reference is one pointer. Empty when default-made.
 template <class T>
@@ -293,31 +278,36 @@ template <class T, class Hash, class Equal = std::equal_to<T>, class Ref = std::
 class TInternPool {
  public:
   Ref Intern(std::unique_ptr<T> value) {
+    if (FLast && Equal{}(*FLast, *value)) return FLast;
     const size_t hash = Hash{}(*value);
-    if (Ref kept = Find(hash, *value)) return kept;
+    if (Ref kept = Find(hash, *value)) return FLast = kept;
     Ref shared;
     if constexpr (std::is_same_v<Ref, std::shared_ptr<T>>)
       shared = std::move(value);
     else
       shared = Ref::Make(std::move(*value));
     FEntries.emplace(hash, shared);
-    return shared;
+    return FLast = shared;
   }
   // Makes a value from the key (a copy of it, or a T built from it) only when no value equal to
   // the key is kept.
   template <class Key>
   Ref Intern(const Key& key) {
+    if (FLast && Equal{}(*FLast, key)) return FLast;
     const size_t hash = Hash{}(key);
-    if (Ref kept = Find(hash, key)) return kept;
+    if (Ref kept = Find(hash, key)) return FLast = kept;
     Ref shared;
     if constexpr (std::is_same_v<Ref, std::shared_ptr<T>>)
       shared = std::make_shared<T>(key);
     else
       shared = Ref::Make(key);
     FEntries.emplace(hash, shared);
-    return shared;
+    return FLast = shared;
   }
-  void Clear() { FEntries.clear(); }
+  void Clear() {
+    FEntries.clear();
+    FLast = nullptr;
+  }
 
  private:
   template <class Key>
@@ -328,13 +318,29 @@ class TInternPool {
     return nullptr;
   }
   std::unordered_multimap<size_t, Ref> FEntries;
+  Ref FLast;  // the value answered last: neighbours often share one, so it is tried first
+};
+
+// The box values of one box, shared with every box of the document that has the same values: a
+// box holds them through a pointer, so that a long run of equal paragraphs, items or cells keeps
+// one copy. The values never change once shared: a box that needs other values shares another set.
+class TSharedBoxProps {
+ public:
+  TSharedBoxProps() = default;
+  explicit TSharedBoxProps(TSharedRef<BoxProps> values) : FValues(std::move(values)) {}
+  const PropValue& operator[](int entry) const { return (*FValues)[static_cast<size_t>(entry)]; }
+  operator const BoxProps&() const { return *FValues; }
+  const BoxProps& Values() const { return *FValues; }
+
+ private:
+  TSharedRef<BoxProps> FValues;
 };
 
 struct BoxPropsHash {
   size_t operator()(const BoxProps& values) const;
 };
 // A document's one copy of each distinct set of box values.
-using TBoxPropsPool = TInternPool<BoxProps, BoxPropsHash>;
+using TBoxPropsPool = TInternPool<BoxProps, BoxPropsHash, std::equal_to<BoxProps>, TSharedRef<BoxProps>>;
 // Values shared through pool, or held alone without one.
 TSharedBoxProps ShareBoxProps(TBoxPropsPool* pool, const BoxProps& values);
 

@@ -42,8 +42,7 @@ TSection::TSection(TSectionList* owner, TAttributeList* attributes, TProperties&
                    TCellBasic*)
     : TSectionBase(owner) {
   SubSupState = 0;
-  auto* run = new TFontObj(this, props.Font(), 0);
-  Fonts.Add(run);
+  TFontObj* run = &AddRun(props.Font(), 0);
   if (link && !link->Url.empty()) {
     MakeLinkRun(*run, props);
     run->SetLink(*link);
@@ -73,11 +72,11 @@ TSection::TSection(TSectionList* owner, TAttributeList* attributes, TProperties&
 
 TSection::TSection(TSectionList* owner, const TSection& source)
     : TSectionBase(owner, source),
+      LineHeightPx(source.LineHeightPx),
       Text(source.Text),
       Fonts(this, source.Fonts),
       TextAlign(source.TextAlign),
-      ClearKind(source.ClearKind),
-      LineHeightPx(source.LineHeightPx) {
+      ClearKind(source.ClearKind) {
   Len = source.Len;
   if (source.FExtras && !(source.Images().Empty() && source.PlacedControls().Empty()))
     FExtras = std::make_unique<SectionExtras>(owner, *source.FExtras);
@@ -223,12 +222,12 @@ void TSection::GrowIndexBuffer(int capacity) {
 }
 
 void TSourceRuns::Assign(const std::vector<IndexObj>& runs) {
-  FCount = static_cast<uint32_t>(runs.size());
-  FOne = FCount == 1 ? runs[0] : IndexObj{};
   FMany.reset();
-  if (FCount > 1) {
+  FOne = runs.size() == 1 ? runs[0] : IndexObj{-1, 0};
+  if (runs.size() > 1) {
     FMany = std::make_unique_for_overwrite<IndexObj[]>(runs.size());
     std::copy(runs.begin(), runs.end(), FMany.get());
+    FOne.Index = static_cast<int>(runs.size());
   }
 }
 
@@ -251,6 +250,7 @@ void TSection::PackSourceIndex() {
   }
   SourceRuns.Assign(runs);
   Text.shrink_to_fit();
+  ShrinkRuns();
 }
 
 TFontObj* TSection::NewRunAtEnd(TProperties& props) {
@@ -259,9 +259,44 @@ TFontObj* TSection::NewRunAtEnd(TProperties& props) {
     last->ReplaceFont(props.Font());
     return last;
   }
-  auto* run = new TFontObj(this, props.Font(), Len);
-  Fonts.Add(run);
+  return &AddRun(props.Font(), Len);
+}
+
+TFontObj& TSection::AddRun(const TMyFont& font, int pos) {
+  const TFontObj* before = Fonts.First();
+  const int count = Fonts.Count();
+  TFontObj& run = Fonts.Emplace(this, font, pos);
+  if (before != nullptr && Fonts.First() != before) RunsMoved(before, count);
   return run;
+}
+
+void TSection::ShrinkRuns() {
+  const TFontObj* before = Fonts.First();
+  Fonts.ShrinkToFit();
+  if (before != nullptr && Fonts.First() != before) RunsMoved(before, Fonts.Count());
+}
+
+void TSection::RunsMoved(const TFontObj* before, int count) {
+  // Only the addresses are compared: the old array is gone.
+  const auto from = reinterpret_cast<uintptr_t>(before);
+  const auto to = from + sizeof(TFontObj) * static_cast<size_t>(count);
+  auto moved = [&](const TFontObj* run) -> TFontObj* {
+    const auto at = reinterpret_cast<uintptr_t>(run);
+    return at >= from && at < to ? Fonts[static_cast<int>((at - from) / sizeof(TFontObj))] : nullptr;
+  };
+  if (TFontObj* run = moved(FLayoutFont)) FLayoutFont = run;
+  int linked = 0;
+  for (int i = 0; i < count; ++i) linked += Fonts[i]->InLinkList ? 1 : 0;
+  TList<TFontObj>* linkFonts = LinkFontsOf(OwnerList);
+  if (linkFonts == nullptr) return;
+  // The section's link runs were listed last: they are looked for from the end.
+  for (int i = linkFonts->Count() - 1; i >= 0 && linked > 0; --i) {
+    if (TFontObj* run = moved(linkFonts->Items(i))) {
+      linkFonts->Put(i, run);
+      --linked;
+    }
+  }
+  if (TFontObj* run = moved(OwnerList->HoverFont)) OwnerList->HoverFont = run;
 }
 
 void TSection::MakeLinkRun(TFontObj& run, TProperties& props) {
@@ -281,10 +316,10 @@ void TSection::MakeLinkRun(TFontObj& run, TProperties& props) {
 }
 
 void TSection::ChangeFont(TProperties& props) {
-  TFontObj* last = Fonts.Last();
+  const int lastIndex = Fonts.Count() - 1;
   TFontObj* run = NewRunAtEnd(props);
   // A new run carries on the link of the run before it; a replaced run keeps its own.
-  if (run != last) run->ShareLink(*last);
+  if (lastIndex >= 0 && Fonts.Count() - 1 != lastIndex) run->ShareLink(*Fonts[lastIndex]);
   if (!run->UrlTarget().Url.empty()) MakeLinkRun(*run, props);
   run->ScriptKind = static_cast<uint8_t>(SubSupState);
 }

@@ -59,20 +59,20 @@ struct IndexObj {
 // come from one stretch of source: a single run is kept in place, more in an array.
 class TSourceRuns {
  public:
-  size_t size() const { return FCount; }
-  bool empty() const { return FCount == 0; }
-  const IndexObj* begin() const { return FCount > 1 ? FMany.get() : &FOne; }
-  const IndexObj* end() const { return begin() + FCount; }
+  size_t size() const { return FMany ? static_cast<size_t>(FOne.Index) : FOne.Pos == 0 ? 1 : 0; }
+  bool empty() const { return size() == 0; }
+  const IndexObj* begin() const { return FMany ? FMany.get() : &FOne; }
+  const IndexObj* end() const { return begin() + size(); }
   const IndexObj& front() const { return *begin(); }
   const IndexObj& back() const { return *(end() - 1); }
   const IndexObj& operator[](size_t i) const { return begin()[i]; }
-  // Takes the runs.
+  // Takes the runs; the first starts at character 0.
   void Assign(const std::vector<IndexObj>& runs);
 
  private:
-  IndexObj FOne;
+  // The one run (its Pos is 0) or, with none, Pos -1; with an array, Index counts its runs.
+  IndexObj FOne{-1, 0};
   std::unique_ptr<IndexObj[]> FMany;
-  uint32_t FCount = 0;
 };
 
 // One laid-out line of a section. Its full height is SpaceBefore + TextHeight + SpaceAfter; the
@@ -212,6 +212,8 @@ class TSection : public TSectionBase {
   // The record, made on first use, to add to.
   SectionExtras& Extras();
 
+  // First, so that it can take the room the base leaves at its end.
+  int LineHeightPx = 0;               // CSS line height in pixels; 0 when none
   std::string Text;                   // the characters, markers included; Len is its length
   TFontList Fonts;                    // never empty: the first run starts at 0
   TSourceRuns SourceRuns;             // made by PackSourceIndex
@@ -219,7 +221,6 @@ class TSection : public TSectionBase {
   uint8_t TextAlign = 1;              // 1 left, 2 centre, 3 right
   uint8_t ClearKind = 0;              // 0 none, 1 left, 2 right, 3 both
   bool AnchorHolder = false;          // the target of a named anchor: kept even when empty
-  int LineHeightPx = 0;               // CSS line height in pixels; 0 when none
   int PaintX = 0;                     // the X given to the latest paint
   int CachedMinWidth = 0;
   int CachedMaxWidth = 0;
@@ -241,6 +242,12 @@ class TSection : public TSectionBase {
   // Starts a run at the current end with the font of props, or gives the font to the last run
   // when it starts there; answers the run.
   TFontObj* NewRunAtEnd(TProperties& props);
+  // Appends a run, and drops the runs' spare room; both may move the runs, which RunsMoved
+  // follows in the pointers kept to them: the document's link runs and hovered run, and the
+  // run of the latest layout.
+  TFontObj& AddRun(const TMyFont& font, int pos);
+  void ShrinkRuns();
+  void RunsMoved(const TFontObj* before, int count);
   // Gives a link run its link-state fonts and the plain link look, and lists it with the
   // document's link runs.
   void MakeLinkRun(TFontObj& run, TProperties& props);

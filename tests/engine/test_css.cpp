@@ -9,6 +9,7 @@
 #include "engine/CssReader.h"
 #include "engine/HtmlScanner.h"
 #include "engine/StyleBase.h"
+#include "platform/SysUtils.h"
 
 using P = PropertyIndex;
 
@@ -70,6 +71,42 @@ TEST_F(CssSheet, SelectorListsGiveOneRulePerKey) {
   EXPECT_EQ(Value("h1", P::Color), PropValue(0x0000FF));
   for (const char* key : {"#top", ".x:hover", "a.b#c:visited", "a:link", "h2_x", "p.note"})
     EXPECT_EQ(Value(key, P::MarginTop), PropValue("1px")) << key;
+}
+
+TEST(CssSheetOrder, ASheetsRulesTakeThePlacesAndValuesOfRulesAddedOneByOne) {
+  // Rules of a sheet join the list when the sheet ends; the list must come out as adding each
+  // rule by itself gives it: keys sorted, a later rule for a key changing the one rule, pseudo
+  // colours reaching rules of the same sheet, defaults kept where they were.
+  const std::vector<std::string> rules = {
+      "zeta { color: red }",         "P { margin-top: 3px }",          "::hover { font-weight: bold }",
+      ":link { color: #0000FF }",   ".k9, .k1, .K5 { margin-left: 2px }", "div .k1 { color: green }",
+      "zeta { font-style: italic }", ":visited { color: #123456 }",   "b { color: yellow }",
+      "div .k1 { color: navy }",     "ul li a { text-decoration: none }", ".k1 { margin-left: 4px }",
+      "::visited { color: #654321 }", "h1, zeta, mu { font-size: 9pt }"};
+  std::string whole;
+  for (const std::string& rule : rules) whole += rule + "\n";
+  TStyleList together(nullptr), apart(nullptr);
+  LoadViewerDefaults(together);
+  LoadViewerDefaults(apart);
+  ParseLinkedStyleSheet(together, whole, "");
+  for (const std::string& rule : rules) ParseLinkedStyleSheet(apart, rule, "");
+  ASSERT_EQ(Keys(together), Keys(apart));
+  for (int i = 0; i < apart.Count(); ++i) {
+    const TProperties* a = together.RuleAt(i);
+    const TProperties* b = apart.RuleAt(i);
+    ASSERT_TRUE(a && b) << apart.Strings(i);
+    EXPECT_EQ(a->Tag, b->Tag);
+    for (int p = 0; p < PropertyCount; ++p) EXPECT_EQ(a->Props[p], b->Props[p]) << apart.Strings(i) << " " << p;
+  }
+  EXPECT_EQ(RuleValue(together, ".k1", P::MarginLeft), PropValue("4px"));
+  TStyleList defaults(nullptr);
+  LoadViewerDefaults(defaults);
+  EXPECT_NE(RuleValue(together, "::hover", P::Color), RuleValue(defaults, "::hover", P::Color));
+  // A rule added outside any sheet goes to its sorted place at once.
+  together.AddRuleProperty("c", "color", "red");
+  for (int i = 1; i < together.Count(); ++i)
+    EXPECT_LE(AnsiCompareText(together.Strings(i - 1), together.Strings(i)), 0) << together.Strings(i);
+  EXPECT_EQ(RuleValue(together, "c", P::Color), PropValue(0x0000FF));
 }
 
 TEST_F(CssSheet, DescendantSelectorsGetNumberedKeys) {

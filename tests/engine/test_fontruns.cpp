@@ -186,9 +186,9 @@ TEST(FontObj, CloneShowsThePlainLinkLook) {
 
 TEST(FontList, RunInForceAndRunLength) {
   TFontList list;
-  list.Add(new TFontObj(nullptr, Font("Arial", 10), 0));
-  list.Add(new TFontObj(nullptr, Font("Arial", 12), 5));
-  list.Add(new TFontObj(nullptr, Font("Arial", 14), 9));
+  list.Emplace(nullptr, Font("Arial", 10), 0);
+  list.Emplace(nullptr, Font("Arial", 12), 5);
+  list.Emplace(nullptr, Font("Arial", 14), 9);
   const int length = 15;
   struct Case {
     int pos, index, runLength;

@@ -685,6 +685,34 @@ TEST_F(TableDocTest, HitTestsAfterARelayoutFindTheRowsWhereTheyAreNow) {
   delete link;
 }
 
+TEST_F(TableDocTest, LinksInNestedTablesAnswerWhereTheyArePainted) {
+  // Each table sits in the second cell of the one around it, so each is painted further right;
+  // the cells holding tables and those holding text lay out and paint at every depth in turn.
+  Parse("<table cellspacing=0 cellpadding=0><tr><td>aaaa<td><table cellspacing=0 cellpadding=0><tr><td>bbbb"
+        "<td><table cellspacing=0 cellpadding=0><tr><td>cccc<td><a href=\"deep.htm\">dddd</a></table></table>"
+        "<tr><td>eeee<td><table cellspacing=0 cellpadding=0><tr><td><a href=\"side.htm\">ffff</a></table></table>");
+  ASSERT_EQ(Tables.size(), 4u);
+  for (const int width : {400, 250}) {
+    Layout(width);
+    Paint();
+    auto linkAt = [&](int x, int y) {
+      TUrlTarget* link = nullptr;
+      TImageFormControlObj* control = nullptr;
+      const bool found = Root.LinkAt(Bitmap.Canvas(), x, y, link, control);
+      const std::string url = found && link != nullptr ? link->Url : std::string();
+      delete link;
+      return url;
+    };
+    ThtmlTable& deep = TableAt(2);
+    ThtmlTable& side = TableAt(3);
+    const int deepY = deep.StartY + deep.Rows.Items(0)->RowHeight / 2;
+    EXPECT_GT(deep.PaintLeft, TableAt(1).PaintLeft) << width;
+    EXPECT_EQ(linkAt(deep.PaintLeft + deep.Widths[0] + 4, deepY), "deep.htm") << width;
+    EXPECT_EQ(linkAt(deep.PaintLeft + 2, deepY), "") << width;
+    EXPECT_EQ(linkAt(side.PaintLeft + 4, side.StartY + side.Rows.Items(0)->RowHeight / 2), "side.htm") << width;
+  }
+}
+
 TEST_F(TableDocTest, PrintCopyKeepsTheGridAndDropsBackgrounds) {
   Parse("<table bgcolor=yellow bordercolor=red><tr><td bgcolor=blue rowspan=2>a<td>b<tr><td>c</table>");
   const int height = Layout();

@@ -247,6 +247,45 @@ TEST_F(TextSectionTest, FontRunsSplitAtFontAndLinkChanges) {
   EXPECT_FALSE(s->Fonts[3]->LinkStateFonts);
 }
 
+// A section's runs are held in one array that moves as it grows and when the built section
+// drops its spare room: the document's list of link runs and its hovered run follow them.
+TEST_F(TextSectionTest, LinkRunsStayListedWhenTheRunsMove) {
+  auto link = MakeLinkProps();
+  auto big = MakeLinkProps();
+  big->Props[P::FontSize] = 20.0;
+  TUrlTarget target;
+  target.Url = "many.htm";
+  target.ID = 7;
+  TUrlTarget noLink;
+  auto s = NewSection();
+  Add(*s, "a ");
+  s->ChangeFontAndTarget(HrefSy, &Root, target, *link);
+  for (int i = 0; i < 300; ++i) {
+    Add(*s, "x", 10 + 2 * i);  // every character from its own stretch of source
+    s->ChangeFont(i % 2 ? *link : *big);
+  }
+  Root.HoverFont = s->Fonts[5];
+  Add(*s, "y", 650);
+  s->ChangeFontAndTarget(AEndSy, &Root, noLink, *Props);
+  Add(*s, " b", 700);
+  s->PackSourceIndex();
+
+  ASSERT_EQ(s->Fonts.Count(), 303);
+  ASSERT_EQ(Root.LinkFonts.Count(), 301);
+  for (int i = 0; i < 301; ++i) {
+    EXPECT_EQ(Root.LinkFonts[i], s->Fonts[i + 1]) << i;
+    EXPECT_EQ(Root.LinkFonts[i]->UrlTarget().ID, 7) << i;
+  }
+  EXPECT_EQ(Root.HoverFont, s->Fonts[5]);
+  // Hover reaches every run of the link through the list.
+  s->Fonts[150]->SetLinkHover(&Root.LinkFonts, true);
+  for (int i = 1; i <= 301; ++i) EXPECT_TRUE(s->Fonts[i]->Hover) << i;
+  EXPECT_FALSE(s->Fonts[302]->Hover);
+  Root.HoverFont = nullptr;
+  s->UnlinkFonts();
+  EXPECT_EQ(Root.LinkFonts.Count(), 0);
+}
+
 TEST_F(TextSectionTest, SectionStartedInsideALinkShowsItsLook) {
   auto link = MakeLinkProps();
   TUrlTarget target;
