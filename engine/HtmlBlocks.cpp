@@ -83,7 +83,7 @@ TBlock::TBlock(TSectionList* owner, TProperties& props, TCellBasic* parentCell, 
     std::string address;
     if (props.BackgroundImageUrl(address) && !address.empty()) {
       BackgroundImage = TImageObj::CreateFromUrl(owner, address);
-      props.BackgroundPlacement(EmSize, ExSize, Tiles().Place);
+      props.BackgroundPlacement(EmSize, ExSize, Extras().Place);
     }
   }
 
@@ -116,7 +116,7 @@ TBlock::TBlock(TSectionList* owner, const TBlock& source)
       Position(source.Position),
       Visibility(source.Visibility),
       BottomMarginAuto(source.BottomMarginAuto) {
-  if (source.FTiles) SetBackgroundPlace(source.FTiles->Place);
+  if (source.FExtras) SetBackgroundPlace(source.FExtras->Place);
   // Background pictures go to the printer only when table backgrounds are printed.
   if (source.BackgroundImage && owner != nullptr && owner->PrintTableBackground)
     BackgroundImage = std::make_unique<TImageObj>(owner, *source.BackgroundImage);
@@ -124,17 +124,17 @@ TBlock::TBlock(TSectionList* owner, const TBlock& source)
 
 TBlock::~TBlock() = default;
 
-TBlock::TBackgroundTiles& TBlock::Tiles() {
-  if (!FTiles) FTiles = std::make_unique<TBackgroundTiles>();
-  return *FTiles;
+TBlock::TBlockExtras& TBlock::Extras() {
+  if (!FExtras) FExtras = std::make_unique<TBlockExtras>();
+  return *FExtras;
 }
 
 const PlacementPair& TBlock::BackgroundPlace() const {
   static const PlacementPair none{};
-  return FTiles ? FTiles->Place : none;
+  return FExtras ? FExtras->Place : none;
 }
 
-void TBlock::SetBackgroundPlace(const PlacementPair& placement) { Tiles().Place = placement; }
+void TBlock::SetBackgroundPlace(const PlacementPair& placement) { Extras().Place = placement; }
 
 std::unique_ptr<TSectionBase> TBlock::Clone(TSectionList* owner) const {
   return std::make_unique<TBlock>(owner, *this);
@@ -429,7 +429,7 @@ int TBlock::LayOut(TCanvas& canvas, int x, int y, int cbx, int cby, int width, i
 
   if (BackgroundImage && OwnerList != nullptr && OwnerList->ShowImages) {
     MeasureBackgroundImage(BackgroundImage, OwnerList, canvas);
-    if (BackgroundImage) Tiles().Pending = true;
+    if (BackgroundImage) Extras().Pending = true;
   }
 
   SectionHeight = Sat(0LL + SectionBottom - y);
@@ -511,14 +511,15 @@ void TBlock::SortByZIndex() {
   // Children in stacking order already (nearly always: no z-index, no float, nothing positioned)
   // are painted in the cell's own order, with no copy of it.
   if (std::is_sorted(ContentCell->begin(), ContentCell->end(), before)) {
-    FPaintOrder.reset();
+    if (FExtras) FExtras->PaintOrder.reset();
     return;
   }
   std::vector<TSectionBase*> order(ContentCell->begin(), ContentCell->end());
   std::stable_sort(order.begin(), order.end(), before);
-  if (!FPaintOrder) FPaintOrder = std::make_unique<TList<TSectionBase>>();
-  FPaintOrder->Clear();
-  for (TSectionBase* s : order) FPaintOrder->Add(s);
+  std::unique_ptr<TList<TSectionBase>>& kept = Extras().PaintOrder;
+  if (!kept) kept = std::make_unique<TList<TSectionBase>>();
+  kept->Clear();
+  for (TSectionBase* s : order) kept->Add(s);
 }
 
 // ---- TBlock: painting ---------------------------------------------------------------------
@@ -674,7 +675,7 @@ void TBlock::TakePlacement(const TCellBasic& cell) {
 
 void TBlock::DrawBackgroundPicture(TCanvas& canvas, const TRect& padding, const TRect& visible, int boxHeight) {
   const int boxWidth = Sat(0LL + BoxEdges[PaddingLeftE] + ContentWidth + BoxEdges[PaddingRightE]);
-  TBackgroundTiles& tiles = Tiles();
+  TBlockExtras& tiles = Extras();
   PaintBackgroundTiles(canvas, *BackgroundImage, tiles.Place, padding, visible, boxWidth, boxHeight, tiles.Tiled,
                        tiles.Mask, tiles.Band, tiles.Opaque, tiles.Pending);
 }
@@ -902,8 +903,8 @@ TBlockLI::TBlockLI(TSectionList* owner, TProperties& props, TCellBasic* parentCe
 
 TBlockLI::TBlockLI(TSectionList* owner, const TBlockLI& source)
     : TBlock(owner, source),
-      BulletFont(source.BulletFont),
       ItemNumber(source.ItemNumber),
+      BulletFont(source.BulletFont),
       ListKind(source.ListKind),
       ListStyle(source.ListStyle) {
   if (source.BulletImage) BulletImage = std::make_unique<TImageObj>(owner, *source.BulletImage);

@@ -188,7 +188,7 @@ class TBlock : public TSectionBase {
   // The children in painting order (not owned): the content cell's own order, unless stacking
   // keys change it.
   const TList<TSectionBase>& PaintOrder() const {
-    if (FPaintOrder) return *FPaintOrder;
+    if (FExtras && FExtras->PaintOrder) return *FExtras->PaintOrder;
     return *ContentCell;
   }
 
@@ -227,20 +227,22 @@ class TBlock : public TSectionBase {
   bool FAutoTop = false;    // an absolute block without top: it stays where the flow put it
   bool FAutoLeft = false;   // likewise without left
   int FPlacedX = 0;         // X of an absolute block's margin box in the cell, from the latest layout
-  int FOrderedCount = 0;    // children of the content cell when the painting order was last found
-  // A background picture's placement and the tiles built for the band last drawn: only blocks
-  // with a picture have them.
-  struct TBackgroundTiles {
+  // What few blocks have, made on first use: a background picture's placement and the tiles built
+  // for the band last drawn, and a painting order that differs from the content cell's.
+  struct TBlockExtras {
     PlacementPair Place{};
     std::unique_ptr<TBitmap> Tiled;
     std::unique_ptr<TBitmap> Mask;
     TRect Band;  // the band of the box that Tiled holds
     bool Pending = false;
     bool Opaque = false;
+    std::unique_ptr<TList<TSectionBase>> PaintOrder;
   };
-  TBackgroundTiles& Tiles();
-  std::unique_ptr<TBackgroundTiles> FTiles;
-  std::unique_ptr<TList<TSectionBase>> FPaintOrder;  // only when it differs from the cell's order
+  TBlockExtras& Extras();
+  std::unique_ptr<TBlockExtras> FExtras;
+  // Children of the content cell when the painting order was last found. Last, so that a derived
+  // block's first member can take the padding after it.
+  int FOrderedCount = 0;
 };
 
 // The box of a list item, which paints the item's marker (bullet, number, letter, roman numeral or
@@ -271,9 +273,9 @@ class TBlockLI : public TBlock {
   // margin-left of an item outside any list.
   static constexpr int LooseItemMargin = 16;
 
+  int32_t ItemNumber = 0;  // (first: it fills the space after the block's last member)
   TSharedRef<TRunFont> BulletFont;  // shared with the document's runs of an equal font: never changed
   std::unique_ptr<TImageObj> BulletImage;
-  int32_t ItemNumber = 0;
   int32_t FirstLineBaseline = 0;  // document Y of the first line's baseline; 0 until laid out
   uint8_t ListKind = NoList;
   uint8_t ListStyle = ListBlank;  // a ListStyleTypeKind

@@ -961,6 +961,92 @@ bool TSection::WidthRangeFixed() const {
   return typeid(*this) == typeid(TSection) && CachedMinWidth > 0 && Images().Empty();
 }
 
+void TSection::TextWidthRange(Measurer& m, int& minWidth, int& maxWidth) {
+  // What RunWidth gives each line between breaks and each word, summed in one walk: a width is
+  // made of pieces, each within one run and at most NoNextObject characters long, and each piece
+  // counts its characters' advances, saturated, less its run's overhang.
+  struct Sum {
+    long long Total = 0;
+    long long Piece = 0;
+    int Length = 0;  // of the open piece
+    bool Open = false;
+    void Close(int overhang) {
+      if (!Open) return;
+      Total += 0LL + Saturate(Piece) - overhang;
+      Piece = 0;
+      Length = 0;
+      Open = false;
+    }
+    // Adds count characters of the given width to the open piece.
+    void Add(long long width, int count, int overhang) {
+      Piece += width;
+      Length += count;
+      Open = true;
+      if (Length == NoNextObject) Close(overhang);
+    }
+  };
+  auto separates = [](char c) { return c == ' ' || c == ImageChar || c == LineBreakChar; };
+  Sum line;
+  Sum word;
+  bool lineMeasured = false;  // the current line has a character
+  bool inWord = false;
+  const TFontObj* lastLineRun = nullptr;  // the run of the last character of a measured line
+  const TFontObj* lastWordRun = nullptr;  // the run of the last character of a measured word
+  int widest = 0;
+  int narrowest = 0;
+  static constexpr std::array<int, 256> NoAdvances{};
+  for (int pos = 0; pos < Len;) {
+    const TFontObj* run = m.Runs.At(pos);
+    const int runEnd = pos + m.Runs.Length(pos, Len);
+    const int overhang = run->Overhang();
+    const std::array<int, 256>& advances = m.Measures ? run->RunFont->Handle()->Advances() : NoAdvances;
+    while (pos < runEnd) {
+      const char c = Text[static_cast<size_t>(pos)];
+      if (separates(c)) {
+        if (inWord) {
+          word.Close(overhang);
+          narrowest = std::max(narrowest, Saturate(word.Total));
+          word = Sum{};
+          inWord = false;
+        }
+        if (c == LineBreakChar) {
+          line.Close(overhang);
+          if (lineMeasured) widest = std::max(widest, Saturate(line.Total));
+          line = Sum{};
+          lineMeasured = false;
+        } else {
+          line.Add(advances[static_cast<unsigned char>(c)], 1, overhang);
+          lineMeasured = true;
+          lastLineRun = run;
+        }
+        ++pos;
+        continue;
+      }
+      // The word's characters up to a separator, the run's end or the end of either open piece.
+      const int limit = std::min(runEnd, pos + NoNextObject - std::max(line.Length, word.Length));
+      long long width = 0;
+      int end = pos;
+      do {
+        width += advances[static_cast<unsigned char>(Text[static_cast<size_t>(end)])];
+        ++end;
+      } while (end < limit && !separates(Text[static_cast<size_t>(end)]));
+      line.Add(width, end - pos, overhang);
+      word.Add(width, end - pos, overhang);
+      lineMeasured = inWord = true;
+      lastLineRun = lastWordRun = run;
+      pos = end;
+    }
+    line.Close(overhang);
+    word.Close(overhang);
+  }
+  if (inWord) narrowest = std::max(narrowest, Saturate(word.Total));
+  if (lineMeasured) widest = std::max(widest, Saturate(line.Total));
+  maxWidth = widest;
+  minWidth = narrowest;
+  // The canvas ends in the font that measuring every line and then every word would leave.
+  m.Last = lastWordRun != nullptr ? lastWordRun : lastLineRun;
+}
+
 void TSection::WidthRange(TCanvas& canvas, int& minWidth, int& maxWidth) {
   if (CachedMinWidth > 0 && Images().Empty()) {
     minWidth = CachedMinWidth;
@@ -982,6 +1068,14 @@ void TSection::WidthRange(TCanvas& canvas, int& minWidth, int& maxWidth) {
   }
 
   Measurer m(*this, canvas);
+  if (Images().Empty() && PlacedControls().Empty()) {
+    TextWidthRange(m, minWidth, maxWidth);
+    m.Finish(canvas);
+    CachedMinWidth = minWidth;
+    CachedMaxWidth = maxWidth;
+    FRangeFont = m.Measures && Fonts.Count() == 1 ? Fonts.First()->RunFont->Handle() : nullptr;
+    return;
+  }
   int widest = 0;
   for (int start = 0; start < Len;) {
     size_t brk = Text.find(LineBreakChar, static_cast<size_t>(start));

@@ -232,6 +232,9 @@ class TSection : public TSectionBase {
  private:
   struct Measurer;
   struct LineLayout;
+  // The width range of text without pictures or controls: the widest line between breaks and the
+  // widest word, as RunWidth measures them.
+  void TextWidthRange(Measurer& m, int& minWidth, int& maxWidth);
   // FitCount and TextRunWidth within a layout step that gives the canvas its font when it ends.
   int FitLine(Measurer& m, int start, int count, int y, IndentManager& imgr, int& floatHeight,
               std::vector<TFloatingObj*>& queue);

@@ -789,6 +789,50 @@ TEST_F(TextSectionTest, WidthRange) {
   EXPECT_EQ(maxWidth, 0);
 }
 
+TEST_F(TextSectionTest, WidthRangeOfTextInManyRunsIsItsWidestLineAndWord) {
+  // Runs that change within words and lines, line breaks (doubled, and one at the end), blanks at
+  // both ends, and a word longer than a measuring piece: the range is the widest line and the
+  // widest word as the section measures them, and the canvas ends in the last word's font.
+  auto bold = MakeProps("Arial", 14, "bold");
+  auto large = MakeProps("Times New Roman", 30);
+  auto s = NewSection();
+  Add(*s, "  one tw");
+  s->ChangeFont(*bold);
+  Add(*s, "o three");
+  s->AddCodes(LineBreakChar, 0);
+  s->AddCodes(LineBreakChar, 0);
+  Add(*s, "fo");
+  s->ChangeFont(*large);
+  Add(*s, "ur " + std::string(12000, 'm') + " five");
+  s->ChangeFont(*Props);
+  Add(*s, "si");
+  s->ChangeFont(*bold);
+  Add(*s, "x  ");
+  s->AddCodes(LineBreakChar, 0);
+  ASSERT_GE(s->Fonts.Count(), 5);
+  int widestLine = 0;
+  int widestWord = 0;
+  for (int start = 0; start < s->Len;) {
+    int end = start;
+    while (end < s->Len && s->Text[static_cast<size_t>(end)] != LineBreakChar) ++end;
+    widestLine = std::max(widestLine, s->TextRunWidth(Canvas(), start, false, end - start));
+    for (int p = start; p < end;) {
+      int q = p;
+      while (q < end && s->Text[static_cast<size_t>(q)] != ' ') ++q;
+      if (q > p) widestWord = std::max(widestWord, s->TextRunWidth(Canvas(), p, false, q - p));
+      p = q + 1;
+    }
+    start = end + 1;
+  }
+  Canvas().Font().Assign(*s->Fonts[0]->RunFont);
+  int minWidth = -1, maxWidth = -1;
+  s->WidthRange(Canvas(), minWidth, maxWidth);
+  EXPECT_EQ(minWidth, widestWord);
+  EXPECT_EQ(maxWidth, widestLine);
+  EXPECT_EQ(Canvas().Font().Style(), fsBold);
+  EXPECT_EQ(Canvas().Font().Handle(), s->Fonts.Items(s->Fonts.Count() - 1)->RunFont->Handle());
+}
+
 TEST_F(TextSectionTest, CopyLaysOutLikeTheOriginal) {
   auto link = MakeLinkProps();
   TUrlTarget target;
