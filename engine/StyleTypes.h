@@ -38,33 +38,11 @@ class PropValue {
       FNumber = other.FNumber;
   }
   PropValue& operator=(const PropValue& other) {
-    if (other.FKind == Kind::Text) {
-      if (FKind == Kind::Text) {
-        FText = other.FText;
-      } else {
-        new (&FText) std::string(other.FText);
-        FKind = Kind::Text;
-      }
-    } else {
-      DropText();
-      FNumber = other.FNumber;
-      FKind = other.FKind;
-    }
+    Assign(other);
     return *this;
   }
   PropValue& operator=(PropValue&& other) noexcept {
-    if (other.FKind == Kind::Text) {
-      if (FKind == Kind::Text) {
-        FText = std::move(other.FText);
-      } else {
-        new (&FText) std::string(std::move(other.FText));
-        FKind = Kind::Text;
-      }
-    } else {
-      DropText();
-      FNumber = other.FNumber;
-      FKind = other.FKind;
-    }
+    Assign(std::move(other));
     return *this;
   }
   ~PropValue() { DropText(); }
@@ -119,6 +97,22 @@ class PropValue {
     int32_t Integer;
     double Float;
   };
+  // Takes the value of other (a PropValue, copied or moved from).
+  template <class Other>
+  void Assign(Other&& other) {
+    if (other.FKind == Kind::Text) {
+      if (FKind == Kind::Text) {
+        FText = std::forward<Other>(other).FText;
+      } else {
+        new (&FText) std::string(std::forward<Other>(other).FText);
+        FKind = Kind::Text;
+      }
+    } else {
+      DropText();
+      FNumber = other.FNumber;
+      FKind = other.FKind;
+    }
+  }
   void DropText() noexcept {
     if (FKind == Kind::Text) {
       FText.~basic_string();
