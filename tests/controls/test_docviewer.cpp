@@ -200,6 +200,45 @@ TEST(DocViewerLoad, RelayoutGivesWhatAFreshLayoutGives) {
   }
 }
 
+TEST(DocViewerLoad, RelayoutOfLongGridsGivesWhatAFreshLayoutGives) {
+  // Long grids keep their column ranges over passes, and cells that a taller neighbour moves down
+  // take their trial layout along: laid out at other widths first, and painted between, the
+  // document comes out as laid out at once.
+  std::string html = "<table border=1 cellpadding=2>";
+  for (int r = 0; r < 80; ++r) {
+    html += "<tr><td>row " + std::to_string(r) + "<td>";
+    for (int w = 0; w < r % 7 + 1; ++w) html += "several words ";
+    html += r % 5 == 0 ? "<td width=25%>a quarter" : "<td valign=bottom>low";
+    html += "<td>" + std::string(r % 3 == 0 ? "two<br>lines" : "one") + "</tr>";
+  }
+  html += "</table><table width=90% cellspacing=30>";
+  for (int r = 0; r < 70; ++r)
+    html += "<tr><td width=20%>a fifth<td width=200>two hundred<td>" + std::string(static_cast<size_t>(r % 4 + 1) * 12, 'x') +
+            " y z</tr>";
+  html += "</table>";
+  auto dumpAt = [&](std::initializer_list<int> widths) {
+    TDocViewer viewer;
+    viewer.SetBorderStyle(htNone);
+    viewer.SetScrollBars(ssNone);
+    viewer.SetBounds(0, 0, *widths.begin(), 400);
+    viewer.OpenBuffer(html.data(), static_cast<int>(html.size()));
+    TBitmap screen(300, 400);
+    for (int w : widths) {
+      viewer.ScrollToY(viewer.DocHeight() / 2);
+      viewer.PaintPanel()->PaintTo(screen, 0, 0);
+      viewer.SetBounds(0, 0, w, 400);
+    }
+    std::string tree;
+    viewer.SectionList()->Dump(tree, 0);
+    return tree;
+  };
+  for (int last : {160, 380, 900}) {
+    const std::string fresh = dumpAt({last});
+    EXPECT_EQ(dumpAt({700, 230, 1200, last}), fresh) << last;
+    EXPECT_EQ(dumpAt({last, last + 1, last}), fresh) << last;
+  }
+}
+
 TEST(DocViewerLoad, LayoutWidthLeavesBorderAndScrollBar) {
   // The document is laid out at the width less 3 (border) less 16 (vertical bar) with the
   // defaults, less 1 without a border, less the border only without bars: the body's content box
