@@ -26,9 +26,7 @@ void TPropStack::RemoveProps(int index) {
   std::unique_ptr<TProperties> props(Items(index));
   Delete(index);
   if (FSpare.size() >= MaxSpareProps) return;
-  // Kept made anew in place: a used set keeps nothing of its element.
-  std::destroy_at(props.get());
-  std::construct_at(props.get());
+  props->Renew();  // a kept set keeps nothing of its element
   FSpare.push_back(std::move(props));
 }
 
@@ -114,6 +112,48 @@ const PropertyArray<PropValue>& NewSetValues() {
 }  // namespace
 
 TProperties::TProperties() : Props(NewSetValues()) {}
+
+namespace {
+// The members of TProperties in their order, behind its table pointer: a member added to the
+// class changes its size, and the check in Renew fails until Renew and this list take it.
+struct RenewedMembers {
+  void* Table;
+  std::shared_ptr<const TMyFont> CachedFont;
+  bool IsLink;
+  std::string Tag, Class, ID, Pseudo;
+  TProperties* StyleAttrProps;
+  TColor TextBackground;
+  TFontCharset Charset;
+  int EmSize, ExSize;
+  bool OwnTextBackground, OwnCharset;
+  PropertyArray<PropValue> Props;
+  PropertyArray<bool> SetHere;
+  std::unique_ptr<TFontInfoArray> LinkStateFonts;
+};
+}  // namespace
+
+void TProperties::Renew() {
+  // Every member goes back to what the constructor gives it.
+  static_assert(sizeof(TProperties) == sizeof(RenewedMembers), "TProperties::Renew must renew every member");
+  CachedFont.reset();
+  IsLink = false;
+  Tag.clear();
+  Class.clear();
+  ID.clear();
+  Pseudo.clear();
+  StyleAttrProps = nullptr;
+  TextBackground = clNone;
+  Charset = 0;
+  EmSize = 0;
+  ExSize = 0;
+  OwnTextBackground = false;
+  OwnCharset = false;
+  const PropertyArray<PropValue>& fresh = NewSetValues();
+  for (size_t i = 0; i < Props.Items.size(); ++i)
+    if (!(Props.Items[i] == fresh.Items[i])) Props.Items[i] = fresh.Items[i];
+  SetHere.Items.fill(false);
+  LinkStateFonts.reset();
+}
 
 TProperties::~TProperties() = default;
 

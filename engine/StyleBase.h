@@ -109,6 +109,8 @@ class TProperties : public TObject {
   PropertyArray<bool> SetHere;
   std::unique_ptr<TFontInfoArray> LinkStateFonts;
 
+  // Makes the set again what TProperties() makes, keeping the room its texts took.
+  void Renew();
   // Copies the 42 values.
   void CopyAllProps(const TProperties& source);
   // The bottom entry of the property stack, from the style sheet's "default" rule.

@@ -509,11 +509,40 @@ void MergeValue(TProperties& props, const PropValue& v, int i) {
 
 const TStyleList::ElementRules* TStyleList::RulesFor(const std::string& key) {
   if (FElementRulesCount != Count()) {
-    FElementRules.clear();
+    ForgetElementRules();
     FElementRulesCount = Count();
   }
   auto it = FElementRules.find(key);
   return it == FElementRules.end() ? nullptr : &it->second;
+}
+
+namespace {
+// The key under which the sheet remembers the rules of elements with that tag, class and
+// pseudo-class (and no id).
+std::string ElementRulesKey(std::string_view tag, std::string_view cls, std::string_view pseudo) {
+  std::string key;
+  key.reserve(tag.size() + cls.size() + pseudo.size() + 2);
+  key.append(tag).append(1, '\0').append(cls).append(1, '\0').append(pseudo);
+  return key;
+}
+
+}  // namespace
+
+const TStyleList::ElementRules* TStyleList::RulesFor(std::string_view tag, std::string_view cls,
+                                                     std::string_view pseudo) {
+  if (FElementRulesCount == Count())
+    for (const RecentRules& recent : FRecentRules)
+      if (recent.Rules && recent.Tag == tag && recent.Class == cls && recent.Pseudo == pseudo) return recent.Rules;
+  const ElementRules* rules = RulesFor(ElementRulesKey(tag, cls, pseudo));
+  if (rules) {
+    RecentRules& recent = FRecentRules[FNextRecent];
+    FNextRecent = (FNextRecent + 1) % FRecentRules.size();
+    recent.Tag = tag;
+    recent.Class = cls;
+    recent.Pseudo = pseudo;
+    recent.Rules = rules;
+  }
+  return rules;
 }
 
 namespace {
@@ -557,7 +586,7 @@ void IndexCandidates(TStyleList::ElementRules& rules, const TStyleList& styles) 
 }  // namespace
 
 const TStyleList::ElementRules& TStyleList::Remember(std::string key, ElementRules rules) {
-  if (FElementRules.size() >= 4096) FElementRules.clear();  // a page of endless distinct classes stays bounded
+  if (FElementRules.size() >= 4096) ForgetElementRules();  // a page of endless distinct classes stays bounded
   FElementRulesCount = Count();
   IndexCandidates(rules, *this);
   return FElementRules.insert_or_assign(std::move(key), std::move(rules)).first->second;
@@ -759,15 +788,6 @@ std::vector<DescendantWord> SplitDescendantKey(const std::string& key) {
 }
 
 namespace {
-// The key under which the sheet remembers the rules of elements with that tag, class and
-// pseudo-class (and no id).
-std::string ElementRulesKey(std::string_view tag, std::string_view cls, std::string_view pseudo) {
-  std::string key;
-  key.reserve(tag.size() + cls.size() + pseudo.size() + 2);
-  key.append(tag).append(1, '\0').append(cls).append(1, '\0').append(pseudo);
-  return key;
-}
-
 // Merges the sheet's rules that fit the element: its own keys, later ones overwriting earlier ones
 // (tag, pseudo-classes, classes, then ids), then the descendant rules.
 void ApplySheet(Cascade& c, const std::string& T, const std::string& C, const std::string& I, const std::string& P) {
@@ -813,15 +833,14 @@ void CascadeStyles(TProperties& props, TStyleList& styles, const std::string& ta
   Cascade c(props, styles, tag, cls, id, pseudo);
   if (I.empty()) {
     // Elements without an id that share tag, class and pseudo-class take the same rules.
-    std::string key = ElementRulesKey(T, C, P);
-    if (const TStyleList::ElementRules* known = styles.RulesFor(key)) {
+    if (const TStyleList::ElementRules* known = styles.RulesFor(T, C, P)) {
       c.ApplyRemembered(*known);
     } else {
       TStyleList::ElementRules found;
       c.Record = &found;
       ApplySheet(c, T, C, I, P);
       c.Record = nullptr;
-      styles.Remember(std::move(key), std::move(found));
+      styles.Remember(ElementRulesKey(T, C, P), std::move(found));
     }
   } else {
     ApplySheet(c, T, C, I, P);
@@ -900,7 +919,7 @@ std::string LinkContextKey(const TProperties& link, TStyleList& styles, int stac
   if (ancestorsMatter && link.ID.empty()) {
     ancestorsMatter = false;
     for (const char* pseudo : {"visited", "hover"}) {
-      const TStyleList::ElementRules* rules = styles.RulesFor(ElementRulesKey(link.Tag, link.Class, pseudo));
+      const TStyleList::ElementRules* rules = styles.RulesFor(link.Tag, link.Class, pseudo);
       if (!rules || !rules->DescendantCandidates.empty()) ancestorsMatter = true;
     }
   }

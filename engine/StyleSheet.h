@@ -112,6 +112,9 @@ class TStyleList : public TStringList {
   };
   // The entry for the key, or nullptr; Remember stores one (bounded in number).
   const ElementRules* RulesFor(const std::string& key);
+  // The entry for elements with that tag, class and pseudo-class; the few found last are found
+  // again without making their key.
+  const ElementRules* RulesFor(std::string_view tag, std::string_view cls, std::string_view pseudo);
   const ElementRules& Remember(std::string key, ElementRules rules);
   void LoadDefaultStyleSheet(const std::string& fontName, const std::string& preFontName, int pointSize,
                              TColor fontColor, TColor linkColor, TColor visitedColor, TColor hoverColor,
@@ -126,9 +129,19 @@ class TStyleList : public TStringList {
   void Changed() {
     FFactsStale = true;
     LinkLooksByContext.clear();
+    ForgetElementRules();
+  }
+  void ForgetElementRules() {
     FElementRules.clear();
+    for (RecentRules& recent : FRecentRules) recent.Rules = nullptr;
   }
   std::unordered_map<std::string, ElementRules> FElementRules;
+  struct RecentRules {
+    std::string Tag, Class, Pseudo;
+    const ElementRules* Rules = nullptr;  // an entry of FElementRules; none when empty
+  };
+  std::array<RecentRules, 8> FRecentRules;
+  size_t FNextRecent = 0;
   int FElementRulesCount = 0;  // the number of keys the entries were made with
   std::vector<KeyFacts> FFacts;
   bool FFactsStale = true;

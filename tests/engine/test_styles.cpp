@@ -493,6 +493,45 @@ TEST(StyleProperties, NamesMarkersAndNewSets) {
   EXPECT_EQ(PropValue(2.5).AsInteger(), 2);
 }
 
+TEST(StyleProperties, ARenewedSetIsANewSet) {
+  // The property stack uses the sets of closed elements again: nothing of the old element stays.
+  TProperties used;
+  used.CachedFont = std::make_shared<TMyFont>();
+  used.IsLink = true;
+  used.Tag = "a";
+  used.Class = "c";
+  used.ID = "i";
+  used.Pseudo = "link";
+  used.StyleAttrProps = &used;
+  used.TextBackground = 0x123456;
+  used.Charset = 161;
+  used.EmSize = 12;
+  used.ExSize = 6;
+  used.OwnTextBackground = true;
+  used.OwnCharset = true;
+  for (int i = 0; i < PropertyCount; ++i) {
+    used.Props[i] = i % 3 == 0 ? PropValue("text") : i % 3 == 1 ? PropValue(7) : PropValue(1.5);
+    used.SetHere[i] = true;
+  }
+  used.LinkStateFonts = std::make_unique<TFontInfoArray>();
+  used.Renew();
+  const TProperties fresh;
+  EXPECT_FALSE(used.CachedFont);
+  EXPECT_FALSE(used.IsLink);
+  EXPECT_TRUE(used.Tag.empty() && used.Class.empty() && used.ID.empty() && used.Pseudo.empty());
+  EXPECT_EQ(used.StyleAttrProps, nullptr);
+  EXPECT_EQ(used.TextBackground, fresh.TextBackground);
+  EXPECT_EQ(used.Charset, fresh.Charset);
+  EXPECT_EQ(used.EmSize, 0);
+  EXPECT_EQ(used.ExSize, 0);
+  EXPECT_FALSE(used.OwnTextBackground || used.OwnCharset);
+  for (int i = 0; i < PropertyCount; ++i) {
+    EXPECT_EQ(used.Props[i], fresh.Props[i]) << i;
+    EXPECT_FALSE(used.SetHere[i]) << i;
+  }
+  EXPECT_FALSE(used.LinkStateFonts);
+}
+
 TEST(StyleProperties, SettingFromText) {
   TProperties p;
   p.SetPropertyByIndex(P::Color, "no such colour");
