@@ -165,56 +165,22 @@ bool TCellContents::PlainText() const {
   return std::all_of(begin(), end(), [](const TSectionBase* section) { return PlainTextSection(*section); });
 }
 
-bool TCellContents::LeavesNoIndents() const {
-  return std::all_of(begin(), end(), [](const TSectionBase* section) {
-    if (typeid(*section) != typeid(TTableBlock)) return PlainTextSection(*section);
-    const auto& block = static_cast<const TTableBlock&>(*section);
-    return !Floats(block.FloatKind) && block.Position == PosStatic;
-  });
+IndentManager& TCellContents::Indents() {
+  if (!FOwnIndents && OwnerList != nullptr && PlainText()) return OwnerList->PlainCellIndents;
+  if (!FOwnIndents) FOwnIndents = std::make_unique<IndentManager>();
+  return *FOwnIndents;
 }
 
-// The indent manager of one layout or paint of the contents, in IMgr while it lasts: the
-// document's for the depth, for contents that leave no indent behind, else the cell's own.
-class TCellContents::TLentIndents {
- public:
-  explicit TLentIndents(TCellContents& cell) : FRoot(cell.OwnerList) {
-    if (cell.FOwnIndents == nullptr && FRoot != nullptr && cell.LeavesNoIndents()) {
-      std::vector<std::unique_ptr<IndentManager>>& lent = FRoot->CellIndents;
-      const auto depth = static_cast<size_t>(FRoot->CellIndentsInUse);
-      if (lent.size() <= depth) lent.push_back(std::make_unique<IndentManager>());
-      ++FRoot->CellIndentsInUse;
-      FLent = true;
-      cell.IMgr = lent[depth].get();
-      return;
-    }
-    if (cell.FOwnIndents == nullptr) cell.FOwnIndents = std::make_unique<IndentManager>();
-    cell.IMgr = cell.FOwnIndents.get();
-  }
-  ~TLentIndents() {
-    if (FLent) --FRoot->CellIndentsInUse;
-  }
-  TLentIndents(const TLentIndents&) = delete;
-  TLentIndents& operator=(const TLentIndents&) = delete;
-  bool Lent() const { return FLent; }
-
- private:
-  TSectionList* FRoot;
-  bool FLent = false;
-};
-
 int TCellContents::LayOutAll(TCanvas& canvas, int y, int width, int availHeight, int& maxWidth, int& curs) {
-  const TLentIndents lent(*this);
+  IMgr = &Indents();
   FWidth = width;
   return LayOutWithinEdges(canvas, y, width, availHeight, maxWidth, curs);
 }
 
 int TCellContents::PaintAll(TCanvas& canvas, const TRect& clip, int clipWidth, int x, int y, int cbx, int cby) {
-  const TLentIndents lent(*this);
-  if (lent.Lent()) {
-    // As the cell's latest layout left it: no indent, no owner, the cell's width.
-    IMgr->Clear();
-    IMgr->Width = FWidth;
-  }
+  if (IMgr == nullptr) IMgr = &Indents();
+  // A borrowed manager holds what the cell laid out last; only its width is the cell's own.
+  if (IMgr != FOwnIndents.get()) IMgr->Width = FWidth;
   IMgr->ResetEdges(x, Saturate(0LL + x + IMgr->Width));
   IMgr->ClipWidth = clipWidth;
   CellTop = y;

@@ -43,10 +43,9 @@ class TColumnValues {
 // The message of a table with too many columns.
 extern const char* const TooManyColumnsMessage;
 
-// The contents of a table cell: its sections, laid out in an indent manager of their own. Contents
-// that leave no indent behind (plain text, tables that do not float) borrow one of the document's
-// for each layout and paint: the one for their depth among such contents, which is the same at
-// both, so that the tables they hold find it in the state the cell's paint gives it. Any other
+// The contents of a table cell: its sections, laid out in an indent manager of their own. Plain text
+// (text sections without pictures, panels or controls) leaves no indent behind and keeps no hold
+// on the manager, so such contents borrow the document's one for each layout and paint; any other
 // contents make one of their own on their first layout and keep it.
 class TCellContents : public TCellBasic {
  public:
@@ -61,17 +60,14 @@ class TCellContents : public TCellBasic {
   // nothing but their top, width and first position, and is the same at any top as at 0 while it
   // stays clear of the indents' open end.
   bool PlainText() const;
-  // Plain text and tables that neither float nor are positioned only: whatever the layout adds
-  // to the indent manager it takes away again.
-  bool LeavesNoIndents() const;
 
   int CellTop = 0;  // document Y at which the cell was last painted
   bool BkGnd = false;  // the cell's own background colour, BkColor, is painted
   TColor BkColor = clNone;
 
  private:
-  // Lays out or paints in the manager it lends: the document's for the depth, else the cell's own.
-  class TLentIndents;
+  // The manager to lay out in: the document's for plain text, else the cell's own.
+  IndentManager& Indents();
   int FWidth = 0;  // the width of the latest layout, which the borrowed manager does not keep
   std::unique_ptr<IndentManager> FOwnIndents;
 };

@@ -131,10 +131,9 @@ class TSectionList : public TCell, public TObject {
   unsigned SizeChanges = 0;
   // Counts the changes of what paints hand the sections of a cell (TCellBasic::PlacedStamp).
   unsigned PlaceStamps = 0;
-  // Lent to the contents of table cells that leave no indent behind, for each of their layouts and
-  // paints: one for each depth of such contents inside one another, the same at both.
-  std::vector<std::unique_ptr<IndentManager>> CellIndents;
-  int CellIndentsInUse = 0;
+  // Lent to table cells of plain text for each layout and paint: such contents leave no indent in
+  // it and keep no hold on it, so they need no indent manager of their own.
+  IndentManager PlainCellIndents;
   TFreeList<TMapItem> MapList;
   std::unique_ptr<TTimer> AnimationTimer;
   TList<TFormControlObj> FormControlList;  // every form control, in order of creation; not owned

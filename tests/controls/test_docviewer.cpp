@@ -170,6 +170,41 @@ TEST(DocViewerLoad, RelayoutAtAnotherWidthChangesTheHeight) {
   EXPECT_EQ(viewer.DocHeight(), wide);
 }
 
+namespace {
+
+// The document laid out at each width in turn (painted at its middle before each new width when
+// asked), as its tree dump shows it.
+std::string DumpAfterWidths(const std::string& html, std::initializer_list<int> widths, bool paintBetween) {
+  TDocViewer viewer;
+  viewer.SetBorderStyle(htNone);
+  viewer.SetScrollBars(ssNone);
+  viewer.SetBounds(0, 0, *widths.begin(), 400);
+  viewer.OpenBuffer(html.data(), static_cast<int>(html.size()));
+  TBitmap screen(300, 400);
+  for (int w : widths) {
+    if (paintBetween) {
+      viewer.ScrollToY(viewer.DocHeight() / 2);
+      viewer.PaintPanel()->PaintTo(screen, 0, 0);
+    }
+    viewer.SetBounds(0, 0, w, 400);
+  }
+  std::string tree;
+  viewer.SectionList()->Dump(tree, 0);
+  return tree;
+}
+
+// Laid out at other widths first, the document comes out at each last width as laid out at once.
+void ExpectRelayoutsGiveFreshLayouts(const std::string& html, std::initializer_list<int> lasts, int first,
+                                     bool paintBetween) {
+  for (int last : lasts) {
+    const std::string fresh = DumpAfterWidths(html, {last}, paintBetween);
+    EXPECT_EQ(DumpAfterWidths(html, {first, 230, 1200, last}, paintBetween), fresh) << last;
+    EXPECT_EQ(DumpAfterWidths(html, {last, last + 1, last}, paintBetween), fresh) << last;
+  }
+}
+
+}  // namespace
+
 TEST(DocViewerLoad, RelayoutGivesWhatAFreshLayoutGives) {
   // What layouts keep from earlier passes (box edges, width ranges of blocks, cells and tables)
   // must not show: laid out at other widths first, the document comes out as laid out at once.
@@ -182,22 +217,26 @@ TEST(DocViewerLoad, RelayoutGivesWhatAFreshLayoutGives) {
       "<tr><td width=120>pixels<td>x<td>the last cell of the table</table>"
       "<table><tr><td>plain<td>cells only<tr><td>more<td>words in a cell</table>"
       "<div style='width:50%;padding:2px 3%'>half</div><p style='margin-left:auto;width:200px'>right</p>";
-  auto dumpAt = [&](std::initializer_list<int> widths) {
-    TDocViewer viewer;
-    viewer.SetBorderStyle(htNone);
-    viewer.SetScrollBars(ssNone);
-    viewer.SetBounds(0, 0, *widths.begin(), 400);
-    viewer.OpenBuffer(html.data(), static_cast<int>(html.size()));
-    for (int w : widths) viewer.SetBounds(0, 0, w, 400);
-    std::string tree;
-    viewer.SectionList()->Dump(tree, 0);
-    return tree;
-  };
-  for (int last : {150, 420, 900}) {
-    const std::string fresh = dumpAt({last});
-    EXPECT_EQ(dumpAt({640, 230, 1200, last}), fresh) << last;
-    EXPECT_EQ(dumpAt({last, last + 1, last}), fresh) << last;
+  ExpectRelayoutsGiveFreshLayouts(html, {150, 420, 900}, 640, false);
+}
+
+TEST(DocViewerLoad, RelayoutOfLongGridsGivesWhatAFreshLayoutGives) {
+  // Long grids keep their column ranges over passes, and cells that a taller neighbour moves down
+  // take their trial layout along: laid out at other widths first, and painted between, the
+  // document comes out as laid out at once.
+  std::string html = "<table border=1 cellpadding=2>";
+  for (int r = 0; r < 80; ++r) {
+    html += "<tr><td>row " + std::to_string(r) + "<td>";
+    for (int w = 0; w < r % 7 + 1; ++w) html += "several words ";
+    html += r % 5 == 0 ? "<td width=25%>a quarter" : "<td valign=bottom>low";
+    html += "<td>" + std::string(r % 3 == 0 ? "two<br>lines" : "one") + "</tr>";
   }
+  html += "</table><table width=90% cellspacing=30>";
+  for (int r = 0; r < 70; ++r)
+    html += "<tr><td width=20%>a fifth<td width=200>two hundred<td>" + std::string(static_cast<size_t>(r % 4 + 1) * 12, 'x') +
+            " y z</tr>";
+  html += "</table>";
+  ExpectRelayoutsGiveFreshLayouts(html, {160, 380, 900}, 700, true);
 }
 
 TEST(DocViewerLoad, LayoutWidthLeavesBorderAndScrollBar) {
