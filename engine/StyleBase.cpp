@@ -148,9 +148,7 @@ void TProperties::Renew() {
   ExSize = 0;
   OwnTextBackground = false;
   OwnCharset = false;
-  const PropertyArray<PropValue>& fresh = NewSetValues();
-  for (size_t i = 0; i < Props.Items.size(); ++i)
-    if (!(Props.Items[i] == fresh.Items[i])) Props.Items[i] = fresh.Items[i];
+  Props = NewSetValues();
   SetHere.Items.fill(false);
   LinkStateFonts.reset();
 }
