@@ -484,13 +484,9 @@ void MergeValue(TProperties& props, const PropValue& v, int i) {
   using P = PropertyIndex;
   auto index = static_cast<P>(i);
   if (!MergesValue(v, i)) return;
-  if (i >= static_cast<int>(P::MarginTop) && i <= static_cast<int>(P::Left)) {
-    props.Props[i] = v;
-    props.SetHere[i] = true;
-    return;
-  }
   props.Props[i] = v;
   props.SetHere[i] = true;
+  if (i >= static_cast<int>(P::MarginTop) && i <= static_cast<int>(P::Left)) return;  // box values: no link look
   switch (index) {
     case P::FontFamily:
     case P::FontSize:

@@ -272,31 +272,23 @@ template <class T, class Hash, class Equal = std::equal_to<T>, class Ref = std::
 class TInternPool {
  public:
   Ref Intern(std::unique_ptr<T> value) {
-    if (FLast && Equal{}(*FLast, *value)) return FLast;
-    const size_t hash = Hash{}(*value);
-    if (Ref kept = Find(hash, *value)) return FLast = kept;
-    Ref shared;
-    if constexpr (std::is_same_v<Ref, std::shared_ptr<T>>)
-      shared = std::move(value);
-    else
-      shared = Ref::Make(std::move(*value));
-    FEntries.emplace(hash, shared);
-    return FLast = shared;
+    return InternWith(*value, [&] {
+      if constexpr (std::is_same_v<Ref, std::shared_ptr<T>>)
+        return Ref(std::move(value));
+      else
+        return Ref::Make(std::move(*value));
+    });
   }
   // Makes a value from the key (a copy of it, or a T built from it) only when no value equal to
   // the key is kept.
   template <class Key>
   Ref Intern(const Key& key) {
-    if (FLast && Equal{}(*FLast, key)) return FLast;
-    const size_t hash = Hash{}(key);
-    if (Ref kept = Find(hash, key)) return FLast = kept;
-    Ref shared;
-    if constexpr (std::is_same_v<Ref, std::shared_ptr<T>>)
-      shared = std::make_shared<T>(key);
-    else
-      shared = Ref::Make(key);
-    FEntries.emplace(hash, shared);
-    return FLast = shared;
+    return InternWith(key, [&] {
+      if constexpr (std::is_same_v<Ref, std::shared_ptr<T>>)
+        return std::make_shared<T>(key);
+      else
+        return Ref::Make(key);
+    });
   }
   void Clear() {
     FEntries.clear();
@@ -304,6 +296,16 @@ class TInternPool {
   }
 
  private:
+  // The kept value equal to the key, or the one make answers, kept from now on.
+  template <class Key, class Make>
+  Ref InternWith(const Key& key, Make make) {
+    if (FLast && Equal{}(*FLast, key)) return FLast;
+    const size_t hash = Hash{}(key);
+    if (Ref kept = Find(hash, key)) return FLast = kept;
+    Ref shared = make();
+    FEntries.emplace(hash, shared);
+    return FLast = shared;
+  }
   template <class Key>
   Ref Find(size_t hash, const Key& value) const {
     auto [first, last] = FEntries.equal_range(hash);
