@@ -66,9 +66,7 @@ TBlock::TBlock(TSectionList* owner, TProperties& props, TCellBasic* parentCell, 
     ContentCell->OwnersTag.Share(owner->TagNames.Intern(props.Tag));
   else
     ContentCell->OwnersTag = props.Tag;
-  ::BoxProps values;
-  props.CopyBoxProps(values);
-  BoxProps = ShareBoxProps(owner != nullptr ? &owner->BoxPropsPool : nullptr, values);
+  BoxProps = ShareBoxProps(owner != nullptr ? &owner->BoxPropsPool : nullptr, props);
 
   ClearKind clear = ClearNone;
   if (props.ClearOf(clear)) ClearSide = clear;
