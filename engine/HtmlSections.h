@@ -139,7 +139,6 @@ class TSectionBase : public TIDObject {
   int ZOrder = 0;         // stacking key for the paint order of a block's children
   int YValue = 0;         // Y of the content top
   int SectionBottom = 0;  // Y at which the following section starts
-  int ContentLeft = 0;    // X of a block box's content
   int DrawTop = 0;        // highest Y painting may touch
   int DrawBot = 0;        // lowest Y (exclusive) painting may touch
   int StartY = 0;         // Y given to the latest LayOut
