@@ -452,6 +452,7 @@ int TBlock::LayOut(TCanvas& canvas, int x, int y, int cbx, int cby, int width, i
 
   UpdatePaintOrder();
   FindPaintExtent();
+  ContentCell->IndexBands(PaintOrder());
   return result;
 }
 
@@ -1109,6 +1110,7 @@ int TBodyBlock::LayOut(TCanvas& canvas, int, int y, int, int, int width, int ava
 
   maxWidth = MaxOfTwo(imgr.Width, Sat(0LL + MaxOfTwo(childMax, ContentWidth) + ml + mr));
   UpdatePaintOrder();
+  ContentCell->IndexBands(PaintOrder());
   return SectionHeight;
 }
 

@@ -371,10 +371,6 @@ void BoxFixedEdgesInPixels(const BoxProps& values, int widthBase, int emSize, in
       pixels[e] = IntegerEntry(v, BorderMediumPixels);
     }  // an empty width under a visible style leaves the entry as it was
   }
-  for (int e = BoxBorderTopStyle; e < BoxBorderTopStyle + 4; ++e) {
-    const PropValue& v = values[e];
-    pixels[e] = v.IsText() ? length(v, widthBase, 0) : v.IsEmpty() ? 0 : IntegerEntry(v, 0);
-  }
   for (int e : {BoxTop, BoxLeft}) {
     const PropValue& v = values[e];
     pixels[e] = v.IsText() ? length(v, widthBase, PropAuto) : v.IsEmpty() ? PropAuto : IntegerEntry(v, PropAuto);

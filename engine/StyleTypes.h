@@ -231,7 +231,16 @@ inline constexpr int HeightE = BoxEntry(PropertyIndex::Height);
 inline constexpr int TopE = BoxEntry(PropertyIndex::Top);
 inline constexpr int LeftE = BoxEntry(PropertyIndex::Left);
 using BoxProps = std::array<PropValue, BoxEntryCount>;
-using BoxEdges = std::array<int32_t, BoxEntryCount>;
+// The box values in pixels (colours as colours), indexed by BoxEntry as BoxProps is. The four
+// border-style values only decide whether a side's border shows, which the border-width entries
+// already say, so they take no room here and are never indexed.
+struct BoxEdges {
+  static constexpr int StylesE = BoxEntry(PropertyIndex::BorderTopStyle);
+  static constexpr size_t Slot(int e) { return static_cast<size_t>(e < StylesE ? e : e - 4); }
+  int32_t& operator[](int e) { return Items[Slot(e)]; }
+  const int32_t& operator[](int e) const { return Items[Slot(e)]; }
+  std::array<int32_t, BoxEntryCount - 4> Items{};
+};
 
 // A counted reference to one value that several objects share and none changes: the count sits
 // beside the value, so the reference is one pointer. Empty when default-made.
