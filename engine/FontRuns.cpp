@@ -155,8 +155,22 @@ void TFontObj::SetLink(const TUrlTarget& link) {
 std::string TFontObj::LinkUrl() const { return UrlTarget().Url; }
 
 TFontList::TFontList(TSection* section, const TFontList& source) {
-  FRuns.reserve(source.FRuns.size());
-  for (const TFontObj& run : source.FRuns) FRuns.emplace_back(section, run);
+  Reallocate(source.FCount);
+  for (const TFontObj* run : source) Emplace(section, *run);
+}
+
+TFontList::~TFontList() {
+  std::destroy_n(FRuns, FCount);
+  if (FRuns != nullptr) std::allocator<TFontObj>().deallocate(FRuns, FCapacity);
+}
+
+void TFontList::Reallocate(uint32_t capacity) {
+  TFontObj* runs = capacity > 0 ? std::allocator<TFontObj>().allocate(capacity) : nullptr;
+  std::uninitialized_move_n(FRuns, FCount, runs);
+  std::destroy_n(FRuns, FCount);
+  if (FRuns != nullptr) std::allocator<TFontObj>().deallocate(FRuns, FCapacity);
+  FRuns = runs;
+  FCapacity = capacity;
 }
 
 TFontObj* TFontList::Items(int index) const {
@@ -171,8 +185,8 @@ TFontObj* TFontList::FontObjAt(int pos, int& index) const {
   }
   // The runs are in increasing order of Pos: the run in force is the one before the first run
   // that starts after the position (the first run for a position before every start).
-  auto after = std::upper_bound(FRuns.begin(), FRuns.end(), pos, [](int p, const TFontObj& run) { return p < run.Pos; });
-  index = after == FRuns.begin() ? 0 : static_cast<int>(after - FRuns.begin()) - 1;
+  auto after = std::upper_bound(FRuns, FRuns + FCount, pos, [](int p, const TFontObj& run) { return p < run.Pos; });
+  index = after == FRuns ? 0 : static_cast<int>(after - FRuns) - 1;
   return Run(static_cast<size_t>(index));
 }
 
@@ -183,7 +197,7 @@ const TMyFont* TFontList::FontAt(int pos, int& overhang) const {
 }
 
 int TFontList::RunLength(int pos, int sectionLength) const {
-  auto next = std::upper_bound(FRuns.begin(), FRuns.end(), pos, [](int p, const TFontObj& run) { return p < run.Pos; });
-  if (next == FRuns.end()) return sectionLength - pos;
+  auto next = std::upper_bound(FRuns, FRuns + FCount, pos, [](int p, const TFontObj& run) { return p < run.Pos; });
+  if (next == FRuns + FCount) return sectionLength - pos;
   return next->Pos - pos;
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <iterator>
 #include <memory>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -151,29 +152,31 @@ class TFontList {
   TFontList(TSection* section, const TFontList& source);
   TFontList(const TFontList&) = delete;
   TFontList& operator=(const TFontList&) = delete;
+  ~TFontList();
 
-  int Count() const { return static_cast<int>(FRuns.size()); }
-  bool Empty() const { return FRuns.empty(); }
+  int Count() const { return static_cast<int>(FCount); }
+  bool Empty() const { return FCount == 0; }
   // The run at the index; an index out of range raises EListError.
   TFontObj* Items(int index) const;
   TFontObj* operator[](int index) const { return Items(index); }
   TFontObj* First() const { return Empty() ? nullptr : Run(0); }
-  TFontObj* Last() const { return Empty() ? nullptr : Run(FRuns.size() - 1); }
+  TFontObj* Last() const { return Empty() ? nullptr : Run(FCount - 1); }
   Iterator begin() const { return Iterator(Empty() ? nullptr : Run(0)); }
-  Iterator end() const { return begin() + static_cast<std::ptrdiff_t>(FRuns.size()); }
+  Iterator end() const { return begin() + static_cast<std::ptrdiff_t>(FCount); }
   // Appends a run made from the arguments (a TFontObj's) and answers it. A long list grows by an
   // eighth at a time, so that the old and the new array held together while the runs move stay
   // little more than twice the runs.
   template <class... Args>
   TFontObj& Emplace(Args&&... args) {
-    if (FRuns.size() == FRuns.capacity()) {
-      const size_t n = FRuns.size();
-      FRuns.reserve(n < 64 ? std::max<size_t>(1, 2 * n) : n + n / 8);
-    }
-    return FRuns.emplace_back(std::forward<Args>(args)...);
+    if (FCount == FCapacity) Reallocate(FCount < 64 ? std::max<uint32_t>(1, 2 * FCount) : FCount + FCount / 8);
+    TFontObj* run = ::new (static_cast<void*>(FRuns + FCount)) TFontObj(std::forward<Args>(args)...);
+    ++FCount;
+    return *run;
   }
   // Drops the spare room of the array.
-  void ShrinkToFit() { FRuns.shrink_to_fit(); }
+  void ShrinkToFit() {
+    if (FCapacity > FCount) Reallocate(FCount);
+  }
 
   // The font of the run in force at the position, and that run's overhang.
   const TMyFont* FontAt(int pos, int& overhang) const;
@@ -189,8 +192,13 @@ class TFontList {
   }
 
  private:
-  TFontObj* Run(size_t index) const { return const_cast<TFontObj*>(&FRuns[index]); }
-  std::vector<TFontObj> FRuns;
+  TFontObj* Run(size_t index) const { return FRuns + index; }
+  // Moves the runs to an array of room for capacity runs (at least the runs held).
+  void Reallocate(uint32_t capacity);
+  // The runs, then room for FCapacity - FCount more; nullptr with no room.
+  TFontObj* FRuns = nullptr;
+  uint32_t FCount = 0;
+  uint32_t FCapacity = 0;
 };
 
 // Answers FontObjAt and RunLength for positions asked in (mostly) increasing order, as layout asks

@@ -170,6 +170,7 @@ class TBlock : public TSectionBase {
   int ContentWidth = 0;
   int ClearOffset = 0;    // how far the block moved down to clear floats
   int ContentIndent = 0;  // X of the content box relative to the X given to LayOut
+  int ContentLeft = 0;    // X of the content box, from the latest layout
   int OffsetTop = 0;
   int OffsetLeft = 0;
   int ContentBottom = 0;  // document Y of the bottom of the content box

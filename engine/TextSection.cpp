@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <stdexcept>
 #include <typeinfo>
 
 #include "platform/Graphics.h"
@@ -35,6 +36,51 @@ auto FirstAtOrAfter(const TList<T>& list, int pos) {
 }
 
 }  // namespace
+
+// ---- lines ----------------------------------------------------------------------------------
+
+const LineRec& TLineList::at(size_t i) const {
+  if (i >= size()) throw std::out_of_range("TLineList::at");
+  return begin()[i];
+}
+
+void TLineList::SetHeap(LineRec* lines, uint32_t capacity) {
+  const HeapLines heap{lines, capacity};
+  std::memcpy(static_cast<void*>(&FOne), &heap, sizeof heap);
+  FOnHeap = 1;
+}
+
+void TLineList::push_back(const LineRec& line) {
+  if (FCount < capacity()) {
+    begin()[FCount++] = line;
+    return;
+  }
+  const LineRec added = line;  // the line may be one of these
+  const size_t capacity = 2 * size_t{FCount};
+  auto* lines = new LineRec[capacity];
+  std::copy(begin(), end(), lines);
+  lines[FCount] = added;
+  if (FOnHeap) delete[] Heap().Lines;
+  SetHeap(lines, static_cast<uint32_t>(capacity));
+  ++FCount;
+}
+
+void TLineList::shrink_to_fit() {
+  if (!FOnHeap) return;
+  const HeapLines heap = Heap();
+  if (FCount <= 1) {
+    const LineRec one = FCount == 1 ? heap.Lines[0] : LineRec{};
+    delete[] heap.Lines;
+    FOnHeap = 0;
+    FOne = one;
+    return;
+  }
+  if (heap.Capacity == FCount) return;
+  auto* lines = new LineRec[FCount];
+  std::copy(heap.Lines, heap.Lines + FCount, lines);
+  delete[] heap.Lines;
+  SetHeap(lines, FCount);
+}
 
 // ---- creation and copies --------------------------------------------------------------------
 
@@ -142,7 +188,6 @@ void TSection::AddToken(const TokenObj& token) {
   // A line break after a blank takes the blank's place.
   if (chars[0] == LineBreakChar && Len > 0 && IsBlankOrNbsp(last)) {
     Text[static_cast<size_t>(Len - 1)] = LineBreakChar;
-    FNextBreak = -1;
     return;
   }
 
@@ -205,7 +250,6 @@ void TSection::AppendChars(const char* chars, const int32_t* positions, int coun
   // Grown by doubling from a small start: most sections hold a few words.
   if (SourceIndexCap() < newLen + 1) GrowIndexBuffer(std::max({newLen + 1, 2 * SourceIndexCap(), 64}));
   Text.append(chars, static_cast<size_t>(count));
-  FNextBreak = -1;
   std::copy(positions, positions + count, FExtras->SourceIndex.get() + Len);
   Len = newLen;
 }
@@ -284,7 +328,6 @@ void TSection::RunsMoved(const TFontObj* before, int count) {
     const auto at = reinterpret_cast<uintptr_t>(run);
     return at >= from && at < to ? Fonts[static_cast<int>((at - from) / sizeof(TFontObj))] : nullptr;
   };
-  if (TFontObj* run = moved(FLayoutFont)) FLayoutFont = run;
   int linked = 0;
   for (int i = 0; i < count; ++i) linked += Fonts[i]->InLinkList ? 1 : 0;
   TList<TFontObj>* linkFonts = LinkFontsOf(OwnerList);
@@ -450,7 +493,8 @@ bool TSection::CharAt(int pos, char& ch, TSectionBase*& section) {
 // with, and the canvas is given a run's font only once, when the step ends: the font of the run
 // met last, so that it holds what it would hold had every run been selected into it in turn.
 struct TSection::Measurer {
-  Measurer(const TSection& section, TCanvas& canvas) : Runs(section.Fonts), Measures(canvas.Handle() != nullptr) {}
+  Measurer(const TSection& section, TCanvas& canvas)
+      : Runs(section.Fonts), Measures(canvas.Handle() != nullptr), FText(section.Text), FLen(section.Len) {}
   int Width(const TFontObj& run, const char* s, int count) {
     Last = &run;
     return Measures ? run.RunFont->Handle()->TextWidth(s, count) : 0;
@@ -479,6 +523,16 @@ struct TSection::Measurer {
     left = FLeft;
     right = FRight;
   }
+  // The first line break at or after start, or Len. Lines are fitted in increasing
+  // order, so one search serves every line up to the break found.
+  int NextLineBreak(int start) {
+    if (start < FBreakSearchStart || start > FNextBreak) {
+      size_t brk = FText.find(LineBreakChar, static_cast<size_t>(std::max(start, 0)));
+      FBreakSearchStart = start;
+      FNextBreak = brk == std::string::npos ? FLen : static_cast<int>(brk);
+    }
+    return FNextBreak;
+  }
   TRunCursor Runs;
   bool Measures;  // a canvas without a device context measures every text as empty
   const TFontObj* Last = nullptr;
@@ -492,6 +546,10 @@ struct TSection::Measurer {
   int FEdgesRight = 0;
   int FLeft = 0;
   int FRight = 0;
+  const std::string& FText;
+  int FLen;
+  int FBreakSearchStart = 0;  // NextLineBreak's latest search: from here,
+  int FNextBreak = -1;        // this break was found
 };
 
 struct TSection::LineLayout {
@@ -579,7 +637,7 @@ int TSection::FitLine(Measurer& m, int start, int count, int y, IndentManager& i
   floatHeight = 0;
   int n = count;
   int breakChar = 0;
-  int brk = NextLineBreak(start);
+  int brk = m.NextLineBreak(start);
   if (brk < start + n) {
     if (brk == start) return 1;  // a line of the break alone
     n = brk - start;
@@ -684,16 +742,6 @@ int TSection::FitLine(Measurer& m, int start, int count, int y, IndentManager& i
       atLineStart = false;
     }
   }
-}
-
-int TSection::NextLineBreak(int start) {
-  // Lines are fitted in increasing order, so one search serves every line up to the break found.
-  if (start < FBreakSearchStart || start > FNextBreak) {
-    size_t brk = Text.find(LineBreakChar, static_cast<size_t>(std::max(start, 0)));
-    FBreakSearchStart = start;
-    FNextBreak = brk == std::string::npos ? Len : static_cast<int>(brk);
-  }
-  return FNextBreak;
 }
 
 void TSection::AddEmptyLine(LineLayout& layout, int height) {
@@ -836,7 +884,7 @@ int TSection::LayOut(TCanvas& canvas, int x, int y, int, int, int width, int, In
   SectionHeight = 0;
   Lines.clear();
 
-  FLayoutFont = nullptr;
+  FLayoutFont = -1;
   if (Len == 0) {
     int h = ClearOffset(ClearKind, y, imgr);
     SectionHeight = DrawHeight = h;
@@ -930,7 +978,7 @@ int TSection::LayOut(TCanvas& canvas, int x, int y, int, int, int width, int, In
     FinishLine(layout, q - p + 1);
     if (q == last) break;
   }
-  FLayoutFont = m.Finish(canvas);
+  if (const TFontObj* last = m.Finish(canvas)) FLayoutFont = static_cast<int>(last - Fonts.First());
   // A narrower trial layout may have left room for more lines than the section keeps.
   if (Lines.capacity() > Lines.size()) Lines.shrink_to_fit();
 
@@ -951,8 +999,8 @@ void TSection::MoveLayoutBy(int dy) {
 }
 
 bool TSection::RestoreLayoutFont(TCanvas& canvas) const {
-  if (FLayoutFont == nullptr) return false;
-  SelectRunFont(canvas, *FLayoutFont);
+  if (FLayoutFont < 0) return false;
+  SelectRunFont(canvas, *Fonts[FLayoutFont]);
   return true;
 }
 

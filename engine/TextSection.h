@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -90,6 +91,57 @@ struct LineRec {
   int PaintX = 0;         // absolute X of the first character at the latest paint
   int LineWidth = 0;      // width between the left and right edges at the line's top
   int PaintTop = 0;       // document Y of the top of the line's text at the latest paint
+};
+
+// A section's lines, used as a vector of them. Most sections (a table cell, a list item, a
+// heading) lay out as one line: that line is kept in place, more go in an array of their own.
+class TLineList {
+ public:
+  TLineList() = default;
+  TLineList(const TLineList&) = delete;
+  TLineList& operator=(const TLineList&) = delete;
+  ~TLineList() {
+    if (FOnHeap) delete[] Heap().Lines;
+  }
+
+  size_t size() const { return FCount; }
+  bool empty() const { return FCount == 0; }
+  size_t capacity() const { return FOnHeap ? Heap().Capacity : 1; }
+  LineRec* begin() { return FOnHeap ? Heap().Lines : &FOne; }
+  const LineRec* begin() const { return FOnHeap ? Heap().Lines : &FOne; }
+  LineRec* end() { return begin() + FCount; }
+  const LineRec* end() const { return begin() + FCount; }
+  LineRec& operator[](size_t i) { return begin()[i]; }
+  const LineRec& operator[](size_t i) const { return begin()[i]; }
+  const LineRec& at(size_t i) const;
+  LineRec& front() { return *begin(); }
+  const LineRec& front() const { return *begin(); }
+  LineRec& back() { return begin()[FCount - 1]; }
+  const LineRec& back() const { return begin()[FCount - 1]; }
+  // Keeps the room, as a relayout fills it again.
+  void clear() { FCount = 0; }
+  // Grows by doubling.
+  void push_back(const LineRec& line);
+  // Drops the spare room; one line or none goes back in place.
+  void shrink_to_fit();
+
+ private:
+  // Where the lines are once there is room for more than one, kept in the bytes of the line in place.
+  struct HeapLines {
+    LineRec* Lines;
+    uint32_t Capacity;
+  };
+  static_assert(sizeof(HeapLines) <= sizeof(LineRec));
+  HeapLines Heap() const {
+    HeapLines heap;
+    std::memcpy(&heap, &FOne, sizeof heap);
+    return heap;
+  }
+  void SetHeap(LineRec* lines, uint32_t capacity);
+
+  uint32_t FCount : 31 = 0;
+  uint32_t FOnHeap : 1 = 0;
+  LineRec FOne;  // the line, or a HeapLines
 };
 
 class TSection : public TSectionBase {
@@ -217,7 +269,7 @@ class TSection : public TSectionBase {
   std::string Text;                   // the characters, markers included; Len is its length
   TFontList Fonts;                    // never empty: the first run starts at 0
   TSourceRuns SourceRuns;             // made by PackSourceIndex
-  std::vector<LineRec> Lines;         // rebuilt by every layout
+  TLineList Lines;                    // rebuilt by every layout
   uint8_t TextAlign = 1;              // 1 left, 2 centre, 3 right
   uint8_t ClearKind = 0;              // 0 none, 1 left, 2 right, 3 both
   bool AnchorHolder = false;          // the target of a named anchor: kept even when empty
@@ -259,14 +311,10 @@ class TSection : public TSectionBase {
   static void SelectRunFont(TCanvas& canvas, const TFontObj& run);
   // Draws one line whose text bottom is at Y (document coordinates).
   void PaintLine(TCanvas& canvas, IndentManager& imgr, LineRec& line, int y);
-  // The first line break at or after start, or Len.
-  int NextLineBreak(int start);
 
   static const SectionExtras& NoExtras();
 
+  int FLayoutFont = -1;  // the run whose font the latest layout left in the canvas; -1 none
   std::unique_ptr<SectionExtras> FExtras;
-  int FBreakSearchStart = 0;  // NextLineBreak's latest search: from here,
-  int FNextBreak = -1;        // this break was found
-  const TFontObj* FLayoutFont = nullptr;  // the run whose font the latest layout left in the canvas
   HFONT FRangeFont = nullptr;  // the font of the only run when the cached width range was measured
 };
