@@ -88,7 +88,7 @@ class TCellObj : public TObject {
   // Paddings not given (or given in percent) take the table's padding; sums the extras.
   void InitCell(int cellPadding);
   // ContentWidthRange's answer stands over later passes while no size changes.
-  bool WidthRangeKept() const { return FRange.Fixed; }
+  bool WidthRangeKept() const { return FRange.Fixed(); }
   // The content's width range, measured once per layout pass of the document; content whose
   // sections all keep a fixed range keeps it over later passes too, while no picture or panel in
   // the document changes size.
