@@ -66,17 +66,20 @@ TBlock::TBlock(TSectionList* owner, TProperties& props, TCellBasic* parentCell, 
     ContentCell->OwnersTag.Share(owner->TagNames.Intern(props.Tag));
   else
     ContentCell->OwnersTag = props.Tag;
-  ::BoxProps values;
-  props.CopyBoxProps(values);
+  TBoxPropsPool* pool = owner != nullptr ? &owner->BoxPropsPool : nullptr;
   HasBorder = props.HasVisibleBorder();
-  if (HasBorder) {
+  const PropValue& borderColor = props.Props[P::BorderColor];
+  const PropValue& color = props.Props[P::Color];
+  if (HasBorder && (!borderColor.IsInteger() || borderColor.AsInteger() == clNone) && color.IsInteger() &&
+      color.AsInteger() != clNone) {
     // A border without a colour of its own is drawn in the element's color.
-    const PropValue& given = values[BorderColorE];
-    const PropValue& color = props.Props[P::Color];
-    if ((!given.IsInteger() || given.AsInteger() == clNone) && color.IsInteger() && color.AsInteger() != clNone)
-      values[BorderColorE] = PropValue(color.AsInteger());
+    ::BoxProps values;
+    props.CopyBoxProps(values);
+    values[BorderColorE] = PropValue(color.AsInteger());
+    BoxProps = ShareBoxProps(pool, values);
+  } else {
+    BoxProps = ShareBoxProps(pool, props);
   }
-  BoxProps = ShareBoxProps(owner != nullptr ? &owner->BoxPropsPool : nullptr, values);
 
   ClearKind clear = ClearNone;
   if (props.ClearOf(clear)) ClearSide = clear;
@@ -471,6 +474,7 @@ int TBlock::LayOut(TCanvas& canvas, int x, int y, int cbx, int cby, int width, i
 
   UpdatePaintOrder();
   FindPaintExtent();
+  ContentCell->IndexBands(PaintOrder());
   return result;
 }
 
@@ -1129,6 +1133,7 @@ int TBodyBlock::LayOut(TCanvas& canvas, int, int y, int, int, int width, int ava
 
   maxWidth = MaxOfTwo(imgr.Width, Sat(0LL + MaxOfTwo(childMax, ContentWidth) + ml + mr));
   UpdatePaintOrder();
+  ContentCell->IndexBands(PaintOrder());
   return SectionHeight;
 }
 
