@@ -66,9 +66,7 @@ TBlock::TBlock(TSectionList* owner, TProperties& props, TCellBasic* parentCell, 
     ContentCell->OwnersTag.Share(owner->TagNames.Intern(props.Tag));
   else
     ContentCell->OwnersTag = props.Tag;
-  ::BoxProps values;
-  props.CopyBoxProps(values);
-  BoxProps = ShareBoxProps(owner != nullptr ? &owner->BoxPropsPool : nullptr, values);
+  BoxProps = ShareBoxProps(owner != nullptr ? &owner->BoxPropsPool : nullptr, props);
 
   ClearKind clear = ClearNone;
   if (props.ClearOf(clear)) ClearSide = clear;
@@ -454,6 +452,7 @@ int TBlock::LayOut(TCanvas& canvas, int x, int y, int cbx, int cby, int width, i
 
   UpdatePaintOrder();
   FindPaintExtent();
+  ContentCell->IndexBands(PaintOrder());
   return result;
 }
 
@@ -1111,6 +1110,7 @@ int TBodyBlock::LayOut(TCanvas& canvas, int, int y, int, int, int width, int ava
 
   maxWidth = MaxOfTwo(imgr.Width, Sat(0LL + MaxOfTwo(childMax, ContentWidth) + ml + mr));
   UpdatePaintOrder();
+  ContentCell->IndexBands(PaintOrder());
   return SectionHeight;
 }
 

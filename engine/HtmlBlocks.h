@@ -42,22 +42,25 @@ struct TKeptWidthRange {
   bool Fixed = false;  // every section of the content answered a fixed range
 };
 
-// A block's content cell, held in the block itself (one allocation less per block) and reached as
-// through a pointer: ->, * and get().
-class TContentCell {
+// A cell held in its owner itself (one allocation less per owner) and reached as through a
+// pointer: ->, * and get().
+template <class Cell>
+class TCellInPlace {
  public:
-  explicit TContentCell(TSectionList* owner) : FCell(owner) {}
-  TContentCell(TSectionList* owner, const TContentCell& source) : FCell(owner, source.FCell) {}
-  TBlockCell* operator->() { return &FCell; }
-  const TBlockCell* operator->() const { return &FCell; }
-  TBlockCell& operator*() { return FCell; }
-  const TBlockCell& operator*() const { return FCell; }
-  TBlockCell* get() { return &FCell; }
-  const TBlockCell* get() const { return &FCell; }
+  explicit TCellInPlace(TSectionList* owner) : FCell(owner) {}
+  TCellInPlace(TSectionList* owner, const TCellInPlace& source) : FCell(owner, source.FCell) {}
+  Cell* operator->() { return &FCell; }
+  const Cell* operator->() const { return &FCell; }
+  Cell& operator*() { return FCell; }
+  const Cell& operator*() const { return FCell; }
+  Cell* get() { return &FCell; }
+  const Cell* get() const { return &FCell; }
 
  private:
-  TBlockCell FCell;
+  Cell FCell;
 };
+// A block's content cell, held in the block.
+using TContentCell = TCellInPlace<TBlockCell>;
 
 class TBlock : public TSectionBase {
  public:
@@ -167,6 +170,7 @@ class TBlock : public TSectionBase {
   int ContentWidth = 0;
   int ClearOffset = 0;    // how far the block moved down to clear floats
   int ContentIndent = 0;  // X of the content box relative to the X given to LayOut
+  int ContentLeft = 0;    // X of the content box, from the latest layout
   int OffsetTop = 0;
   int OffsetLeft = 0;
   int ContentBottom = 0;  // document Y of the bottom of the content box

@@ -263,6 +263,15 @@ const TCellBasic::BandIndex& TCellBasic::Bands(const TList<TSectionBase>& order,
   return bands;
 }
 
+void TCellBasic::IndexBands(const TList<TSectionBase>& order) {
+  const TSectionList* root = OwnerList;
+  if (order.Count() < IndexedOrder || root == nullptr || root->Printing || root->PaintEverySection || root->LayoutPass <= 0)
+    return;
+  // A cell laid out again within one pass (a trial layout) is indexed again.
+  Rare().Bands.Pass = 0;
+  Bands(order, root->LayoutPass);
+}
+
 void TCellBasic::PlaceSections(const TList<TSectionBase>& order, IndentManager& imgr, int x, int cbx, int cby) {
   const PlaceKey key{OwnerList != nullptr ? OwnerList->LayoutPass : 0, x, cbx, cby, imgr.LeftOffset,
                      !imgr.LeftIndents.Empty()};

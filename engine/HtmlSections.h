@@ -139,7 +139,6 @@ class TSectionBase : public TIDObject {
   int ZOrder = 0;         // stacking key for the paint order of a block's children
   int YValue = 0;         // Y of the content top
   int SectionBottom = 0;  // Y at which the following section starts
-  int ContentLeft = 0;    // X of a block box's content
   int DrawTop = 0;        // highest Y painting may touch
   int DrawBot = 0;        // lowest Y (exclusive) painting may touch
   int StartY = 0;         // Y given to the latest LayOut
@@ -205,6 +204,10 @@ class TCellBasic : public TFreeList<TSectionBase> {
   // LayOutAll for a cell whose own edges bound its content (the root, table cells): IMgr cleared
   // and set to the width, the floats' bottom counted in the height.
   int LayOutWithinEdges(TCanvas& canvas, int y, int width, int availHeight, int& maxWidth, int& curs);
+  // Makes the band index of a long order anew from the extents its sections have now. A block
+  // calls it at the end of its layout, while those sections are still in the processor's caches,
+  // so that the first paint after a layout does not walk the whole cell through main memory.
+  void IndexBands(const TList<TSectionBase>& order);
   // PlaceUnpainted for every section of order, remembered as this cell's latest paint.
   void PlaceSections(const TList<TSectionBase>& order, IndentManager& imgr, int x, int cbx, int cby);
 
