@@ -75,11 +75,18 @@ constexpr bool IsInherited(int i) {
   }
 }
 
-// What a property holds in a new set.
-PropValue NewSetValue(int i) {
-  if (IsBoxIndex(i)) return PropValue(PropNotSet);
-  if (i == static_cast<int>(PropertyIndex::ZIndex)) return PropValue(0);
-  return PropValue();
+// Gives every property what it holds in a new set: box values not set, the z-index 0, the others
+// empty. Sets are renewed for every element, so the values are written without copying.
+void RenewValues(PropertyArray<PropValue>& props) {
+  constexpr auto box = static_cast<size_t>(PropertyIndex::MarginTop);
+  constexpr auto boxEnd = static_cast<size_t>(PropertyIndex::Left) + 1;
+  constexpr auto zIndex = static_cast<size_t>(PropertyIndex::ZIndex);
+  static_assert(box < boxEnd && boxEnd <= zIndex);
+  for (size_t i = 0; i < box; ++i) props.Items[i].Clear();
+  for (size_t i = box; i < boxEnd; ++i) props.Items[i].SetInteger(PropNotSet);
+  for (size_t i = boxEnd; i < zIndex; ++i) props.Items[i].Clear();
+  props.Items[zIndex].SetInteger(0);
+  for (size_t i = zIndex + 1; i < PropertyCount; ++i) props.Items[i].Clear();
 }
 
 // Selects a font into the screen context for as long as it lives.
@@ -99,17 +106,43 @@ class ScreenFontSelection {
 
 bool IsInheritedProperty(int i) { return IsInherited(i); }
 
-namespace {
-// What every property holds in a new set, made once.
 const PropertyArray<PropValue>& NewSetValues() {
   static const PropertyArray<PropValue> values = [] {
     PropertyArray<PropValue> v;
-    for (int i = 0; i < PropertyCount; ++i) v[i] = NewSetValue(i);
+    RenewValues(v);
     return v;
   }();
   return values;
 }
+
+namespace {
+const PropValue& NewSetValue(int i) { return NewSetValues()[i]; }
 }  // namespace
+
+const PropValue& TStyleRule::Values::operator[](PropertyIndex i) const {
+  for (const Entry& e : FEntries) {
+    if (e.Index == i) return e.Value;
+    if (e.Index > i) break;
+  }
+  return NewSetValues()[i];
+}
+
+const PropValue& TStyleRule::Values::operator[](int i) const {
+  const PropValue& fresh = NewSetValues()[i];  // checks the index
+  for (const Entry& e : FEntries) {
+    if (static_cast<int>(e.Index) == i) return e.Value;
+    if (static_cast<int>(e.Index) > i) break;
+  }
+  return fresh;
+}
+
+void TStyleRule::Values::Set(PropertyIndex i, PropValue value) {
+  auto at = std::find_if(FEntries.begin(), FEntries.end(), [i](const Entry& e) { return e.Index >= i; });
+  if (at != FEntries.end() && at->Index == i)
+    at->Value = std::move(value);
+  else
+    FEntries.insert(at, Entry{std::move(value), i});
+}
 
 TProperties::TProperties() : Props(NewSetValues()) {}
 
@@ -148,17 +181,16 @@ void TProperties::Renew() {
   ExSize = 0;
   OwnTextBackground = false;
   OwnCharset = false;
-  Props = NewSetValues();
+  RenewValues(Props);
   SetHere.Items.fill(false);
   LinkStateFonts.reset();
 }
 
 TProperties::~TProperties() = default;
 
-void TProperties::CopyAllProps(const TProperties& source) { Props = source.Props; }
-
-void TProperties::InitDefaultProps(const TProperties& defaultRule) {
-  Props = defaultRule.Props;
+void TProperties::InitDefaultProps(const TStyleRule& defaultRule) {
+  Props = NewSetValues();
+  for (const TStyleRule::Entry& e : defaultRule.Props.Entries()) Props[e.Index] = e.Value;
   Charset = defaultRule.Charset;
   Tag = "default";
 }
@@ -199,9 +231,9 @@ bool TProperties::ReinheritProps(TProperties& parent, TStyleList& styles, int st
       if (Props[i] == parent.Props[i]) continue;
       Props[i] = parent.Props[i];
     } else {
-      PropValue fresh = NewSetValue(i);
+      const PropValue& fresh = NewSetValue(i);
       if (Props[i] == fresh) continue;
-      Props[i] = std::move(fresh);
+      Props[i] = fresh;
     }
     changed = true;
   }

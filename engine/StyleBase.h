@@ -17,6 +17,7 @@
 #include "platform/Types.h"
 
 class TStyleList;
+class TStyleRule;
 
 // A plain font description.
 class ThtFontInfo : public TObject {
@@ -111,10 +112,8 @@ class TProperties : public TObject {
 
   // Makes the set again what TProperties() makes, keeping the room its texts took.
   void Renew();
-  // Copies the 42 values.
-  void CopyAllProps(const TProperties& source);
   // The bottom entry of the property stack, from the style sheet's "default" rule.
-  void InitDefaultProps(const TProperties& defaultRule);
+  void InitDefaultProps(const TStyleRule& defaultRule);
   // Fills a new child from its parent and measures the em size on the parent's font.
   void CopyInheritedProps(TProperties& parent);
   // Takes again from a new parent every value not set on the element itself, with the parent's
@@ -157,6 +156,35 @@ class TProperties : public TObject {
   void BackgroundPlacement(int emSize, int exSize, PlacementPair& placement) const;
   int LineHeightPixels(int fontHeight) const;
 };
+
+// The values one style rule of a sheet declares, in property order. A sheet holds hundreds of
+// rules and each names a few of the 42 properties, so a rule keeps only those.
+class TStyleRule : public TObject {
+ public:
+  struct Entry {
+    PropValue Value;
+    PropertyIndex Index;
+  };
+  class Values {
+   public:
+    // The declared value, or what a new property set holds when the rule does not declare it.
+    const PropValue& operator[](PropertyIndex i) const;
+    const PropValue& operator[](int i) const;
+    // Declares the value, or changes the one declared.
+    void Set(PropertyIndex i, PropValue value);
+    const std::vector<Entry>& Entries() const { return FEntries; }
+
+   private:
+    std::vector<Entry> FEntries;  // ascending by index, each index once
+  };
+
+  std::string Tag;           // its selector key
+  TFontCharset Charset = 0;  // the "default" rule's character set
+  Values Props;
+};
+
+// What every property holds in a new set.
+const PropertyArray<PropValue>& NewSetValues();
 
 // True with the index when name is one of the 42 CSS names (byte for byte).
 bool LookUpPropertyIndex(const std::string& name, PropertyIndex& index);

@@ -34,7 +34,7 @@ TStyleList::~TStyleList() { TStyleList::Clear(); }
 
 int TStyleList::AddObject(std::string key, TObject* rule) {
   std::unique_ptr<TObject> owned(rule);
-  if (auto* props = dynamic_cast<TProperties*>(rule)) props->Tag = key;
+  if (auto* styleRule = dynamic_cast<TStyleRule*>(rule)) styleRule->Tag = key;
   int index = TStringList::AddObject(std::move(key), rule);
   owned.release();
   Changed();
@@ -60,9 +60,9 @@ void TStyleList::Delete(int index) {
   delete rule;
 }
 
-TProperties* TStyleList::RuleAt(int index) const { return dynamic_cast<TProperties*>(Objects(index)); }
+TStyleRule* TStyleList::RuleAt(int index) const { return dynamic_cast<TStyleRule*>(Objects(index)); }
 
-TProperties* TStyleList::FindRule(const std::string& key) {
+TStyleRule* TStyleList::FindRule(const std::string& key) {
   if (!FWaitingByKey.empty())
     if (auto it = FWaitingByKey.find(AnsiLowerCase(key)); it != FWaitingByKey.end()) return it->second;
   int at;
@@ -89,8 +89,8 @@ TStyleList::TAddingRules::~TAddingRules() {
   if (--FList.FAddingDepth == 0) FList.AddWaitingRules();
 }
 
-TProperties* TStyleList::NewRule(const std::string& key) {
-  auto* rule = new TProperties;
+TStyleRule* TStyleList::NewRule(const std::string& key) {
+  auto* rule = new TStyleRule;
   AddObject(key, rule);
   return rule;
 }
@@ -100,18 +100,18 @@ void TStyleList::AddRuleProperty(const std::string& key, const std::string& name
   PropertyIndex index;
   if (!LookUpPropertyIndex(name, index)) return;
   Changed();
-  TProperties* rule = FindRule(key);
-  std::unique_ptr<TProperties> fresh;
+  TStyleRule* rule = FindRule(key);
+  std::unique_ptr<TStyleRule> fresh;
   if (!rule) {
-    fresh = std::make_unique<TProperties>();
+    fresh = std::make_unique<TStyleRule>();
     rule = fresh.get();
   }
   TColor color;
   switch (index) {
     case P::BorderStyle:
-      rule->Props[P::BorderStyle] = value;
+      rule->Props.Set(P::BorderStyle, value);
       for (P side : {P::BorderTopStyle, P::BorderRightStyle, P::BorderBottomStyle, P::BorderLeftStyle})
-        rule->Props[side] = value;
+        rule->Props.Set(side, value);
       break;
     case P::Color:
       if (ParseColor(value, false, color)) {
@@ -121,28 +121,28 @@ void TStyleList::AddRuleProperty(const std::string& key, const std::string& name
         } else if (key == ":visited") {
           SetPseudoColor("hover", color);
         }
-        rule->Props[P::Color] = PropValue(color);
+        rule->Props.Set(P::Color, PropValue(color));
       }
       break;
     case P::BackgroundColor:
     case P::BorderColor:
-      rule->Props[index] = PropValue(ParseColor(value, false, color) ? color : clNone);
+      rule->Props.Set(index, PropValue(ParseColor(value, false, color) ? color : clNone));
       break;
     case P::BorderTopStyle:
     case P::BorderRightStyle:
     case P::BorderBottomStyle:
     case P::BorderLeftStyle:
-      rule->Props[P::BorderStyle] = value;
-      rule->Props[index] = value;
+      rule->Props.Set(P::BorderStyle, value);
+      rule->Props.Set(index, value);
       break;
     case P::Visibility:
       if (value == "visible")
-        rule->Props[index] = PropValue(VisibilityVisible);
+        rule->Props.Set(index, PropValue(VisibilityVisible));
       else if (value == "hidden")
-        rule->Props[index] = PropValue(VisibilityHidden);
+        rule->Props.Set(index, PropValue(VisibilityHidden));
       break;
     default:
-      rule->Props[index] = value;
+      rule->Props.Set(index, value);
       break;
   }
   if (fresh && FAddingDepth > 0) {
@@ -155,17 +155,17 @@ void TStyleList::AddRuleProperty(const std::string& key, const std::string& name
   if (key.find(":hover") != std::string::npos) TurnHoverOn(SectionList);
 }
 
-TProperties* TStyleList::AddRuleCopy(const std::string& key, const TProperties& rule) {
-  auto copy = std::make_unique<TProperties>();
-  copy->CopyAllProps(rule);
-  TProperties* result = copy.get();
+TStyleRule* TStyleList::AddRuleCopy(const std::string& key, const TStyleRule& rule) {
+  auto copy = std::make_unique<TStyleRule>();
+  copy->Props = rule.Props;
+  TStyleRule* result = copy.get();
   AddObject(key, copy.release());
   return result;
 }
 
 void TStyleList::SetPseudoColor(const std::string& pseudo, TColor color) {
   Changed();
-  if (TProperties* rule = FindRule("::" + pseudo)) rule->Props[PropertyIndex::Color] = PropValue(color);
+  if (TStyleRule* rule = FindRule("::" + pseudo)) rule->Props.Set(PropertyIndex::Color, PropValue(color));
 }
 
 std::string TStyleList::NextDescendantNumber() { return IntToStr(DescendantCounter++); }
@@ -178,109 +178,118 @@ void TStyleList::LoadDefaultStyleSheet(const std::string& fontName, const std::s
   Clear();
   DefaultPointSize = pointSize;
 
-  TProperties* r = NewRule("default");
-  r->Props[P::FontFamily] = fontName;
-  r->Props[P::FontSize] = PropValue(static_cast<double>(pointSize));
-  r->Props[P::FontStyle] = "none";
-  r->Props[P::FontWeight] = "normal";
-  r->Props[P::TextAlign] = "left";
-  r->Props[P::TextDecoration] = "none";
-  r->Props[P::Color] = PropValue(fontColor);
-  r->Props[P::MarginTop] = r->Props[P::MarginBottom] = PropValue(marginHeight);
-  r->Props[P::MarginLeft] = r->Props[P::MarginRight] = PropValue(marginWidth);
-  r->Props[P::Visibility] = PropValue(VisibilityVisible);
+  TStyleRule* r = NewRule("default");
+  r->Props.Set(P::FontFamily, fontName);
+  r->Props.Set(P::FontSize, PropValue(static_cast<double>(pointSize)));
+  r->Props.Set(P::FontStyle, "none");
+  r->Props.Set(P::FontWeight, "normal");
+  r->Props.Set(P::TextAlign, "left");
+  r->Props.Set(P::TextDecoration, "none");
+  r->Props.Set(P::Color, PropValue(fontColor));
+  r->Props.Set(P::MarginTop, PropValue(marginHeight));
+  r->Props.Set(P::MarginBottom, PropValue(marginHeight));
+  r->Props.Set(P::MarginLeft, PropValue(marginWidth));
+  r->Props.Set(P::MarginRight, PropValue(marginWidth));
+  r->Props.Set(P::Visibility, PropValue(VisibilityVisible));
   r->Charset = charset;
   DefaultProps = r;
 
   r = NewRule("::link");
-  r->Props[P::Color] = PropValue(linkColor | PaletteRelative);
-  r->Props[P::TextDecoration] = underlineLinks ? "underline" : "none";
-  NewRule("::visited")->Props[P::Color] = PropValue(visitedColor | PaletteRelative);
-  NewRule("::hover")->Props[P::Color] = PropValue(hoverColor | PaletteRelative);
+  r->Props.Set(P::Color, PropValue(linkColor | PaletteRelative));
+  r->Props.Set(P::TextDecoration, underlineLinks ? "underline" : "none");
+  NewRule("::visited")->Props.Set(P::Color, PropValue(visitedColor | PaletteRelative));
+  NewRule("::hover")->Props.Set(P::Color, PropValue(hoverColor | PaletteRelative));
 
   r = NewRule("pre");
-  r->Props[P::FontFamily] = preFontName;
-  r->Props[P::FontSize] = PropValue(pointSize * 10.0 / 12);
-  r->Props[P::FontStyle] = "none";
-  r->Props[P::FontWeight] = "normal";
-  r->Props[P::TextAlign] = "left";
-  r->Props[P::TextDecoration] = "none";
+  r->Props.Set(P::FontFamily, preFontName);
+  r->Props.Set(P::FontSize, PropValue(pointSize * 10.0 / 12));
+  r->Props.Set(P::FontStyle, "none");
+  r->Props.Set(P::FontWeight, "normal");
+  r->Props.Set(P::TextAlign, "left");
+  r->Props.Set(P::TextDecoration, "none");
 
   r = NewRule("p");
-  r->Props[P::MarginTop] = r->Props[P::MarginBottom] = PropValue(PropAutoSpacing);
-  NewRule("p 11pre")->Props[P::MarginTop] = PropValue(0);
+  r->Props.Set(P::MarginTop, PropValue(PropAutoSpacing));
+  r->Props.Set(P::MarginBottom, PropValue(PropAutoSpacing));
+  NewRule("p 11pre")->Props.Set(P::MarginTop, PropValue(0));
 
   r = NewRule("ul");
-  r->Props[P::MarginLeft] = PropValue(35);
-  r->Props[P::MarginTop] = r->Props[P::MarginBottom] = PropValue(0);
-  r->Props[P::ListStyleType] = "blank";
+  r->Props.Set(P::MarginLeft, PropValue(35));
+  r->Props.Set(P::MarginTop, PropValue(0));
+  r->Props.Set(P::MarginBottom, PropValue(0));
+  r->Props.Set(P::ListStyleType, "blank");
   for (const char* key : {"ol", "menu", "dir"}) AddRuleCopy(key, *r);
 
   r = NewRule("dl");
-  r->Props[P::MarginLeft] = PropValue(0);
-  r->Props[P::MarginTop] = r->Props[P::MarginBottom] = PropValue(0);
-  r->Props[P::ListStyleType] = "none";
+  r->Props.Set(P::MarginLeft, PropValue(0));
+  r->Props.Set(P::MarginTop, PropValue(0));
+  r->Props.Set(P::MarginBottom, PropValue(0));
+  r->Props.Set(P::ListStyleType, "none");
 
   r = NewRule("dd");
-  r->Props[P::MarginLeft] = PropValue(40);
-  r->Props[P::MarginTop] = r->Props[P::MarginBottom] = PropValue(0);
+  r->Props.Set(P::MarginLeft, PropValue(40));
+  r->Props.Set(P::MarginTop, PropValue(0));
+  r->Props.Set(P::MarginBottom, PropValue(0));
 
   r = NewRule("blockquote");
-  r->Props[P::MarginLeft] = PropValue(35);
-  r->Props[P::MarginTop] = PropValue(PropAutoSpacing);
-  r->Props[P::MarginBottom] = PropValue(14);
+  r->Props.Set(P::MarginLeft, PropValue(35));
+  r->Props.Set(P::MarginTop, PropValue(PropAutoSpacing));
+  r->Props.Set(P::MarginBottom, PropValue(14));
 
   r = NewRule("code");
-  r->Props[P::FontFamily] = preFontName;
-  r->Props[P::FontSize] = "0.833em";
+  r->Props.Set(P::FontFamily, preFontName);
+  r->Props.Set(P::FontSize, "0.833em");
   for (const char* key : {"tt", "kbd", "samp"}) AddRuleCopy(key, *r);
 
   r = NewRule("b");
-  r->Props[P::FontWeight] = "bold";
+  r->Props.Set(P::FontWeight, "bold");
   for (const char* key : {"strong", "th"}) AddRuleCopy(key, *r);
 
   r = NewRule("sup");
-  r->Props[P::FontSize] = "75%";
+  r->Props.Set(P::FontSize, "75%");
   AddRuleCopy("sub", *r);
 
-  NewRule("big")->Props[P::FontSize] = "1.25em";
-  NewRule("small")->Props[P::FontSize] = "0.75em";
-  NewRule("table")->Props[P::TextAlign] = "none";
+  NewRule("big")->Props.Set(P::FontSize, "1.25em");
+  NewRule("small")->Props.Set(P::FontSize, "0.75em");
+  NewRule("table")->Props.Set(P::TextAlign, "none");
 
   r = NewRule("i");
-  r->Props[P::FontStyle] = "italic";
+  r->Props.Set(P::FontStyle, "italic");
   for (const char* key : {"em", "cite", "var", "address"}) AddRuleCopy(key, *r);
 
-  NewRule("u")->Props[P::TextDecoration] = "underline";
+  NewRule("u")->Props.Set(P::TextDecoration, "underline");
   r = NewRule("s");
-  r->Props[P::TextDecoration] = "line-through";
+  r->Props.Set(P::TextDecoration, "line-through");
   AddRuleCopy("strike", *r);
 
   r = NewRule("center");
-  r->Props[P::TextAlign] = "center";
+  r->Props.Set(P::TextAlign, "center");
   AddRuleCopy("caption", *r);
 
   r = NewRule("input");
-  r->Props[P::FontFamily] = "MS sans serif, sans-serif";
-  r->Props[P::FontSize] = "10pt";
-  r->Props[P::FontStyle] = "none";
-  r->Props[P::FontWeight] = "normal";
-  r->Props[P::TextAlign] = "left";
-  r->Props[P::TextDecoration] = "none";
-  r->Props[P::Color] = PropValue(fontColor);
+  r->Props.Set(P::FontFamily, "MS sans serif, sans-serif");
+  r->Props.Set(P::FontSize, "10pt");
+  r->Props.Set(P::FontStyle, "none");
+  r->Props.Set(P::FontWeight, "normal");
+  r->Props.Set(P::TextAlign, "left");
+  r->Props.Set(P::TextDecoration, "none");
+  r->Props.Set(P::Color, PropValue(fontColor));
   AddRuleCopy("select", *r);
-  AddRuleCopy("textarea", *r)->Props[P::FontFamily] = preFontName;
+  AddRuleCopy("textarea", *r)->Props.Set(P::FontFamily, preFontName);
 
   r = NewRule("hr");
-  r->Props[P::MarginLeft] = r->Props[P::MarginRight] = PropValue(0);
-  r->Props[P::MarginTop] = r->Props[P::MarginBottom] = PropValue(10);
+  r->Props.Set(P::MarginLeft, PropValue(0));
+  r->Props.Set(P::MarginRight, PropValue(0));
+  r->Props.Set(P::MarginTop, PropValue(10));
+  r->Props.Set(P::MarginBottom, PropValue(10));
 
   static const int headingSizes[6] = {24, 18, 14, 12, 10, 8};
   for (int h = 0; h < 6; ++h) {
     r = NewRule("h" + IntToStr(h + 1));
-    r->Props[P::FontSize] = PropValue(headingSizes[h] * static_cast<double>(pointSize) / 12);
-    r->Props[P::MarginTop] = r->Props[P::MarginBottom] = PropValue(19);
-    r->Props[P::FontWeight] = "bold";
+    r->Props.Set(P::FontSize, PropValue(headingSizes[h] * static_cast<double>(pointSize) / 12));
+    r->Props.Set(P::MarginTop, PropValue(19));
+    r->Props.Set(P::MarginBottom, PropValue(19));
+    r->Props.Set(P::FontWeight, "bold");
   }
 }
 
@@ -615,7 +624,7 @@ class Cascade {
   // Merges the rules that an earlier cascade of the same tag, class and pseudo-class found.
   void ApplyRemembered(const TStyleList::ElementRules& rules) {
     int ruleIndex = -1;
-    const TProperties* rule = nullptr;
+    const TStyleRule* rule = nullptr;
     for (const auto& [index, i] : rules.Values) {
       if (index != ruleIndex) {
         ruleIndex = index;
@@ -708,13 +717,14 @@ class Cascade {
 
  private:
   void Merge(int index) {
-    if (const TProperties* rule = FStyles.RuleAt(index); rule && Record)
-      for (int i = 0; i < PropertyCount; ++i)
-        if (MergesValue(rule->Props[i], i)) Record->Values.push_back({index, static_cast<uint8_t>(i)});
+    if (const TStyleRule* rule = FStyles.RuleAt(index); rule && Record)
+      for (const TStyleRule::Entry& e : rule->Props.Entries())
+        if (MergesValue(e.Value, static_cast<int>(e.Index)))
+          Record->Values.push_back({index, static_cast<uint8_t>(e.Index)});
     MergeAt(index);
   }
   void MergeAt(int index) {
-    if (const TProperties* rule = FStyles.RuleAt(index)) MergeRule(FProps, *rule);
+    if (const TStyleRule* rule = FStyles.RuleAt(index)) MergeRule(FProps, *rule);
   }
 
   // The parts of the element's ancestors, gathered on first use.
@@ -763,6 +773,10 @@ class TemporaryEntry {
 };
 }  // namespace
 
+
+void MergeRule(TProperties& props, const TStyleRule& rule) {
+  for (const TStyleRule::Entry& e : rule.Props.Entries()) MergeValue(props, e.Value, static_cast<int>(e.Index));
+}
 
 void MergeRule(TProperties& props, const TProperties& rule) {
   for (int i = 0; i < PropertyCount; ++i) {

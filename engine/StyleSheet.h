@@ -43,15 +43,15 @@ class TStyleList : public TStringList {
 
   TSectionList* SectionList;  // not owned; a ":hover" rule turns its HoverActive on
   int DescendantCounter = 10;
-  TProperties* DefaultProps = nullptr;  // the "default" rule, owned through the list
+  TStyleRule* DefaultProps = nullptr;  // the "default" rule, owned through the list
 
-  // Inserts the key with its rule (a TProperties, owned from now on) and gives the rule the key
+  // Inserts the key with its rule (a TStyleRule, owned from now on) and gives the rule the key
   // as its Tag.
   int AddObject(std::string key, TObject* rule) override;
   void Clear() override;
   void Delete(int index) override;
 
-  TProperties* RuleAt(int index) const;
+  TStyleRule* RuleAt(int index) const;
   // While one lives, the rules that AddRuleProperty makes for keys new to the list wait aside and
   // join the sorted list together when the last one goes, in the places one-by-one insertion would
   // have given them: a sheet of many rules would otherwise insert each into the middle of the list.
@@ -69,8 +69,8 @@ class TStyleList : public TStringList {
   };
   // Adds or changes one property of the rule for key.
   void AddRuleProperty(const std::string& key, const std::string& name, const std::string& value);
-  // A new rule with the 42 values of rule, added under key.
-  TProperties* AddRuleCopy(const std::string& key, const TProperties& rule);
+  // A new rule with the values of rule, added under key.
+  TStyleRule* AddRuleCopy(const std::string& key, const TStyleRule& rule);
   // Sets the colour of the built-in rule "::" + pseudo when it exists.
   void SetPseudoColor(const std::string& pseudo, TColor color);
   std::string NextDescendantNumber();
@@ -121,9 +121,9 @@ class TStyleList : public TStringList {
                              bool underlineLinks, TFontCharset charset, int marginHeight, int marginWidth);
 
  private:
-  TProperties* NewRule(const std::string& key);
+  TStyleRule* NewRule(const std::string& key);
   // The rule that Find gives for key, or one waiting under a key equal to it ignoring case.
-  TProperties* FindRule(const std::string& key);
+  TStyleRule* FindRule(const std::string& key);
   // Puts the waiting rules into the list.
   void AddWaitingRules();
   void Changed() {
@@ -148,7 +148,7 @@ class TStyleList : public TStringList {
   bool FHasDescendantKeys = false;
   int FAddingDepth = 0;
   std::vector<Item> FWaiting;  // keys distinct from each other and from the list's, ignoring case
-  std::unordered_map<std::string, TProperties*> FWaitingByKey;  // by the key in lower case
+  std::unordered_map<std::string, TStyleRule*> FWaitingByKey;  // by the key in lower case
 };
 
 // One word of a descendant key.
@@ -161,6 +161,8 @@ struct DescendantWord {
 void CascadeStyles(TProperties& props, TStyleList& styles, const std::string& tag, const std::string& cls,
                    const std::string& id, const std::string& pseudo, TProperties* styleAttr);
 // Copies every value that rule sets into props; a link's four fonts follow the font values.
+void MergeRule(TProperties& props, const TStyleRule& rule);
+// The same for the values of a style attribute.
 void MergeRule(TProperties& props, const TProperties& rule);
 // The words of a descendant key (at most 10): the element first, then its ancestors outwards.
 std::vector<DescendantWord> SplitDescendantKey(const std::string& key);

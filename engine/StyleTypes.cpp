@@ -414,21 +414,56 @@ void FloatBoxInPixels(const BoxProps& values, int percentBase, int emSize, int e
   }
 }
 
+namespace {
+constexpr bool IsBorderStyleEntry(int e) { return e >= BoxBorderTopStyle && e < BoxBorderTopStyle + 4; }
+// What a box array holds for a border style: whether one is given.
+int32_t BorderStyleFlag(const PropValue& v) { return v.IsText() && v.Text() != "none" ? 1 : 0; }
+// The property behind a box entry.
+constexpr size_t BoxProperty(int e) { return static_cast<size_t>(e + static_cast<int>(PropertyIndex::BackgroundColor)); }
+constexpr size_t HashStep(size_t hash, size_t value) { return hash * 1000003u ^ value; }
+}  // namespace
+
 size_t BoxPropsHash::operator()(const BoxProps& values) const {
   size_t hash = 0;
-  for (const PropValue& v : values) hash = hash * 1000003u ^ v.Hash();
+  for (const PropValue& v : values) hash = HashStep(hash, v.Hash());
   return hash;
+}
+
+size_t BoxPropsHash::operator()(const TBoxValuesOf& values) const {
+  size_t hash = 0;
+  for (int e = 0; e < BoxEntryCount; ++e) {
+    const PropValue& v = values.Props.Props.Items[BoxProperty(e)];
+    hash = HashStep(hash, IsBorderStyleEntry(e) ? PropValue(BorderStyleFlag(v)).Hash() : v.Hash());
+  }
+  return hash;
+}
+
+bool BoxPropsEqual::operator()(const BoxProps& a, const TBoxValuesOf& b) const {
+  for (int e = 0; e < BoxEntryCount; ++e) {
+    const PropValue& v = b.Props.Props.Items[BoxProperty(e)];
+    if (IsBorderStyleEntry(e) ? !a[e].IsInteger(BorderStyleFlag(v)) : !(a[e] == v)) return false;
+  }
+  return true;
 }
 
 TSharedBoxProps ShareBoxProps(TBoxPropsPool* pool, const BoxProps& values) {
   return TSharedBoxProps(pool != nullptr ? pool->Intern(values) : TSharedRef<BoxProps>::Make(values));
 }
 
+TSharedBoxProps ShareBoxProps(TBoxPropsPool* pool, const TProperties& props) {
+  auto make = [&props] {
+    BoxProps values;
+    props.CopyBoxProps(values);
+    return TSharedRef<BoxProps>::Make(std::move(values));
+  };
+  return TSharedBoxProps(pool != nullptr ? pool->InternWith(TBoxValuesOf{props}, make) : make());
+}
+
 void TProperties::CopyBoxProps(BoxProps& values) const {
   for (int e = 0; e < BoxEntryCount; ++e) {
-    const PropValue& v = Props[e + 8];
-    if (e >= BoxBorderTopStyle && e < BoxBorderTopStyle + 4)
-      values[e] = PropValue(v.IsText() && v.Text() != "none" ? 1 : 0);
+    const PropValue& v = Props.Items[BoxProperty(e)];
+    if (IsBorderStyleEntry(e))
+      values[e] = PropValue(BorderStyleFlag(v));
     else
       values[e] = v;
   }

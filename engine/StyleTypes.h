@@ -47,6 +47,17 @@ class PropValue {
   }
   ~PropValue() { DropText(); }
 
+  // Makes the value empty, or that integer, without the checks of an assignment.
+  void Clear() noexcept {
+    DropText();
+    FKind = Kind::Empty;
+  }
+  void SetInteger(int32_t value) noexcept {
+    DropText();
+    FNumber.Integer = value;
+    FKind = Kind::Integer;
+  }
+
   bool IsEmpty() const { return FKind == Kind::Empty; }
   bool IsInteger() const { return FKind == Kind::Integer; }
   bool IsFloat() const { return FKind == Kind::Float; }
@@ -299,13 +310,8 @@ class TInternPool {
         return Ref::Make(key);
     });
   }
-  void Clear() {
-    FEntries.clear();
-    FLast = nullptr;
-  }
-
- private:
-  // The kept value equal to the key, or the one make answers, kept from now on.
+  // The kept value equal to the key, or the one make answers (equal to the key), kept from now
+  // on. Hash and Equal take the key beside T: a key can stand for a value not yet made.
   template <class Key, class Make>
   Ref InternWith(const Key& key, Make make) {
     if (FLast && Equal{}(*FLast, key)) return FLast;
@@ -315,6 +321,12 @@ class TInternPool {
     FEntries.emplace(hash, shared);
     return FLast = shared;
   }
+  void Clear() {
+    FEntries.clear();
+    FLast = nullptr;
+  }
+
+ private:
   template <class Key>
   Ref Find(size_t hash, const Key& value) const {
     auto [first, last] = FEntries.equal_range(hash);
@@ -341,13 +353,26 @@ class TSharedBoxProps {
   TSharedRef<BoxProps> FValues;
 };
 
+class TProperties;
+// The box values of a property set, read where they are, as CopyBoxProps gives them: the pool
+// finds a kept copy equal to them without making one.
+struct TBoxValuesOf {
+  const TProperties& Props;
+};
 struct BoxPropsHash {
   size_t operator()(const BoxProps& values) const;
+  size_t operator()(const TBoxValuesOf& values) const;
+};
+struct BoxPropsEqual {
+  bool operator()(const BoxProps& a, const BoxProps& b) const { return a == b; }
+  bool operator()(const BoxProps& a, const TBoxValuesOf& b) const;
 };
 // A document's one copy of each distinct set of box values.
-using TBoxPropsPool = TInternPool<BoxProps, BoxPropsHash, std::equal_to<BoxProps>, TSharedRef<BoxProps>>;
+using TBoxPropsPool = TInternPool<BoxProps, BoxPropsHash, BoxPropsEqual, TSharedRef<BoxProps>>;
 // Values shared through pool, or held alone without one.
 TSharedBoxProps ShareBoxProps(TBoxPropsPool* pool, const BoxProps& values);
+// The box values of props (CopyBoxProps), shared through pool, or held alone without one.
+TSharedBoxProps ShareBoxProps(TBoxPropsPool* pool, const TProperties& props);
 
 // Codes of the keyword accessors.
 enum AlignmentKind : uint8_t {

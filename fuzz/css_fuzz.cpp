@@ -38,9 +38,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // Every key and value the reader produced goes through the sheet's look-ups and conversions.
   for (int i = 0; i < sheet.Count(); ++i) {
-    TProperties* rule = sheet.RuleAt(i);
+    TProperties values;
+    values.InitDefaultProps(*sheet.RuleAt(i));
     BoxProps box;
-    rule->CopyBoxProps(box);
+    values.CopyBoxProps(box);
     (void)SplitDescendantKey(sheet.Strings(i));
   }
   // An element p.x#y inside div.x and ul, with the style attribute, as the parser opens it.

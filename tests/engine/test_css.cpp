@@ -2,6 +2,7 @@
 // selector keys, comments, at-rules, shorthands, url() resolution, bad input and the cascade order.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -22,14 +23,14 @@ std::vector<std::string> Keys(const TStyleList& sheet) {
   return keys;
 }
 
-TProperties* Rule(TStyleList& sheet, const std::string& key) {
+TStyleRule* Rule(TStyleList& sheet, const std::string& key) {
   int at;
   return sheet.Find(key, at) ? sheet.RuleAt(at) : nullptr;
 }
 
 // The value of one property of a rule, or an empty value without the rule.
 PropValue RuleValue(TStyleList& sheet, const std::string& key, P index) {
-  TProperties* rule = Rule(sheet, key);
+  TStyleRule* rule = Rule(sheet, key);
   return rule ? rule->Props[index] : PropValue();
 }
 
@@ -92,8 +93,8 @@ TEST(CssSheetOrder, ASheetsRulesTakeThePlacesAndValuesOfRulesAddedOneByOne) {
   for (const std::string& rule : rules) ParseLinkedStyleSheet(apart, rule, "");
   ASSERT_EQ(Keys(together), Keys(apart));
   for (int i = 0; i < apart.Count(); ++i) {
-    const TProperties* a = together.RuleAt(i);
-    const TProperties* b = apart.RuleAt(i);
+    const TStyleRule* a = together.RuleAt(i);
+    const TStyleRule* b = apart.RuleAt(i);
     ASSERT_TRUE(a && b) << apart.Strings(i);
     EXPECT_EQ(a->Tag, b->Tag);
     for (int p = 0; p < PropertyCount; ++p) EXPECT_EQ(a->Props[p], b->Props[p]) << apart.Strings(i) << " " << p;
@@ -177,13 +178,28 @@ TEST_F(CssSheet, LineEndsAndTabsReadAsBlanks) {
 TEST_F(CssSheet, MalformedDeclarationsAreSkipped) {
   Parse("p { color red; margin-top: 2px; : x; ;; !! font-weight: BOLD; unknown-thing: 3; WIDTH :10PX }"
         "h1 { text-align: center");  // the block is still open at the end
-  TProperties* p = Rule(Sheet, "p");
+  TStyleRule* p = Rule(Sheet, "p");
   ASSERT_NE(p, nullptr);
   EXPECT_TRUE(p->Props[P::Color].IsEmpty());
   EXPECT_EQ(p->Props[P::MarginTop], PropValue("2px"));
   EXPECT_EQ(p->Props[P::FontWeight], PropValue("bold"));
   EXPECT_EQ(p->Props[P::Width], PropValue("10px"));
   EXPECT_EQ(Value("h1", P::TextAlign), PropValue("center"));
+}
+
+TEST_F(CssSheet, ARuleKeepsOnlyWhatItDeclaresInPropertyOrder) {
+  Parse("p { width: 5px; color: red; margin-left: 2px; color: blue; border-style: solid }");
+  TStyleRule* p = Rule(Sheet, "p");
+  ASSERT_NE(p, nullptr);
+  std::vector<P> declared;
+  for (const TStyleRule::Entry& e : p->Props.Entries()) declared.push_back(e.Index);
+  EXPECT_EQ(declared, (std::vector<P>{P::BorderStyle, P::Color, P::MarginLeft, P::BorderTopStyle, P::BorderRightStyle,
+                                      P::BorderBottomStyle, P::BorderLeftStyle, P::Width}));
+  EXPECT_EQ(p->Props[P::Color], PropValue(0xFF0000));  // the later declaration replaced the earlier
+  // What it does not declare reads as a new property set holds it.
+  const TProperties fresh;
+  for (P i : {P::MarginTop, P::ZIndex, P::FontFamily}) EXPECT_EQ(p->Props[i], fresh.Props[i]);
+  EXPECT_THROW((void)p->Props[PropertyCount], std::out_of_range);
 }
 
 TEST_F(CssSheet, ImportantMarkerIsDroppedFromTheValue) {

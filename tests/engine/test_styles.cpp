@@ -18,7 +18,7 @@ using P = PropertyIndex;
 namespace {
 constexpr TColor Bit = PaletteRelative;
 
-TProperties* Rule(TStyleList& sheet, const std::string& key) {
+TStyleRule* Rule(TStyleList& sheet, const std::string& key) {
   int at;
   return sheet.Find(key, at) ? sheet.RuleAt(at) : nullptr;
 }
@@ -824,7 +824,7 @@ TEST(StyleSheet, DefaultRulesForTheViewersDefaults) {
   TStyleList sheet(nullptr);
   LoadViewerDefaults(sheet);
   EXPECT_DOUBLE_EQ(DefaultPointSize, 12);
-  TProperties* d = Rule(sheet, "default");
+  TStyleRule* d = Rule(sheet, "default");
   ASSERT_TRUE(d);
   EXPECT_EQ(sheet.DefaultProps, d);
   EXPECT_EQ(d->Tag, "default");
@@ -848,7 +848,7 @@ TEST(StyleSheet, DefaultRulesForTheViewersDefaults) {
   EXPECT_EQ(Rule(sheet, "::visited")->Props[P::Color], PropValue(0x800080 | Bit));
   EXPECT_EQ(Rule(sheet, "::hover")->Props[P::Color], PropValue(0xFF0000 | Bit));
 
-  TProperties* pre = Rule(sheet, "pre");
+  TStyleRule* pre = Rule(sheet, "pre");
   EXPECT_EQ(pre->Props[P::FontFamily], PropValue("Courier New"));
   EXPECT_EQ(pre->Props[P::FontSize], PropValue(10.0));
   EXPECT_EQ(Rule(sheet, "p")->Props[P::MarginTop], PropValue(PropAutoSpacing));
@@ -856,7 +856,7 @@ TEST(StyleSheet, DefaultRulesForTheViewersDefaults) {
   EXPECT_EQ(Rule(sheet, "p 11pre")->Props[P::MarginTop], PropValue(0));
 
   for (const char* list : {"ul", "ol", "menu", "dir"}) {
-    TProperties* r = Rule(sheet, list);
+    TStyleRule* r = Rule(sheet, list);
     ASSERT_TRUE(r) << list;
     EXPECT_EQ(r->Props[P::MarginLeft], PropValue(35)) << list;
     EXPECT_EQ(r->Props[P::MarginTop], PropValue(0)) << list;
@@ -889,7 +889,7 @@ TEST(StyleSheet, DefaultRulesForTheViewersDefaults) {
   EXPECT_EQ(Rule(sheet, "textarea")->Props[P::Color], PropValue(clBtnText));
   const double heading[6] = {24, 18, 14, 12, 10, 8};
   for (int h = 1; h <= 6; ++h) {
-    TProperties* r = Rule(sheet, "h" + std::to_string(h));
+    TStyleRule* r = Rule(sheet, "h" + std::to_string(h));
     EXPECT_EQ(r->Props[P::FontSize], PropValue(heading[h - 1])) << h;
     EXPECT_EQ(r->Props[P::MarginTop], PropValue(19));
     EXPECT_EQ(r->Props[P::MarginBottom], PropValue(19));
@@ -964,8 +964,8 @@ TEST(StyleSheet, DocumentRules) {
 
 TEST(StyleSheet, EqualKeysAreKeptNewestFirst) {
   TStyleList sheet(nullptr);
-  auto* first = new TProperties;
-  auto* second = new TProperties;
+  auto* first = new TStyleRule;
+  auto* second = new TStyleRule;
   sheet.AddObject("Div", first);
   EXPECT_EQ(first->Tag, "Div");
   int at = sheet.AddObject("div", second);
@@ -973,9 +973,9 @@ TEST(StyleSheet, EqualKeysAreKeptNewestFirst) {
   EXPECT_EQ(at, 0);
   EXPECT_EQ(sheet.RuleAt(0), second);
   EXPECT_EQ(sheet.RuleAt(1), first);
-  sheet.AddObject("a", new TProperties);
-  sheet.AddObject("div.x", new TProperties);
-  sheet.AddObject("b", new TProperties);
+  sheet.AddObject("a", new TStyleRule);
+  sheet.AddObject("div.x", new TStyleRule);
+  sheet.AddObject("b", new TStyleRule);
   std::vector<std::string> keys;
   for (int i = 0; i < sheet.Count(); ++i) keys.push_back(sheet.Strings(i));
   EXPECT_EQ(keys, (std::vector<std::string>{"a", "b", "div", "Div", "div.x"}));
