@@ -93,12 +93,18 @@ void TFontObj::EnsureLinkFonts() {
 }
 
 void TFontObj::ReplaceFont(std::unique_ptr<TMyFont> font) {
-  if (font) RunFont = ShareFont(Section, *font);
+  if (font) ReplaceFont(*font);
 }
 
-void TFontObj::ReplaceFont(const TMyFont& font) { RunFont = ShareFont(Section, font); }
+void TFontObj::ReplaceFont(const TMyFont& font) {
+  RunFont = ShareFont(Section, font);
+  RangeFont = false;
+}
 
-void TFontObj::ApplyFontInfo(const ThtFontInfo& info) { RunFont = ShareFont(Section, *FontWithLook(*RunFont, info)); }
+void TFontObj::ApplyFontInfo(const ThtFontInfo& info) {
+  RunFont = ShareFont(Section, *FontWithLook(*RunFont, info));
+  RangeFont = false;
+}
 
 void TFontObj::ApplyLinkLook() {
   if (!LinkStateFonts) return;

@@ -93,7 +93,10 @@ class TFontObj {
   uint8_t ScriptKind = 0;  // 0 normal, 1 subscript, 2 superscript
   // Whether the run is in its document's list of link runs: a run turned into a link run a second
   // time (a font change at the same position) is not added again, without searching the list.
-  bool InLinkList = false;
+  bool InLinkList : 1 = false;
+  // Whether the run still has the font in which its section measured its width range, when the
+  // section has this one run; any new font clears it.
+  bool RangeFont : 1 = false;
   // Shared with the document's runs of an equal font: never changed in place (see TFontPool).
   TSharedRef<TRunFont> RunFont;
   // 0 link, 1 visited, 2 hover, 3 visited and hovered; shared with the document's link runs of the

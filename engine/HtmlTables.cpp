@@ -16,8 +16,45 @@
 
 const char* const TooManyColumnsMessage = "Table has too many Columns";
 
+TSmallInts& TSmallInts::operator=(const TSmallInts& source) {
+  if (this == &source) return *this;
+  FSize = 0;
+  Reserve(source.FSize);
+  std::copy(source.begin(), source.end(), Data());
+  FSize = source.FSize;
+  return *this;
+}
+
+void TSmallInts::assign(size_t count, int value) {
+  FSize = 0;
+  Reserve(count);
+  std::fill_n(Data(), count, value);
+  FSize = static_cast<uint32_t>(count);
+}
+
+void TSmallInts::resize(size_t count) {
+  Reserve(count);
+  if (count > FSize) std::fill(Data() + FSize, Data() + count, 0);
+  FSize = static_cast<uint32_t>(count);
+}
+
+void TSmallInts::Reserve(size_t count) {
+  if (count <= FCapacity) return;
+  const size_t capacity = std::max<size_t>(count, 2 * size_t{FCapacity});
+  auto fresh = std::make_unique<int[]>(capacity);
+  std::copy(begin(), end(), fresh.get());
+  Release();
+  FHeap = fresh.release();
+  FCapacity = static_cast<uint32_t>(capacity);
+}
+
+void TSmallInts::Release() {
+  if (OnHeap()) delete[] FHeap;
+  FCapacity = InPlace;
+}
+
 int& TColumnValues::Grow(size_t k) {
-  FValues.resize(k + 1, 0);
+  FValues.resize(k + 1);
   return FValues[k];
 }
 
@@ -25,7 +62,7 @@ namespace {
 
 constexpr int MaxCellPadding = 50;
 constexpr int MaxCellSpacing = 40;
-constexpr int MaxHSpace = 40;
+constexpr int MaxHSpace = 40;  // both fit the block's bytes
 constexpr int MaxVSpace = 200;
 // The narrowest the columns of a table get, spacing left aside.
 constexpr int MinGridWidth = 20;
@@ -183,20 +220,19 @@ int TCellContents::PaintAll(TCanvas& canvas, const TRect& clip, int clipWidth, i
   if (IMgr != FOwnIndents.get()) IMgr->Width = FWidth;
   IMgr->ResetEdges(x, Saturate(0LL + x + IMgr->Width));
   IMgr->ClipWidth = clipWidth;
-  CellTop = y;
   return TCellBasic::PaintAll(canvas, clip, clipWidth, x, y, cbx, cby);
 }
 
 // ---- TCellObj ------------------------------------------------------------------------------
 
 TCellObj::TCellObj(TSectionList* document, uint8_t vAlign, const TAttributeList* attributes, TProperties* props)
-    : VAlign(vAlign), ContentCell(std::make_unique<TCellContents>(document)) {
+    : ContentCell(document), VAlign(vAlign) {
   std::string background;
   if (attributes != nullptr) {
     for (const TAttribute* a : *attributes) {
       switch (a->Symbol) {
         case BgcolorSy:
-          ContentCell->BkGnd = ReadColor(a->Text, ContentCell->BkColor);
+          BkGnd = ReadColor(a->Text, BkColor);
           break;
         case BackgroundSy:
           background = a->Text;
@@ -250,8 +286,8 @@ TCellObj::TCellObj(TSectionList* document, uint8_t vAlign, const TAttributeList*
   }
   if (BoxEdges[HeightE] > 0) SpecHeight = std::min(BoxEdges[HeightE], MaxLayoutLength);
   if (const TColor own = props->OwnBackgroundColor(); own != clNone) {
-    ContentCell->BkGnd = true;
-    ContentCell->BkColor = own;
+    BkGnd = true;
+    BkColor = own;
   }
   std::string address;
   if (props->BackgroundImageUrl(address)) background = address;
@@ -276,7 +312,8 @@ TCellObj::TCellObj(TSectionList* document, uint8_t vAlign, const TAttributeList*
 }
 
 TCellObj::TCellObj(TSectionList* document, const TCellObj& source)
-    : ColSpan(source.ColSpan),
+    : ContentCell(document, source.ContentCell),
+      ColSpan(source.ColSpan),
       RowSpan(source.RowSpan),
       SpanWidth(source.SpanWidth),
       SpanHeight(source.SpanHeight),
@@ -292,16 +329,13 @@ TCellObj::TCellObj(TSectionList* document, const TCellObj& source)
       BorderRight(source.BorderRight),
       BorderBottom(source.BorderBottom),
       BorderLeft(source.BorderLeft),
-      HorzExtra(source.HorzExtra),
-      VertExtra(source.VertExtra),
       BorderColor(source.BorderColor),
       VAlign(source.VAlign),
       WidthIsPercent(source.WidthIsPercent),
-      HasBorder(source.HasBorder),
-      ContentCell(std::make_unique<TCellContents>(document, *source.ContentCell)) {
+      HasBorder(source.HasBorder) {
   const bool backgrounds = document != nullptr && document->PrintTableBackground;
-  ContentCell->BkGnd = backgrounds && source.ContentCell->BkGnd;
-  ContentCell->BkColor = source.ContentCell->BkColor;
+  BkGnd = backgrounds && source.BkGnd;
+  BkColor = source.BkColor;
   if (const TImageObj* image = source.BackgroundImage(); backgrounds && image != nullptr) {
     Background = std::make_unique<TBackgroundPicture>();
     Background->BackgroundImage = TBlock::CloneBackgroundImage(document, *image);
@@ -325,8 +359,6 @@ void TCellObj::SetBackgroundImage(TSectionList* document, const std::string& add
 void TCellObj::InitCell(int cellPadding) {
   for (int* pad : {&PadTop, &PadRight, &PadBottom, &PadLeft})
     if (*pad < 0) *pad = cellPadding;
-  HorzExtra = Sat(0LL + PadLeft + BorderLeft + BorderRight + PadRight);
-  VertExtra = Sat(0LL + PadTop + BorderTop + BorderBottom + PadBottom);
 }
 
 void TCellObj::ContentWidthRange(TCanvas& canvas, int& minWidth, int& maxWidth) {
@@ -484,9 +516,9 @@ bool ThtmlTable::ExpandSpans() {
     if (row->Count() > MaxTableColumns) return drop();
     if (row->RowHasColor)
       for (TCellObj* cell : *row)
-        if (cell != nullptr && !cell->ContentCell->BkGnd) {
-          cell->ContentCell->BkGnd = true;
-          cell->ContentCell->BkColor = row->RowColor;
+        if (cell != nullptr && !cell->BkGnd) {
+          cell->BkGnd = true;
+          cell->BkColor = row->RowColor;
         }
     for (int i = row->Count() - 1; i >= 0; --i) {
       TCellObj* cell = row->Items(i);
@@ -495,9 +527,9 @@ bool ThtmlTable::ExpandSpans() {
       if (row->RowPicture && !cell->BackgroundImage())
         cell->SetBackgroundImage(OwnerList, row->RowPicture->Address, row->RowPicture->Place);
       if (cell->WidthAttr > 0 && !cell->WidthIsPercent) HasPixelCellWidth = true;
-      if (CellsTakeTableColor && !cell->ContentCell->BkGnd) {
-        cell->ContentCell->BkGnd = true;
-        cell->ContentCell->BkColor = TableColor;
+      if (CellsTakeTableColor && !cell->BkGnd) {
+        cell->BkGnd = true;
+        cell->BkColor = TableColor;
       }
       for (int k = 1; k < cell->ColSpan; ++k) {
         if (row->Count() >= MaxTableColumns) return drop();
@@ -546,7 +578,7 @@ void ThtmlTable::CellWidthRange(TCanvas& canvas, TCellObj& cell, int& cMin, int&
   int contentMax = 0;
   cell.ContentWidthRange(canvas, contentMin, contentMax);
   FCellRangesFixed = FCellRangesFixed && cell.WidthRangeKept();
-  const long long extra = 0LL + CellSpacing + cell.HorzExtra;
+  const long long extra = 0LL + CellSpacing + cell.HorzExtra();
   cMin = Sat(contentMin + extra);
   cMax = Sat(contentMax + extra);
 }
@@ -557,7 +589,7 @@ void ThtmlTable::ColumnWidthRange(TCanvas& canvas, int& minSum, int& maxSum, TCo
   maxWidths.fill(0);
   ForEachCellBySpan(Rows, [&](const SpanEntry& e) {
     TCellObj& cell = *e.Cell;
-    const long long extra = 0LL + CellSpacing + cell.HorzExtra;
+    const long long extra = 0LL + CellSpacing + cell.HorzExtra();
     int cMin = 0;
     int cMax = 0;
     CellWidthRange(canvas, cell, cMin, cMax);
@@ -960,7 +992,7 @@ int ThtmlTable::RowFindHeights(TCellList& row, TCanvas& canvas, int span, bool& 
     if (cell->ColSpan > 0) {
       cell->SpanWidth = Sat(SumOf(Widths, c, std::min(cell->ColSpan, TableColumnSlots - c)));
       if (cell->RowSpan == span) {
-        const int width = std::max(0, Sat(0LL + cell->SpanWidth - cell->HorzExtra - CellSpacing));
+        const int width = std::max(0, Sat(0LL + cell->SpanWidth - cell->HorzExtra() - CellSpacing));
         // Plain text is measured where it is expected to go (below the row's top, the cell the
         // tallest of its row); anything else, and text that would reach the indents' open end
         // there, at 0 with no position.
@@ -981,7 +1013,7 @@ int ThtmlTable::RowFindHeights(TCellList& row, TCanvas& canvas, int span, bool& 
           int scratchCurs = 0;
           cell->ContentHeight = LayOutContents(*cell, canvas, 0, width, scratchCurs);
         }
-        result = std::max(result, std::max(Sat(0LL + cell->ContentHeight + cell->VertExtra), cell->SpecHeight));
+        result = std::max(result, std::max(Sat(0LL + cell->ContentHeight + cell->VertExtra()), cell->SpecHeight));
       } else if (cell->RowSpan > span) {
         more = true;
       }
@@ -993,7 +1025,7 @@ int ThtmlTable::RowFindHeights(TCellList& row, TCanvas& canvas, int span, bool& 
   return result;
 }
 
-void ThtmlTable::FindRowHeights(TCanvas& canvas, std::vector<int>& heights, int gridTop, int gridCurs) {
+void ThtmlTable::FindRowHeights(TCanvas& canvas, TSmallInts& heights, int gridTop, int gridCurs) {
   const int rowCount = Rows.Count();
   heights.assign(static_cast<size_t>(rowCount), 0);
   // Row spans above 1, each with the rows that hold a cell of that span; the passes by span take
@@ -1042,7 +1074,7 @@ void ThtmlTable::FindRowHeights(TCanvas& canvas, std::vector<int>& heights, int 
 
 void ThtmlTable::LayOutCell(TCellObj& cell, TCanvas& canvas, int y, int& curs) {
   if (cell.ContentCell->Count() == 0) return;
-  const int rest = Sat(0LL + cell.SpanHeight - cell.ContentHeight - (0LL + cell.VertExtra + CellSpacing));
+  const int rest = Sat(0LL + cell.SpanHeight - cell.ContentHeight - (0LL + cell.VertExtra() + CellSpacing));
   switch (cell.VAlign) {
     case AlignTop:
       cell.VertOffset = 0;
@@ -1057,7 +1089,7 @@ void ThtmlTable::LayOutCell(TCellObj& cell, TCanvas& canvas, int y, int& curs) {
     default:
       break;
   }
-  const int width = std::max(0, Sat(0LL + cell.SpanWidth - cell.HorzExtra - CellSpacing));
+  const int width = std::max(0, Sat(0LL + cell.SpanWidth - cell.HorzExtra() - CellSpacing));
   LayOutContents(cell, canvas, Sat(0LL + y + CellSpacing + cell.PadTop + cell.BorderTop + cell.VertOffset), width,
                  curs);
   if (cell.BackgroundImage() != nullptr && OwnerList != nullptr && OwnerList->ShowImages) {
@@ -1072,7 +1104,7 @@ void ThtmlTable::LayOutRow(TCellList& row, TCanvas& canvas, int y, int& curs) {
     if (cell == nullptr) continue;
     // The row's top as painting records it: a row that the next paint does not reach must not
     // answer hit tests where an earlier layout had put it.
-    cell->ContentCell->CellTop = y;
+    cell->CellTop = y;
     LayOutCell(*cell, canvas, y, curs);
   }
 }
@@ -1321,7 +1353,7 @@ void ThtmlTable::PaintCell(TCellObj& cell, TCanvas& canvas, const TRect& clip, i
   TRect boxClip = clip;
   boxClip.Top = Sat(0LL + clip.Top - 2);
   try {
-    if (cell.ContentCell->BkGnd) FillPart(canvas, padding, boxClip, cell.ContentCell->BkColor | PaletteRelative);
+    if (cell.BkGnd) FillPart(canvas, padding, boxClip, cell.BkColor | PaletteRelative);
     if (TImageObj* image = cell.BackgroundImage();
         image != nullptr && root.ShowImages && !TBlock::IsPlaceholderBackground(*image)) {
       TRect visible;
@@ -1336,10 +1368,10 @@ void ThtmlTable::PaintCell(TCellObj& cell, TCanvas& canvas, const TRect& clip, i
     // A background that cannot be drawn still leaves the contents to paint.
   }
 
-  cell.ContentCell->PaintAll(canvas, clip, Sat(0LL + cell.SpanWidth - cell.HorzExtra - CellSpacing),
+  cell.ContentCell->PaintAll(canvas, clip, Sat(0LL + cell.SpanWidth - cell.HorzExtra() - CellSpacing),
                              Sat(0LL + x + CellSpacing + cell.PadLeft + cell.BorderLeft),
                              Sat(0LL + y + cell.PadTop + cell.BorderTop + cell.VertOffset), CellOrigin, CellOrigin);
-  cell.ContentCell->CellTop = y;
+  cell.CellTop = y;
 
   try {
     if (cell.HasBorder) {
@@ -1386,7 +1418,7 @@ TCellObj* ThtmlTable::CellAt(int x, int y) {
     for (int c = 0; c < row->Count(); ++c) {
       TCellObj* cell = row->Items(c);
       if (cell != nullptr && cx <= x && x < cx + cell->SpanWidth) {
-        const long long top = cell->ContentCell->CellTop;
+        const long long top = cell->CellTop;
         if (top <= y && y < top + cell->SpanHeight) return cell;
       }
       cx += Widths[static_cast<size_t>(std::min(c, MaxTableColumns))];
@@ -1463,7 +1495,7 @@ int ThtmlTable::ToSourcePos(int pos) {
 
 int ThtmlTable::FromSourcePos(int sourcePos, bool lookBack) {
   if (!lookBack) {
-    if (const TCellObj* caption = CaptionCell.Made())
+    if (TCellObj* caption = CaptionCell.Made())
       if (int pos = caption->ContentCell->FromSourcePos(sourcePos, false); pos >= 0) return pos;
     for (TCellList* row : Rows)
       for (TCellObj* cell : *row)
@@ -1477,7 +1509,7 @@ int ThtmlTable::FromSourcePos(int sourcePos, bool lookBack) {
       if (TCellObj* cell = row.Items(c))
         if (int pos = cell->ContentCell->FromSourcePos(sourcePos, true); pos >= 0) return pos;
   }
-  const TCellObj* caption = CaptionCell.Made();
+  TCellObj* caption = CaptionCell.Made();
   return caption != nullptr ? caption->ContentCell->FromSourcePos(sourcePos, true) : -1;
 }
 
@@ -1488,7 +1520,7 @@ bool ThtmlTable::CaretToPoint(TCanvas* canvas, int pos, int& x, int& y) {
 
 bool ThtmlTable::CharAt(int pos, char& ch, TSectionBase*& section) {
   if (Len == 0 || pos < StartCurs || 0LL + pos > 0LL + StartCurs + Len) return false;
-  if (const TCellObj* caption = CaptionCell.Made(); caption != nullptr && caption->ContentCell->CharAt(pos, ch, section))
+  if (TCellObj* caption = CaptionCell.Made(); caption != nullptr && caption->ContentCell->CharAt(pos, ch, section))
     return true;
   for (TCellList* row : Rows)
     for (TCellObj* cell : *row)
@@ -1518,8 +1550,8 @@ TTableBlock::TTableBlock(TSectionList* owner, TProperties& props, TCellBasic* pa
           BgColorGiven = ReadColor(a->Text, BgColorAttr);
           break;
         case BackgroundSy:
-          if (!BackgroundImage && !a->Text.empty()) {
-            BackgroundImage = CreateBackgroundImage(owner, a->Text);
+          if (!BackgroundImage() && !a->Text.empty()) {
+            SetBackgroundImage(CreateBackgroundImage(owner, a->Text));
             SetBackgroundPlace({PlacementRec{PlaceLength, 0, true}, PlacementRec{PlaceLength, 0, true}});
           }
           break;
@@ -1544,10 +1576,10 @@ TTableBlock::TTableBlock(TSectionList* owner, TProperties& props, TCellBasic* pa
           }
           break;
         case HspaceSy:
-          HSpace = static_cast<int>(std::min<long long>(MaxHSpace, std::llabs(a->Value)));
+          HSpace = static_cast<uint8_t>(std::min<long long>(MaxHSpace, std::llabs(a->Value)));
           break;
         case VspaceSy:
-          VSpace = static_cast<int>(std::min<long long>(MaxVSpace, std::llabs(a->Value)));
+          VSpace = static_cast<uint8_t>(std::min<long long>(MaxVSpace, std::llabs(a->Value)));
           break;
         default:
           break;
@@ -1654,7 +1686,7 @@ int TTableBlock::ResolveWidth(TCanvas& canvas, int availWidth, int availHeight, 
   }
   if (BgColorGiven && BoxEdges[BgColorE] == clNone) BoxEdges[BgColorE] = BgColorAttr;
   if (Table == nullptr) return 0;
-  Table->CellsTakeTableColor = BoxEdges[BgColorE] != clNone && !BackgroundImage;
+  Table->CellsTakeTableColor = BoxEdges[BgColorE] != clNone && !BackgroundImage();
   Table->TableColor = BoxEdges[BgColorE];
 
   const long long left = 0LL + ml + BoxEdges[PaddingLeftE] + BoxEdges[BorderLeftE];

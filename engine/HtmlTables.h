@@ -24,6 +24,44 @@ constexpr int MaxTableColumns = 200;
 constexpr int TableColumnSlots = MaxTableColumns + 1;
 using TColumnArray = std::array<int, TableColumnSlots>;
 
+// An array of ints that holds up to four in itself and more on the heap: most tables have few
+// columns and rows, and their per-column and per-row values then cost no allocation.
+class TSmallInts {
+ public:
+  TSmallInts() = default;
+  TSmallInts(const TSmallInts& source) { *this = source; }
+  TSmallInts& operator=(const TSmallInts& source);
+  ~TSmallInts() { Release(); }
+
+  size_t size() const { return FSize; }
+  int* begin() { return Data(); }
+  int* end() { return Data() + FSize; }
+  const int* begin() const { return Data(); }
+  const int* end() const { return Data() + FSize; }
+  int& operator[](size_t k) { return Data()[k]; }
+  int operator[](size_t k) const { return Data()[k]; }
+  int& back() { return Data()[FSize - 1]; }
+  // count entries, each the value.
+  void assign(size_t count, int value);
+  // count entries: those held stay, new ones are 0.
+  void resize(size_t count);
+
+ private:
+  static constexpr uint32_t InPlace = 4;
+  bool OnHeap() const { return FCapacity > InPlace; }
+  int* Data() { return OnHeap() ? FHeap : FLocal; }
+  const int* Data() const { return OnHeap() ? FHeap : FLocal; }
+  // Room for count entries, keeping those held.
+  void Reserve(size_t count);
+  void Release();
+  union {
+    int FLocal[InPlace];
+    int* FHeap;
+  };
+  uint32_t FSize = 0;
+  uint32_t FCapacity = InPlace;
+};
+
 // A table's column values kept between layouts: entry k answers 0 until it is written, and the
 // entries are held only up to the highest written, so that a table of few columns keeps few.
 class TColumnValues {
@@ -32,13 +70,13 @@ class TColumnValues {
   int& operator[](size_t k) { return k < FValues.size() ? FValues[k] : Grow(k); }
   // Every entry back to 0, with the first count held.
   void Reset(int count) { FValues.assign(static_cast<size_t>(std::max(count, 0)), 0); }
-  std::vector<int>::iterator begin() { return FValues.begin(); }
-  std::vector<int>::const_iterator begin() const { return FValues.begin(); }
+  int* begin() { return FValues.begin(); }
+  const int* begin() const { return FValues.begin(); }
 
  private:
   // Makes room for entry k and answers it.
   int& Grow(size_t k);
-  std::vector<int> FValues;
+  TSmallInts FValues;
 };
 // The message of a table with too many columns.
 extern const char* const TooManyColumnsMessage;
@@ -61,10 +99,6 @@ class TCellContents : public TCellBasic {
   // stays clear of the indents' open end.
   bool PlainText() const;
 
-  int CellTop = 0;  // document Y at which the cell was last painted
-  bool BkGnd = false;  // the cell's own background colour, BkColor, is painted
-  TColor BkColor = clNone;
-
  private:
   // The manager to lay out in: the document's for plain text, else the cell's own.
   IndentManager& Indents();
@@ -74,26 +108,31 @@ class TCellContents : public TCellBasic {
 
 // One cell of a row: a TD or TH element, a placeholder for a position that a row span covers, or the
 // caption. Its contents live in a cell of their own.
-class TCellObj : public TObject {
+class TCellObj {
  public:
   // A cell of the element whose attributes and properties are given; a placeholder and the caption
   // have neither.
   TCellObj(TSectionList* document, uint8_t vAlign, const TAttributeList* attributes, TProperties* props);
   // The copy for printing (table backgrounds only when the new document prints them).
   TCellObj(TSectionList* document, const TCellObj& source);
-  ~TCellObj() override;
+  ~TCellObj();
   TCellObj(const TCellObj&) = delete;
   TCellObj& operator=(const TCellObj&) = delete;
 
-  // Paddings not given (or given in percent) take the table's padding; sums the extras.
+  // Paddings not given (or given in percent) take the table's padding.
   void InitCell(int cellPadding);
+  // PadLeft + BorderLeft + BorderRight + PadRight, and PadTop + BorderTop + BorderBottom + PadBottom.
+  int HorzExtra() const { return Saturate(0LL + PadLeft + BorderLeft + BorderRight + PadRight); }
+  int VertExtra() const { return Saturate(0LL + PadTop + BorderTop + BorderBottom + PadBottom); }
   // ContentWidthRange's answer stands over later passes while no size changes.
-  bool WidthRangeKept() const { return FRange.Fixed; }
+  bool WidthRangeKept() const { return FRange.Fixed(); }
   // The content's width range, measured once per layout pass of the document; content whose
   // sections all keep a fixed range keeps it over later passes too, while no picture or panel in
   // the document changes size.
   void ContentWidthRange(TCanvas& canvas, int& minWidth, int& maxWidth);
 
+  // The contents, held in the cell.
+  TCellInPlace<TCellContents> ContentCell;
   int ColSpan = 1;  // 0 in placeholders
   int RowSpan = 1;
   int SpanWidth = 0;      // sum of the widths of its columns (from layout)
@@ -104,13 +143,13 @@ class TCellObj : public TObject {
   int WidthAttr = 0;      // pixels, or per mille when WidthIsPercent
   int PadTop = 0, PadRight = 0, PadBottom = 0, PadLeft = 0;
   int BorderTop = 0, BorderRight = 0, BorderBottom = 0, BorderLeft = 0;
-  int HorzExtra = 0;  // PadLeft + BorderLeft + BorderRight + PadRight
-  int VertExtra = 0;  // PadTop + BorderTop + BorderBottom + PadBottom
   TColor BorderColor = 0;  // border-color, clNone when not given; 0 in placeholders and the caption
+  int CellTop = 0;         // document Y at which the cell was last painted
+  TColor BkColor = clNone;
+  bool BkGnd = false;  // the cell's own background colour, BkColor, is painted
   uint8_t VAlign = AlignTop;
   bool WidthIsPercent = false;
   bool HasBorder = false;
-  std::unique_ptr<TCellContents> ContentCell;
   // The cell's background picture (its own or its row's) with the tiles that painting keeps of it;
   // most cells have none, so it is held apart and made only for a cell that has one.
   struct TBackgroundPicture {
@@ -235,13 +274,13 @@ class ThtmlTable : public TSectionBase {
   int CellPadding = 1;
   int CellSpacing = 2;
   int CaptionMinWidth = 0;
+  int PaintLeft = 0;  // screen X of the grid at the latest paint
   TColumnValues Widths;
   TColumnValues Percents;
   TColor LightColor = clBtnHighlight;
   TColor DarkColor = clBtnShadow;
   TColor TableColor = clNone;
   TColor BorderColor = clNone;
-  int PaintLeft = 0;  // screen X of the grid at the latest paint
   bool SpansExpanded = false;
   bool BorderAttr = false;
   bool TopCaption = true;
@@ -273,7 +312,7 @@ class ThtmlTable : public TSectionBase {
   // Heights of the rows, row spans spread over the rows they cover.
   // gridTop and gridCurs are where the grid is expected to start: the rows' cells of plain text are
   // measured where they are expected to go, so that their final layout is found already done.
-  void FindRowHeights(TCanvas& canvas, std::vector<int>& heights, int gridTop, int gridCurs);
+  void FindRowHeights(TCanvas& canvas, TSmallInts& heights, int gridTop, int gridCurs);
   int RowFindHeights(TCellList& row, TCanvas& canvas, int span, bool& more, int rowTop, int& rowCurs);
   // The cell's contents laid out at Y from position curs (availHeight 0); answers their height.
   // Contents of plain text already laid out with the same top, width and position in this pass
@@ -306,7 +345,7 @@ class ThtmlTable : public TSectionBase {
     int TableHeight = 0;
     bool operator==(const LayoutKey&) const = default;
   } FLayoutKey;
-  std::vector<int> FHeights;
+  TSmallInts FHeights;
   // For painting a long grid, from the pass's layout: each row's top below the grid's top, and the
   // lowest bottom that any row up to it reaches with its spans. Empty when rows cannot be indexed.
   // Made by the first paint that uses it: short grids are painted row by row.
@@ -368,12 +407,12 @@ class TTableBlock : public TBlock {
   int WidthAttr = 0;            // pixels, or per mille when WidthIsPercent
   int HeightAttr = 0;           // pixels, or per mille when HeightIsPercent
   TColor BgColorAttr = clNone;
-  int HSpace = 3;
-  int VSpace = 0;
-  bool WidthIsPercent = false;
-  bool HeightIsPercent = false;
-  bool BgColorGiven = false;
-  uint8_t Justify = 0;  // 2 centre, 3 right
+  uint8_t HSpace = 3;  // at most 40
+  uint8_t VSpace = 0;  // at most 200
+  bool WidthIsPercent : 1 = false;
+  bool HeightIsPercent : 1 = false;
+  bool BgColorGiven : 1 = false;
+  uint8_t Justify : 2 = 0;  // 2 centre, 3 right
 
  protected:
   bool IsTableBlock() const override { return true; }

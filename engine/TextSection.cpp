@@ -265,14 +265,22 @@ void TSection::GrowIndexBuffer(int capacity) {
   extras.SourceIndexCap = capacity;
 }
 
+void TSourceRuns::Clear() {
+  if (FCount > 1) delete[] Many();
+  FCount = 0;
+  FOne = IndexObj{};
+}
+
 void TSourceRuns::Assign(const std::vector<IndexObj>& runs) {
-  FMany.reset();
-  FOne = runs.size() == 1 ? runs[0] : IndexObj{-1, 0};
-  if (runs.size() > 1) {
-    FMany = std::make_unique_for_overwrite<IndexObj[]>(runs.size());
-    std::copy(runs.begin(), runs.end(), FMany.get());
-    FOne.Index = static_cast<int>(runs.size());
+  Clear();
+  if (runs.size() == 1) {
+    FOne = runs[0];
+  } else if (runs.size() > 1) {
+    IndexObj* many = new IndexObj[runs.size()];
+    std::copy(runs.begin(), runs.end(), many);
+    std::memcpy(static_cast<void*>(&FOne), &many, sizeof many);
   }
+  FCount = static_cast<uint32_t>(runs.size());
 }
 
 void TSection::PackSourceIndex() {
@@ -657,9 +665,9 @@ int TSection::FitLine(Measurer& m, int start, int count, int y, IndentManager& i
   // Nor does a whole text of one run that is known to fit: its measured width, taken in the font
   // the run still has, is what fitting would add up.
   if (start == 0 && n == Len && breakChar == 0 && m.Measures && Images().Empty() && PlacedControls().Empty() &&
-      Fonts.Count() == 1 && CachedMinWidth > 0 && FRangeFont != nullptr && CachedMaxWidth <= room) {
+      Fonts.Count() == 1 && CachedMinWidth > 0 && CachedMaxWidth <= room) {
     const TFontObj* run = Fonts.First();
-    if (run->Overhang() == 0 && run->RunFont->Handle() == FRangeFont) {
+    if (run->Overhang() == 0 && run->RangeFont) {
       m.Last = run;
       return n;
     }
@@ -1121,7 +1129,7 @@ void TSection::WidthRange(TCanvas& canvas, int& minWidth, int& maxWidth) {
     m.Finish(canvas);
     CachedMinWidth = minWidth;
     CachedMaxWidth = maxWidth;
-    FRangeFont = m.Measures && Fonts.Count() == 1 ? Fonts.First()->RunFont->Handle() : nullptr;
+    if (Fonts.Count() == 1) Fonts.First()->RangeFont = m.Measures;
     return;
   }
   int widest = 0;
@@ -1148,7 +1156,7 @@ void TSection::WidthRange(TCanvas& canvas, int& minWidth, int& maxWidth) {
 
   CachedMinWidth = minWidth;
   CachedMaxWidth = maxWidth;
-  FRangeFont = m.Measures && Fonts.Count() == 1 ? Fonts.First()->RunFont->Handle() : nullptr;
+  if (Fonts.Count() == 1) Fonts.First()->RangeFont = m.Measures;
 }
 
 // ---- The tree dump ---------------------------------------------------------------------------

@@ -57,13 +57,18 @@ struct IndexObj {
 };
 
 // A section's runs of consecutive source positions, in increasing order of Pos. Most sections
-// come from one stretch of source: a single run is kept in place, more in an array.
+// come from one stretch of source: a single run is kept in place, more in an array whose address
+// takes the place of the run.
 class TSourceRuns {
  public:
-  size_t size() const { return FMany ? static_cast<size_t>(FOne.Index) : FOne.Pos == 0 ? 1 : 0; }
-  bool empty() const { return size() == 0; }
-  const IndexObj* begin() const { return FMany ? FMany.get() : &FOne; }
-  const IndexObj* end() const { return begin() + size(); }
+  TSourceRuns() = default;
+  TSourceRuns(const TSourceRuns&) = delete;
+  TSourceRuns& operator=(const TSourceRuns&) = delete;
+  ~TSourceRuns() { Clear(); }
+  size_t size() const { return FCount; }
+  bool empty() const { return FCount == 0; }
+  const IndexObj* begin() const { return FCount > 1 ? Many() : &FOne; }
+  const IndexObj* end() const { return begin() + FCount; }
   const IndexObj& front() const { return *begin(); }
   const IndexObj& back() const { return *(end() - 1); }
   const IndexObj& operator[](size_t i) const { return begin()[i]; }
@@ -71,9 +76,15 @@ class TSourceRuns {
   void Assign(const std::vector<IndexObj>& runs);
 
  private:
-  // The one run (its Pos is 0) or, with none, Pos -1; with an array, Index counts its runs.
-  IndexObj FOne{-1, 0};
-  std::unique_ptr<IndexObj[]> FMany;
+  IndexObj* Many() const {
+    IndexObj* many;
+    std::memcpy(&many, &FOne, sizeof many);
+    return many;
+  }
+  void Clear();
+  static_assert(sizeof(IndexObj*) <= sizeof(IndexObj));
+  uint32_t FCount = 0;
+  IndexObj FOne;  // the one run, or with more the address of their array
 };
 
 // One laid-out line of a section. Its full height is SpaceBefore + TextHeight + SpaceAfter; the
@@ -264,18 +275,18 @@ class TSection : public TSectionBase {
   // The record, made on first use, to add to.
   SectionExtras& Extras();
 
-  // First, so that it can take the room the base leaves at its end.
+  // In this order, so that they pack: the line height fills the room the base leaves at its end.
   int LineHeightPx = 0;               // CSS line height in pixels; 0 when none
   std::string Text;                   // the characters, markers included; Len is its length
   TFontList Fonts;                    // never empty: the first run starts at 0
-  TSourceRuns SourceRuns;             // made by PackSourceIndex
   TLineList Lines;                    // rebuilt by every layout
-  uint8_t TextAlign = 1;              // 1 left, 2 centre, 3 right
-  uint8_t ClearKind = 0;              // 0 none, 1 left, 2 right, 3 both
-  bool AnchorHolder = false;          // the target of a named anchor: kept even when empty
+  TSourceRuns SourceRuns;             // made by PackSourceIndex
   int PaintX = 0;                     // the X given to the latest paint
   int CachedMinWidth = 0;
   int CachedMaxWidth = 0;
+  uint8_t TextAlign = 1;              // 1 left, 2 centre, 3 right
+  uint8_t ClearKind = 0;              // 0 none, 1 left, 2 right, 3 both
+  bool AnchorHolder = false;          // the target of a named anchor: kept even when empty
 
  protected:
   // Appends the characters with their source positions as they are.
@@ -295,8 +306,7 @@ class TSection : public TSectionBase {
   // when it starts there; answers the run.
   TFontObj* NewRunAtEnd(TProperties& props);
   // Appends a run, and drops the runs' spare room; both may move the runs, which RunsMoved
-  // follows in the pointers kept to them: the document's link runs and hovered run, and the
-  // run of the latest layout.
+  // follows in the pointers the document keeps to them: its link runs and hovered run.
   TFontObj& AddRun(const TMyFont& font, int pos);
   void ShrinkRuns();
   void RunsMoved(const TFontObj* before, int count);
@@ -316,5 +326,4 @@ class TSection : public TSectionBase {
 
   int FLayoutFont = -1;  // the run whose font the latest layout left in the canvas; -1 none
   std::unique_ptr<SectionExtras> FExtras;
-  HFONT FRangeFont = nullptr;  // the font of the only run when the cached width range was measured
 };

@@ -94,6 +94,33 @@ class GridTest : public ::testing::Test {
   std::unique_ptr<ThtmlTable> Table;
 };
 
+// Column and row values live in the table itself up to four, on the heap beyond: growing,
+// resetting and copying keep every value across that line.
+TEST(TableValues, SmallArraysKeepTheirValuesInPlaceAndOnTheHeap) {
+  TSmallInts small;
+  small.assign(3, 7);
+  small.resize(9);
+  EXPECT_EQ(std::vector<int>(small.begin(), small.end()), (std::vector<int>{7, 7, 7, 0, 0, 0, 0, 0, 0}));
+  small[8] = 5;
+  TSmallInts copy = small;
+  small.assign(2, 1);
+  EXPECT_EQ(std::vector<int>(copy.begin(), copy.end()), (std::vector<int>{7, 7, 7, 0, 0, 0, 0, 0, 5}));
+  EXPECT_EQ(std::vector<int>(small.begin(), small.end()), (std::vector<int>{1, 1}));
+  copy = small;
+  EXPECT_EQ(copy.size(), 2u);
+  EXPECT_EQ(copy.back(), 1);
+
+  TColumnValues columns;
+  columns.Reset(2);
+  columns[6] = 4;  // writing past the held entries holds them, 0 between
+  const TColumnValues& read = columns;
+  EXPECT_EQ(read[5], 0);
+  EXPECT_EQ(read[6], 4);
+  EXPECT_EQ(read[7], 0);  // past the held entries: 0
+  columns.Reset(1);
+  EXPECT_EQ(read[6], 0);
+}
+
 TEST_F(GridTest, SpansBecomePlaceholders) {
   NewTable();
   TCellList& first = AddRow();
@@ -492,9 +519,9 @@ TEST_F(TableDocTest, CellAttributesAndStyles) {
     EXPECT_EQ(CellAt(0, 0, c.col).WidthAttr, c.width);
     EXPECT_EQ(CellAt(0, 0, c.col).WidthIsPercent, c.percent);
   }
-  EXPECT_EQ(CellAt(0, 0, 0).ContentCell->BkColor & 0xFFFFFF, clYellow);
-  EXPECT_EQ(CellAt(0, 0, 5).ContentCell->BkColor & 0xFFFFFF, clRed);
-  EXPECT_EQ(CellAt(0, 0, 6).ContentCell->BkColor & 0xFFFFFF, clBlue);
+  EXPECT_EQ(CellAt(0, 0, 0).BkColor & 0xFFFFFF, clYellow);
+  EXPECT_EQ(CellAt(0, 0, 5).BkColor & 0xFFFFFF, clRed);
+  EXPECT_EQ(CellAt(0, 0, 6).BkColor & 0xFFFFFF, clBlue);
   EXPECT_EQ(CellAt(0, 0, 7).PadTop, 1);  // a padding in percent counts as CELLPADDING
 }
 
@@ -621,7 +648,7 @@ TEST_F(TableDocTest, CellsPaintSideBySideWithBackgroundsAndBorders) {
   EXPECT_EQ(PixelAt(yellowLeft + 4 + 1, middle), clBlack);   // its CSS border
   EXPECT_EQ(PixelAt(yellowLeft + 4 + 3 + 1, middle), clYellow);
   EXPECT_EQ(red.SpanWidth, table.Widths[0]);
-  EXPECT_EQ(blue.ContentCell->CellTop, top);
+  EXPECT_EQ(blue.CellTop, top);
 
   // Hit tests find the text of the cell under the point.
   int caretX = 0, lineTop = 0, lineHeight = 0;
@@ -730,7 +757,7 @@ TEST_F(TableDocTest, PrintCopyKeepsTheGridAndDropsBackgrounds) {
     ASSERT_NE(block, nullptr);
     ASSERT_NE(block->Table, nullptr);
     EXPECT_EQ(block->Table->Rows.Count(), 2);
-    EXPECT_EQ(block->Table->Rows.Items(0)->Items(0)->ContentCell->BkGnd, backgrounds);
+    EXPECT_EQ(block->Table->Rows.Items(0)->Items(0)->BkGnd, backgrounds);
     EXPECT_EQ(block->Table->BorderColorGiven, backgrounds);
     copy->PageBottom = 300;
     copy->PaintAll(Bitmap.Canvas(), Rect(0, 0, 400, 300), 6000, 0, 0, 0, 0);
