@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <functional>
 
 #include "engine/StyleTypes.h"
@@ -13,13 +14,15 @@ struct TCellBox {
   int BorderTop = 0, BorderRight = 0, BorderBottom = 0, BorderLeft = 0;
   int SpecHeight = 0;      // HEIGHT attribute or height property, pixels
   TColor BorderColor = 0;  // border-color, clNone when not given; 0 in placeholders and the caption
-  bool HasBorder = false;
-  bool operator==(const TCellBox&) const = default;
+  int HasBorder = false;   // a visible border (an int, so that the values hold no padding)
+  // Compared as the bytes they are: every byte is a value's.
+  bool operator==(const TCellBox& other) const { return std::memcmp(this, &other, sizeof(TCellBox)) == 0; }
 };
+static_assert(sizeof(TCellBox) == 11 * sizeof(int), "a cell box holds no padding");
 
 struct TCellBoxHash {
   size_t operator()(const TCellBox& box) const {
-    size_t hash = box.HasBorder ? 1 : 0;
+    size_t hash = static_cast<size_t>(box.HasBorder);
     for (int value : {box.PadTop, box.PadRight, box.PadBottom, box.PadLeft, box.BorderTop, box.BorderRight,
                       box.BorderBottom, box.BorderLeft, box.SpecHeight, static_cast<int>(box.BorderColor)})
       hash = hash * 31 + std::hash<int>{}(value);

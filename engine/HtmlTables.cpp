@@ -223,9 +223,25 @@ int TCellContents::PaintAll(TCanvas& canvas, const TRect& clip, int clipWidth, i
   return TCellBasic::PaintAll(canvas, clip, clipWidth, x, y, cbx, cby);
 }
 
+namespace {
+
+// Paddings not given (negative) take the table's; answers whether one did.
+bool TakeCellPadding(TCellBox& box, int cellPadding) {
+  bool taken = false;
+  for (int* pad : {&box.PadTop, &box.PadRight, &box.PadBottom, &box.PadLeft})
+    if (*pad < 0) {
+      *pad = cellPadding;
+      taken = true;
+    }
+  return taken;
+}
+
+}  // namespace
+
 // ---- TCellObj ------------------------------------------------------------------------------
 
-TCellObj::TCellObj(TSectionList* document, uint8_t vAlign, const TAttributeList* attributes, TProperties* props)
+TCellObj::TCellObj(TSectionList* document, uint8_t vAlign, const TAttributeList* attributes, TProperties* props,
+                   int cellPadding)
     : ContentCell(document), VAlign(vAlign) {
   TCellBox box;
   std::string background;
@@ -264,7 +280,7 @@ TCellObj::TCellObj(TSectionList* document, uint8_t vAlign, const TAttributeList*
     }
   }
   if (props == nullptr) {
-    SetBox(box);
+    if (box.SpecHeight != 0) SetBox(box);
     return;
   }
 
@@ -313,6 +329,7 @@ TCellObj::TCellObj(TSectionList* document, uint8_t vAlign, const TAttributeList*
     box.BorderBottom = std::max(0, BoxEdges[BorderBottomE]);
     box.BorderLeft = std::max(0, BoxEdges[BorderLeftE]);
   }
+  if (cellPadding >= 0) TakeCellPadding(box, cellPadding);
   SetBox(box);
 }
 
@@ -352,25 +369,15 @@ void TCellObj::SetBackgroundImage(TSectionList* document, const std::string& add
 }
 
 void TCellObj::InitCell(int cellPadding) {
-  TCellBox box = Box();
-  bool given = true;
-  for (int* pad : {&box.PadTop, &box.PadRight, &box.PadBottom, &box.PadLeft})
-    if (*pad < 0) {
-      *pad = cellPadding;
-      given = false;
-    }
-  if (!given) SetBox(box);
-}
-
-const TCellBox& TCellObj::NoBox() {
-  static const TCellBox none;
-  return none;
+  const TCellBox& given = Box();
+  if (given.PadTop >= 0 && given.PadRight >= 0 && given.PadBottom >= 0 && given.PadLeft >= 0) return;
+  TCellBox box = given;
+  TakeCellPadding(box, cellPadding);
+  SetBox(box);
 }
 
 void TCellObj::SetBox(const TCellBox& box) {
-  if (box == NoBox())
-    FBox = nullptr;
-  else if (TSectionList* document = ContentCell->OwnerList)
+  if (TSectionList* document = ContentCell->OwnerList)
     FBox = document->CellBoxes.Intern(box);
   else
     FBox = TSharedRef<TCellBox>::Make(box);

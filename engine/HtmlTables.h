@@ -112,8 +112,10 @@ class TCellContents : public TCellBasic {
 class TCellObj {
  public:
   // A cell of the element whose attributes and properties are given; a placeholder and the caption
-  // have neither.
-  TCellObj(TSectionList* document, uint8_t vAlign, const TAttributeList* attributes, TProperties* props);
+  // have neither. Paddings not given take cellPadding when it is 0 or more (the table's, known
+  // already), else InitCell's.
+  TCellObj(TSectionList* document, uint8_t vAlign, const TAttributeList* attributes, TProperties* props,
+           int cellPadding = -1);
   // The copy for printing (table backgrounds only when the new document prints them).
   TCellObj(TSectionList* document, const TCellObj& source);
   ~TCellObj();
@@ -158,7 +160,10 @@ class TCellObj {
   bool WidthIsPercent = false;
 
  private:
-  static const TCellBox& NoBox();
+  static const TCellBox& NoBox() {
+    static constexpr TCellBox none{};
+    return none;
+  }
   TSharedRef<TCellBox> FBox;  // empty: every value 0
 
  public:
