@@ -52,7 +52,10 @@ std::unique_ptr<TBitmap> RepeatedTile(TBitmap& picture) {
 // ---------------------------------------------------------------------------------------------
 // TPaintPanel
 
-TPaintPanel::TPaintPanel(TWinControl* owner, TDocViewer* viewer) : TCustomPanel(owner), Viewer(viewer) {}
+TPaintPanel::TPaintPanel(TWinControl* owner, TDocViewer* viewer) : TCustomPanel(owner), Viewer(viewer) {
+  // The document is painted often and over the whole panel.
+  KeepPaintBuffer();
+}
 
 TPaintPanel::TileStart TPaintPanel::TileOrigin(int hPos, int vPos, int w, int h, const TRect& clip) {
   TileStart t{};

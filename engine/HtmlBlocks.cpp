@@ -66,21 +66,32 @@ TBlock::TBlock(TSectionList* owner, TProperties& props, TCellBasic* parentCell, 
     ContentCell->OwnersTag.Share(owner->TagNames.Intern(props.Tag));
   else
     ContentCell->OwnersTag = props.Tag;
-  BoxProps = ShareBoxProps(owner != nullptr ? &owner->BoxPropsPool : nullptr, props);
+  TBoxPropsPool* pool = owner != nullptr ? &owner->BoxPropsPool : nullptr;
+  HasBorder = props.HasVisibleBorder();
+  const PropValue& borderColor = props.Props[P::BorderColor];
+  const PropValue& color = props.Props[P::Color];
+  if (HasBorder && (!borderColor.IsInteger() || borderColor.AsInteger() == clNone) && color.IsInteger() &&
+      color.AsInteger() != clNone) {
+    // A border without a colour of its own is drawn in the element's color.
+    ::BoxProps values;
+    props.CopyBoxProps(values);
+    values[BorderColorE] = PropValue(color.AsInteger());
+    BoxProps = ShareBoxProps(pool, values);
+  } else {
+    BoxProps = ShareBoxProps(pool, props);
+  }
 
   ClearKind clear = ClearNone;
   if (props.ClearOf(clear)) ClearSide = clear;
   AlignmentKind floatKind = AlignNone;
   FloatKind = props.FloatOf(floatKind) ? floatKind : AlignNone;
-  HasBorder = props.HasVisibleBorder();
-  BorderFallbackColor = props.Props[P::Color].IsInteger() ? props.Props[P::Color].AsInteger() : clNone;
   EmSize = props.EmSize;
   ExSize = props.ExSize;
 
   if (!(options & NoBackgroundImage)) {
     std::string address;
     if (props.BackgroundImageUrl(address) && !address.empty()) {
-      BackgroundImage = TImageObj::CreateFromUrl(owner, address);
+      SetBackgroundImage(TImageObj::CreateFromUrl(owner, address));
       props.BackgroundPlacement(EmSize, ExSize, Extras().Place);
     }
   }
@@ -106,18 +117,18 @@ TBlock::TBlock(TSectionList* owner, const TBlock& source)
       BoxProps(source.BoxProps),
       EmSize(source.EmSize),
       ExSize(source.ExSize),
-      BorderFallbackColor(source.BorderFallbackColor),
-      HasBorder(source.HasBorder),
       FloatKind(source.FloatKind),
       ClearSide(source.ClearSide),
-      ListIndent(source.ListIndent),
       Position(source.Position),
       Visibility(source.Visibility),
+      HasBorder(source.HasBorder),
+      ListIndent(source.ListIndent),
       BottomMarginAuto(source.BottomMarginAuto) {
   if (source.FExtras) SetBackgroundPlace(source.FExtras->Place);
   // Background pictures go to the printer only when table backgrounds are printed.
-  if (source.BackgroundImage && owner != nullptr && owner->PrintTableBackground)
-    BackgroundImage = std::make_unique<TImageObj>(owner, *source.BackgroundImage);
+  if (const TImageObj* image = source.BackgroundImage(); image != nullptr && owner != nullptr &&
+                                                         owner->PrintTableBackground)
+    SetBackgroundImage(std::make_unique<TImageObj>(owner, *image));
 }
 
 TBlock::~TBlock() = default;
@@ -211,17 +222,19 @@ void TKeptWidthRange::Get(TCellBasic& content, TCanvas& canvas, bool anewOnSizeC
   const TSectionList* root = content.OwnerList;
   const int pass = root != nullptr ? root->LayoutPass : 0;
   const unsigned sizes = root != nullptr ? root->SizeChanges : 0;
+  const int kept = Fixed() ? -FPass : FPass;
   const bool keep =
-      pass > 0 && (pass == Pass ? !anewOnSizeChange || sizes == Sizes : Fixed && sizes == Sizes);
+      pass > 0 && (pass == kept ? !anewOnSizeChange || sizes == Sizes : Fixed() && sizes == Sizes);
   if (!keep) {
-    Fixed = false;
+    FPass = kept;  // not fixed while measuring
     content.WidthRangeAll(canvas, Min, Max);
     // Measuring may itself size a picture (a percentage width counts as 0 here): the answer holds
     // for the count as it stands afterwards.
-    Pass = pass;
     Sizes = root != nullptr ? root->SizeChanges : 0;
-    Fixed = pass > 0 && std::all_of(content.begin(), content.end(),
-                                    [](const TSectionBase* section) { return section->WidthRangeFixed(); });
+    const bool fixed = pass > 0 && std::all_of(content.begin(), content.end(), [](const TSectionBase* section) {
+      return section->WidthRangeFixed();
+    });
+    FPass = pass <= 0 ? 0 : fixed ? -pass : pass;
   }
   minWidth = Min;
   maxWidth = Max;
@@ -234,7 +247,7 @@ void TBlock::ContentWidthRange(TCanvas& canvas, int& minWidth, int& maxWidth) {
 bool TBlock::WidthRangeFixed() const {
   // Plain blocks and list items: their range adds only their own fixed box values to the content's.
   // (Kinds with a width range of their own say nothing.)
-  return FRange.Fixed && (typeid(*this) == typeid(TBlock) || typeid(*this) == typeid(TBlockLI));
+  return FRange.Fixed() && (typeid(*this) == typeid(TBlock) || typeid(*this) == typeid(TBlockLI));
 }
 
 void TBlock::WidthRange(TCanvas& canvas, int& minWidth, int& maxWidth) {
@@ -270,7 +283,7 @@ int TBlock::ResolveWidth(TCanvas& canvas, int availWidth, int, int autoCount) {
   auto autoWidth = [&] {
     const long long room = availWidth - hbp - ml - mr;
     if (Position == PosAbsolute)
-      w = MaxOfTwo(cmin, MinOfTwo(cmax, Sat(room - FPlacedX)));
+      w = MaxOfTwo(cmin, MinOfTwo(cmax, Sat(room - PlacedX())));
     else
       w = MaxOfTwo(cmin, Sat(room));
   };
@@ -317,43 +330,52 @@ int TBlock::ResolveWidth(TCanvas& canvas, int availWidth, int, int autoCount) {
 int TBlock::LayOut(TCanvas& canvas, int x, int y, int cbx, int cby, int width, int availHeight, IndentManager& imgr,
                    int& maxWidth, int& curs) {
   StartY = y;
-  ClearOffset = 0;
+  int clearOffset = 0;
   if (ClearSide != ClearNone) {
     int leftBottom = 0;
     int rightBottom = 0;
     imgr.FloatBottoms(leftBottom, rightBottom);
     const int left = MaxOfTwo(0, Sat(0LL + leftBottom - y - 1));
     const int right = MaxOfTwo(0, Sat(0LL + rightBottom - y - 1));
-    ClearOffset = ClearSide == ClearLeft ? left : ClearSide == ClearRight ? right : MaxOfTwo(left, right);
+    clearOffset = ClearSide == ClearLeft ? left : ClearSide == ClearRight ? right : MaxOfTwo(left, right);
   }
+  if (clearOffset != 0 || FExtras) Extras().ClearOffset = clearOffset;
   StartCurs = curs;
   maxWidth = width;
 
   int autoCount = 0;
   ConvertBoxEdges(width, availHeight, autoCount);
-  OffsetTop = BoxEdges[TopE];
-  OffsetLeft = BoxEdges[LeftE];
-  FAutoTop = FAutoLeft = false;
-  if (Position == PosRelative) {
-    if (OffsetTop == PropAuto) OffsetTop = 0;
-    if (OffsetLeft == PropAuto) OffsetLeft = 0;
-  } else if (Position == PosAbsolute) {
-    // Without top or left the box stays where the flow put it; the offset is then taken from the
-    // container's origin so that nested containers place it there too.
-    FAutoTop = OffsetTop == PropAuto;
-    FAutoLeft = OffsetLeft == PropAuto;
-    if (FAutoTop)
-      OffsetTop = Sat(0LL + y - cby);
-    else
-      y = Sat(0LL + OffsetTop + cby);
-    if (FAutoLeft)
-      OffsetLeft = Sat(0LL + x - cbx);
-    else
-      x = OffsetLeft;
+  // A relative or absolute block's offsets; a static block has none.
+  int offsetTop = 0;
+  int offsetLeft = 0;
+  if (Position != PosStatic) {
+    TBlockExtras& moved = Extras();
+    offsetTop = BoxEdges[TopE];
+    offsetLeft = BoxEdges[LeftE];
+    moved.AutoTop = moved.AutoLeft = false;
+    if (Position == PosRelative) {
+      if (offsetTop == PropAuto) offsetTop = 0;
+      if (offsetLeft == PropAuto) offsetLeft = 0;
+    } else {
+      // Without top or left the box stays where the flow put it; the offset is then taken from
+      // the container's origin so that nested containers place it there too.
+      moved.AutoTop = offsetTop == PropAuto;
+      moved.AutoLeft = offsetLeft == PropAuto;
+      if (moved.AutoTop)
+        offsetTop = Sat(0LL + y - cby);
+      else
+        y = Sat(0LL + offsetTop + cby);
+      if (moved.AutoLeft)
+        offsetLeft = Sat(0LL + x - cbx);
+      else
+        x = offsetLeft;
+    }
+    moved.OffsetTop = offsetTop;
+    moved.OffsetLeft = offsetLeft;
+    // An absolute box's room and widest line are measured from where it stands in the cell, which
+    // is not its offset from the container when it has no left.
+    moved.PlacedX = x;
   }
-  // An absolute box's room and widest line are measured from where it stands in the cell, which
-  // is not its offset from the container when it has no left.
-  FPlacedX = x;
 
   ContentWidth = ResolveWidth(canvas, width, availHeight, autoCount);
 
@@ -368,7 +390,7 @@ int TBlock::LayOut(TCanvas& canvas, int x, int y, int cbx, int cby, int width, i
   const int bl = BoxEdges[BorderLeftE], br = BoxEdges[BorderRightE];
   const int bt = BoxEdges[BorderTopE], bb = BoxEdges[BorderBottomE];
   const int extras = HorzExtras();
-  const int boxTop = Sat(0LL + ClearOffset + y);
+  const int boxTop = Sat(0LL + clearOffset + y);
   DrawTop = mt > 0 ? boxTop : Sat(0LL + boxTop + mt);
 
   if (FloatKind == AlignLeft)
@@ -395,11 +417,11 @@ int TBlock::LayOut(TCanvas& canvas, int x, int y, int cbx, int cby, int width, i
   int childCbx = cbx;
   int childCby = cby;
   if (Position == PosRelative) {
-    childY = Sat(0LL + YValue + OffsetTop);
+    childY = Sat(0LL + YValue + offsetTop);
     childCby = childY;
   } else if (Position == PosAbsolute) {
-    childCbx = Sat(0LL + OffsetLeft + cbx + ml + bl);
-    childCby = Sat(0LL + OffsetTop + cby + mt + bt);
+    childCbx = Sat(0LL + offsetLeft + cbx + ml + bl);
+    childCby = Sat(0LL + offsetTop + cby + mt + bt);
   }
 
   // The content box's edges hold from the content top down, or from where the content is laid
@@ -414,20 +436,20 @@ int TBlock::LayOut(TCanvas& canvas, int x, int y, int cbx, int cby, int width, i
 
   Len = curs - StartCurs;
   if (Position != PosStatic)
-    maxWidth = Sat(0LL + childMax + extras - mr + (Position == PosAbsolute ? FPlacedX : OffsetLeft));
+    maxWidth = Sat(0LL + childMax + extras - mr + (Position == PosAbsolute ? x : offsetLeft));
   else
     maxWidth = Sat(0LL + childMax + extras);
 
   const int lowest = ContentCell->InFlowBottom;
-  ContentBottom = MaxOfTwo(YValue, Position == PosRelative ? Sat(0LL + lowest - OffsetTop) : lowest);
+  ContentBottom = MaxOfTwo(YValue, Position == PosRelative ? Sat(0LL + lowest - offsetTop) : lowest);
   const int height = BoxEdges[HeightE];
   if (0LL + ContentBottom - YValue < height) ContentBottom = Sat(0LL + YValue + height);
   SectionBottom = Sat(0LL + ContentBottom + pb + bb + mb);
   DrawBot = Sat(0LL + MaxOfTwo(ContentBottom, ContentCell->DrawBot) + pb + bb);
 
-  if (BackgroundImage && OwnerList != nullptr && OwnerList->ShowImages) {
-    MeasureBackgroundImage(BackgroundImage, OwnerList, canvas);
-    if (BackgroundImage) Extras().Pending = true;
+  if (FExtras && FExtras->BackgroundImage && OwnerList != nullptr && OwnerList->ShowImages) {
+    MeasureBackgroundImage(FExtras->BackgroundImage, OwnerList, canvas);
+    if (FExtras->BackgroundImage) FExtras->Pending = true;
   }
 
   SectionHeight = Sat(0LL + SectionBottom - y);
@@ -462,18 +484,18 @@ void TBlock::FindPaintExtent() {
   PaintEveryRow();
   FPlaceAtOnce = Position != PosStatic || Floats(FloatKind);
   // An absolute block placed by its top stands where the paint's container origin puts it.
-  if (Position == PosAbsolute && !FAutoTop) {
+  if (Position == PosAbsolute && !AutoTop()) {
     for (const TSectionBase* child : *ContentCell) FPlaceAtOnce = FPlaceAtOnce || child->PlacedAtOnce();
     return;
   }
   // The box as PaintBlock draws it, down from 2 rows above the clip, with a margin for rounding.
-  const long long y = Position == PosRelative ? 0LL + StartY + OffsetTop : StartY;
-  const long long boxTop = y + ClearOffset + BoxEdges[MarginTopE];
+  const long long y = Position == PosRelative ? 0LL + StartY + OffsetTop() : StartY;
+  const long long boxTop = y + ClearOffset() + BoxEdges[MarginTopE];
   long long boxBottom;
   if (Floats(FloatKind))
     boxBottom = DrawBot;
   else if (Position == PosRelative)
-    boxBottom = 0LL + SectionBottom + OffsetTop - BoxEdges[MarginBottomE];
+    boxBottom = 0LL + SectionBottom + OffsetTop() - BoxEdges[MarginBottomE];
   else
     boxBottom = 0LL + SectionBottom - BoxEdges[MarginBottomE];
   long long top = std::min(boxTop, boxBottom) - 4;
@@ -525,11 +547,11 @@ void TBlock::SortByZIndex() {
 
 void TBlock::PaintOrigin(int x, int cbx, int cby, int& px, int& py) const {
   if (Position == PosRelative) {
-    px = Sat(0LL + x + OffsetLeft);
-    py = Sat(0LL + StartY + OffsetTop);
+    px = Sat(0LL + x + OffsetLeft());
+    py = Sat(0LL + StartY + OffsetTop());
   } else if (Position == PosAbsolute) {
-    px = FAutoLeft ? x : Sat(0LL + cbx + OffsetLeft);
-    py = FAutoTop ? StartY : Sat(0LL + cby + OffsetTop);
+    px = AutoLeft() ? x : Sat(0LL + cbx + OffsetLeft());
+    py = AutoTop() ? StartY : Sat(0LL + cby + OffsetTop());
   } else {
     px = x;
     py = StartY;
@@ -561,13 +583,13 @@ void TBlock::PaintBlock(TCanvas& canvas, const TRect& clip, IndentManager& imgr,
   if (Floats(FloatKind))
     marginBottom = 0LL + DrawBot + mb - yoff;
   else if (Position == PosRelative)
-    marginBottom = 0LL + SectionBottom + OffsetTop - yoff;
+    marginBottom = 0LL + SectionBottom + OffsetTop() - yoff;
   else
     marginBottom = 0LL + SectionBottom - yoff;
   TRect border;
   border.Left = Sat(0LL + xl + ml);
   border.Right = Sat(0LL + border.Left + bl + pl + ContentWidth + pr + br);
-  border.Top = Sat(0LL + y + ClearOffset + mt - yoff);
+  border.Top = Sat(0LL + y + ClearOffset() + mt - yoff);
   border.Bottom = Sat(marginBottom - mb);
   const TRect padding{Sat(0LL + border.Left + bl), Sat(0LL + border.Top + bt), Sat(0LL + border.Right - br),
                       Sat(0LL + border.Bottom - bb)};
@@ -582,7 +604,8 @@ void TBlock::PaintBlock(TCanvas& canvas, const TRect& clip, IndentManager& imgr,
     if (background != clNone && (!printing || OwnerList->PrintTableBackground))
       FillClipped(canvas, padding, boxClip, background | PaletteRelative);
 
-    if (BackgroundImage && OwnerList != nullptr && OwnerList->ShowImages && !BackgroundImage->IsPlaceholder()) {
+    if (const TImageObj* picture = BackgroundImage();
+        picture != nullptr && OwnerList != nullptr && OwnerList->ShowImages && !picture->IsPlaceholder()) {
       // The rows of the padding box that meet the clip (2 pixels above it included).
       TRect visible;
       const TRect band{MaxOfTwo(padding.Left, clip.Left), MaxOfTwo(padding.Top, Sat(0LL + clip.Top - 2)),
@@ -595,7 +618,7 @@ void TBlock::PaintBlock(TCanvas& canvas, const TRect& clip, IndentManager& imgr,
     }
 
     if (HasBorder) {
-      const TColor borderColor = BoxEdges[BorderColorE] != clNone ? BoxEdges[BorderColorE] : BorderFallbackColor;
+      const TColor borderColor = BoxEdges[BorderColorE];
       if (borderColor != clNone) {
         FillClipped(canvas, {border.Left, border.Top, border.Right, padding.Top}, boxClip, borderColor);
         FillClipped(canvas, {border.Left, padding.Bottom, border.Right, border.Bottom}, boxClip, borderColor);
@@ -675,7 +698,7 @@ void TBlock::TakePlacement(const TCellBasic& cell) {
 void TBlock::DrawBackgroundPicture(TCanvas& canvas, const TRect& padding, const TRect& visible, int boxHeight) {
   const int boxWidth = Sat(0LL + BoxEdges[PaddingLeftE] + ContentWidth + BoxEdges[PaddingRightE]);
   TBlockExtras& tiles = Extras();
-  PaintBackgroundTiles(canvas, *BackgroundImage, tiles.Place, padding, visible, boxWidth, boxHeight, tiles.Tiled,
+  PaintBackgroundTiles(canvas, *tiles.BackgroundImage, tiles.Place, padding, visible, boxWidth, boxHeight, tiles.Tiled,
                        tiles.Mask, tiles.Band, tiles.Opaque, tiles.Pending);
 }
 
@@ -897,7 +920,7 @@ TBlockLI::TBlockLI(TSectionList* owner, TProperties& props, TCellBasic* parentCe
     BulletFont = TSharedRef<TRunFont>::Make(props.Font());
   std::string address;
   props.ListImageUrl(address);
-  if (!address.empty()) BulletImage = TImageObj::CreateFromUrl(owner, address);
+  if (!address.empty()) Extras().MarkerImage = TImageObj::CreateFromUrl(owner, address);
 }
 
 TBlockLI::TBlockLI(TSectionList* owner, const TBlockLI& source)
@@ -906,7 +929,7 @@ TBlockLI::TBlockLI(TSectionList* owner, const TBlockLI& source)
       BulletFont(source.BulletFont),
       ListKind(source.ListKind),
       ListStyle(source.ListStyle) {
-  if (source.BulletImage) BulletImage = std::make_unique<TImageObj>(owner, *source.BulletImage);
+  if (const TImageObj* image = source.BulletImage()) Extras().MarkerImage = std::make_unique<TImageObj>(owner, *image);
 }
 
 TBlockLI::~TBlockLI() = default;
@@ -922,9 +945,9 @@ void TBlockLI::ZeroAutoBottomMargin() {
 
 int TBlockLI::LayOut(TCanvas& canvas, int x, int y, int cbx, int cby, int width, int availHeight, IndentManager& imgr,
                      int& maxWidth, int& curs) {
-  if (BulletImage) {
-    BulletImage->GetImageSize(canvas, nullptr, 100);
-    if (BulletImage->IsBroken()) BulletImage.reset();
+  if (TImageObj* image = BulletImage()) {
+    image->GetImageSize(canvas, nullptr, 100);
+    if (image->IsBroken()) FExtras->MarkerImage.reset();
   }
   // The first line laid out inside the item leaves its baseline here for the marker.
   struct HookGuard {
@@ -953,7 +976,7 @@ int TBlockLI::PaintSection(TCanvas& canvas, const TRect& clip, IndentManager& im
 void TBlockLI::FindPaintExtent() {
   TBlock::FindPaintExtent();
   if (FirstLineBaseline <= 0) return;
-  if (BulletImage || !BulletFont) {
+  if (BulletImage() || !BulletFont) {
     PaintEveryRow();
     return;
   }
@@ -986,8 +1009,8 @@ std::string TBlockLI::MarkerText(uint8_t listStyle, int itemNumber) {
 
 void TBlockLI::PaintMarker(TCanvas& canvas, const TRect& clip, int x, int y) {
   const bool showImages = OwnerList != nullptr && OwnerList->ShowImages;
-  if (BulletImage && showImages && !BulletImage->IsPlaceholder()) {
-    BulletImage->BlitImage(canvas, Sat(0LL + x - 16), Sat(0LL + y - BulletImage->DisplayHeight));
+  if (TImageObj* image = BulletImage(); image != nullptr && showImages && !image->IsPlaceholder()) {
+    image->BlitImage(canvas, Sat(0LL + x - 16), Sat(0LL + y - image->DisplayHeight));
     return;
   }
   if (ListKind == DefinitionList) return;

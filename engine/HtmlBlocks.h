@@ -35,11 +35,14 @@ constexpr int VerticalMarginPercentBase = 400;
 // answered a fixed range and no size changed.
 struct TKeptWidthRange {
   void Get(TCellBasic& content, TCanvas& canvas, bool anewOnSizeChange, int& minWidth, int& maxWidth);
-  int Pass = -1;        // the layout pass and size count the answer holds for
-  unsigned Sizes = 0;
+  // Every section of the content answered a fixed range.
+  bool Fixed() const { return FPass < 0; }
+  unsigned Sizes = 0;  // the size count the answer holds for
   int Min = 0;
   int Max = 0;
-  bool Fixed = false;  // every section of the content answered a fixed range
+
+ private:
+  int FPass = 0;  // the layout pass the answer holds for (none: 0), negated when Fixed
 };
 
 // A cell held in its owner itself (one allocation less per owner) and reached as through a
@@ -162,33 +165,63 @@ class TBlock : public TSectionBase {
 
   ::BoxEdges BoxEdges{};  // the box properties in pixels (colours as colours), by BoxEntry
   TContentCell ContentCell;
-  TSharedBoxProps BoxProps;  // shared with the document's other blocks of equal values
-  std::unique_ptr<TImageObj> BackgroundImage;
+  // Shared with the document's other blocks of equal values. A bordered block without a
+  // border-color holds its element's color there, which its border then takes.
+  TSharedBoxProps BoxProps;
+
+ protected:
+  struct TBlockExtras;
+  std::unique_ptr<TBlockExtras> FExtras;  // see TBlockExtras
+
+ public:
   int EmSize = 0;
   int ExSize = 0;
-  TColor BorderFallbackColor = clNone;  // the element's color, for borders without border-color
   int ContentWidth = 0;
-  int ClearOffset = 0;    // how far the block moved down to clear floats
   int ContentIndent = 0;  // X of the content box relative to the X given to LayOut
   int ContentLeft = 0;    // X of the content box, from the latest layout
-  int OffsetTop = 0;
-  int OffsetLeft = 0;
   int ContentBottom = 0;  // document Y of the bottom of the content box
   TKeptWidthRange FRange;  // ContentWidthRange's answer
-  bool HasBorder = false;
+
+ protected:
+  // The rows PaintExtent answers; the default is every row.
+  int FPaintTop = std::numeric_limits<int>::min();
+  int FPaintBottom = std::numeric_limits<int>::max();
+
+ private:
+  // Children of the content cell when the painting order was last found.
+  int FOrderedCount = 0;
+
+ public:
   uint8_t FloatKind = AlignNone;  // AlignLeft, AlignRight or AlignNone
   uint8_t ClearSide = ClearNone;
-  bool ListIndent = false;  // OL, UL, DIR, MENU: the content keeps ListIndentPixels from the edge
   uint8_t Position = PosStatic;
   uint8_t Visibility = VisibilityVisible;
-  bool BottomMarginAuto = false;  // the bottom margin is the automatic paragraph spacing
   // What ConvertBoxEdges knows of the fixed entries of BoxEdges.
   enum FixedEdgesState : uint8_t { EdgesUnknown, EdgesKept, EdgesByWidth };
   uint8_t FFixedEdges = EdgesUnknown;
+  // The flags share one byte, last, so that a derived block's first member takes the padding
+  // after them.
+  bool HasBorder : 1 = false;
+  bool ListIndent : 1 = false;  // OL, UL, DIR, MENU: the content keeps ListIndentPixels from the edge
+  bool BottomMarginAuto : 1 = false;  // the bottom margin is the automatic paragraph spacing
+
+ protected:
+  // A block that moves, floats or holds one that does (PlacedAtOnce).
+  bool FPlaceAtOnce : 1 = true;
+
+ public:
 
   // Where the background picture is placed in the box (kept with the tiles; none without a picture).
   const PlacementPair& BackgroundPlace() const;
   void SetBackgroundPlace(const PlacementPair& placement);
+  // The background picture, none for most blocks.
+  TImageObj* BackgroundImage() const { return FExtras ? FExtras->BackgroundImage.get() : nullptr; }
+  void SetBackgroundImage(std::unique_ptr<TImageObj> image) { Extras().BackgroundImage = std::move(image); }
+  // How far the latest layout moved the block down to clear floats.
+  int ClearOffset() const { return FExtras ? FExtras->ClearOffset : 0; }
+  // A relative or absolute block's offsets from the latest layout; 0 for other blocks.
+  int OffsetTop() const { return FExtras ? FExtras->OffsetTop : 0; }
+  int OffsetLeft() const { return FExtras ? FExtras->OffsetLeft : 0; }
   // The children in painting order (not owned): the content cell's own order, unless stacking
   // keys change it.
   const TList<TSectionBase>& PaintOrder() const {
@@ -219,34 +252,36 @@ class TBlock : public TSectionBase {
   virtual void FindPaintExtent();
   // Every row: what a block answers until its layout has found its rows.
   void PaintEveryRow();
-  // The rows found; the default is every row.
-  int FPaintTop = std::numeric_limits<int>::min();
-  int FPaintBottom = std::numeric_limits<int>::max();
-  bool FPlaceAtOnce = true;
 
- private:
-  // Draws the background picture over the part of the padding box (window coordinates) that
-  // the visible band covers.
-  void DrawBackgroundPicture(TCanvas& canvas, const TRect& padding, const TRect& visible, int boxHeight);
-  bool FAutoTop = false;    // an absolute block without top: it stays where the flow put it
-  bool FAutoLeft = false;   // likewise without left
-  int FPlacedX = 0;         // X of an absolute block's margin box in the cell, from the latest layout
-  // What few blocks have, made on first use: a background picture's placement and the tiles built
-  // for the band last drawn, and a painting order that differs from the content cell's.
+  // What few blocks have, made on first use: a background picture with its placement and the
+  // tiles built for the band last drawn, a painting order that differs from the content cell's,
+  // what a positioned or cleared block's layout keeps, and a list item's picture marker.
   struct TBlockExtras {
+    std::unique_ptr<TImageObj> BackgroundImage;
     PlacementPair Place{};
     std::unique_ptr<TBitmap> Tiled;
     std::unique_ptr<TBitmap> Mask;
     TRect Band;  // the band of the box that Tiled holds
     bool Pending = false;
     bool Opaque = false;
+    bool AutoTop = false;   // an absolute block without top: it stays where the flow put it
+    bool AutoLeft = false;  // likewise without left
+    int ClearOffset = 0;
+    int OffsetTop = 0;
+    int OffsetLeft = 0;
+    int PlacedX = 0;  // X of an absolute block's margin box in the cell, from the latest layout
     std::unique_ptr<TList<TSectionBase>> PaintOrder;
+    std::unique_ptr<TImageObj> MarkerImage;
   };
   TBlockExtras& Extras();
-  std::unique_ptr<TBlockExtras> FExtras;
-  // Children of the content cell when the painting order was last found. Last, so that a derived
-  // block's first member can take the padding after it.
-  int FOrderedCount = 0;
+
+ private:
+  // Draws the background picture over the part of the padding box (window coordinates) that
+  // the visible band covers.
+  void DrawBackgroundPicture(TCanvas& canvas, const TRect& padding, const TRect& visible, int boxHeight);
+  int PlacedX() const { return FExtras ? FExtras->PlacedX : 0; }
+  bool AutoTop() const { return FExtras && FExtras->AutoTop; }
+  bool AutoLeft() const { return FExtras && FExtras->AutoLeft; }
 };
 
 // The box of a list item, which paints the item's marker (bullet, number, letter, roman numeral or
@@ -279,7 +314,8 @@ class TBlockLI : public TBlock {
 
   int32_t ItemNumber = 0;  // (first: it fills the space after the block's last member)
   TSharedRef<TRunFont> BulletFont;  // shared with the document's runs of an equal font: never changed
-  std::unique_ptr<TImageObj> BulletImage;
+  // The picture marker (list-style-image), none for most items.
+  TImageObj* BulletImage() const { return FExtras ? FExtras->MarkerImage.get() : nullptr; }
   int32_t FirstLineBaseline = 0;  // document Y of the first line's baseline; 0 until laid out
   uint8_t ListKind = NoList;
   uint8_t ListStyle = ListBlank;  // a ListStyleTypeKind

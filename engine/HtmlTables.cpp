@@ -1550,8 +1550,8 @@ TTableBlock::TTableBlock(TSectionList* owner, TProperties& props, TCellBasic* pa
           BgColorGiven = ReadColor(a->Text, BgColorAttr);
           break;
         case BackgroundSy:
-          if (!BackgroundImage && !a->Text.empty()) {
-            BackgroundImage = CreateBackgroundImage(owner, a->Text);
+          if (!BackgroundImage() && !a->Text.empty()) {
+            SetBackgroundImage(CreateBackgroundImage(owner, a->Text));
             SetBackgroundPlace({PlacementRec{PlaceLength, 0, true}, PlacementRec{PlaceLength, 0, true}});
           }
           break;
@@ -1686,7 +1686,7 @@ int TTableBlock::ResolveWidth(TCanvas& canvas, int availWidth, int availHeight, 
   }
   if (BgColorGiven && BoxEdges[BgColorE] == clNone) BoxEdges[BgColorE] = BgColorAttr;
   if (Table == nullptr) return 0;
-  Table->CellsTakeTableColor = BoxEdges[BgColorE] != clNone && !BackgroundImage;
+  Table->CellsTakeTableColor = BoxEdges[BgColorE] != clNone && !BackgroundImage();
   Table->TableColor = BoxEdges[BgColorE];
 
   const long long left = 0LL + ml + BoxEdges[PaddingLeftE] + BoxEdges[BorderLeftE];

@@ -125,7 +125,7 @@ class TCellObj {
   int HorzExtra() const { return Saturate(0LL + PadLeft + BorderLeft + BorderRight + PadRight); }
   int VertExtra() const { return Saturate(0LL + PadTop + BorderTop + BorderBottom + PadBottom); }
   // ContentWidthRange's answer stands over later passes while no size changes.
-  bool WidthRangeKept() const { return FRange.Fixed; }
+  bool WidthRangeKept() const { return FRange.Fixed(); }
   // The content's width range, measured once per layout pass of the document; content whose
   // sections all keep a fixed range keeps it over later passes too, while no picture or panel in
   // the document changes size.

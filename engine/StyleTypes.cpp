@@ -20,25 +20,25 @@ double DefaultPointSize = 0;
 // Property values
 
 int32_t PropValue::AsInteger() const {
-  if (FKind == Kind::Integer) return FNumber.Integer;
-  if (FKind == Kind::Float) return Round(FNumber.Float);
+  if (FKind == Kind::Integer) return FData.Integer;
+  if (FKind == Kind::Float) return Round(FData.Float);
   return 0;
 }
 
 double PropValue::AsFloat() const {
-  if (FKind == Kind::Float) return FNumber.Float;
-  if (FKind == Kind::Integer) return FNumber.Integer;
+  if (FKind == Kind::Float) return FData.Float;
+  if (FKind == Kind::Integer) return FData.Integer;
   return 0;
 }
 
 const std::string& PropValue::Text() const {
   static const std::string empty;
-  return FKind == Kind::Text ? FText : empty;
+  return FKind == Kind::Text ? FData.Text->Text : empty;
 }
 
 std::string PropValue::AsText() const {
-  if (FKind == Kind::Text) return FText;
-  if (FKind == Kind::Integer) return IntToStr(FNumber.Integer);
+  if (FKind == Kind::Text) return FData.Text->Text;
+  if (FKind == Kind::Integer) return IntToStr(FData.Integer);
   return {};
 }
 
@@ -421,28 +421,37 @@ int32_t BorderStyleFlag(const PropValue& v) { return v.IsText() && v.Text() != "
 // The property behind a box entry.
 constexpr size_t BoxProperty(int e) { return static_cast<size_t>(e + static_cast<int>(PropertyIndex::BackgroundColor)); }
 constexpr size_t HashStep(size_t hash, size_t value) { return hash * 1000003u ^ value; }
+
+// The hash of box values: the values outside the border styles, and the border-style flags.
+template <class Entry>
+size_t HashBoxValues(Entry entry, int32_t (*flag)(const PropValue&)) {
+  size_t hash = 0;
+  for (int e = 0; e < BoxBorderTopStyle; ++e) hash = HashStep(hash, entry(e).Hash());
+  for (int e = BoxBorderTopStyle + 4; e < BoxEntryCount; ++e) hash = HashStep(hash, entry(e).Hash());
+  size_t flags = 0;
+  for (int e = BoxBorderTopStyle; e < BoxBorderTopStyle + 4; ++e) flags = flags << 1 | (flag(entry(e)) != 0);
+  return HashStep(hash, flags);
+}
 }  // namespace
 
 size_t BoxPropsHash::operator()(const BoxProps& values) const {
-  size_t hash = 0;
-  for (const PropValue& v : values) hash = HashStep(hash, v.Hash());
-  return hash;
+  return HashBoxValues([&values](int e) -> const PropValue& { return values[static_cast<size_t>(e)]; },
+                       [](const PropValue& v) { return v.AsInteger(); });
 }
 
 size_t BoxPropsHash::operator()(const TBoxValuesOf& values) const {
-  size_t hash = 0;
-  for (int e = 0; e < BoxEntryCount; ++e) {
-    const PropValue& v = values.Props.Props.Items[BoxProperty(e)];
-    hash = HashStep(hash, IsBorderStyleEntry(e) ? PropValue(BorderStyleFlag(v)).Hash() : v.Hash());
-  }
-  return hash;
+  const auto& props = values.Props.Props.Items;
+  return HashBoxValues([&props](int e) -> const PropValue& { return props[BoxProperty(e)]; }, BorderStyleFlag);
 }
 
 bool BoxPropsEqual::operator()(const BoxProps& a, const TBoxValuesOf& b) const {
-  for (int e = 0; e < BoxEntryCount; ++e) {
-    const PropValue& v = b.Props.Props.Items[BoxProperty(e)];
-    if (IsBorderStyleEntry(e) ? !a[e].IsInteger(BorderStyleFlag(v)) : !(a[e] == v)) return false;
-  }
+  const auto& props = b.Props.Props.Items;
+  for (int e = 0; e < BoxBorderTopStyle; ++e)
+    if (!(a[static_cast<size_t>(e)] == props[BoxProperty(e)])) return false;
+  for (int e = BoxBorderTopStyle + 4; e < BoxEntryCount; ++e)
+    if (!(a[static_cast<size_t>(e)] == props[BoxProperty(e)])) return false;
+  for (int e = BoxBorderTopStyle; e < BoxBorderTopStyle + 4; ++e)
+    if (!a[static_cast<size_t>(e)].IsInteger(BorderStyleFlag(props[BoxProperty(e)]))) return false;
   return true;
 }
 

@@ -17,34 +17,28 @@
 
 // The value of one style property: empty (never given), integer, float or text. Texts compare
 // byte for byte, numbers by value. Element and rule sets hold and copy 42 of them at a time, so a
-// value that is no text copies as its kind and eight bytes.
+// value is sixteen bytes and copies without allocating: a text is held once, counted, by every
+// value copied from it, and never changed. Values are made and copied by one thread at a time.
 class PropValue {
  public:
-  PropValue() noexcept : FNumber{} {}
-  PropValue(int32_t value) noexcept : FKind(Kind::Integer) { FNumber.Integer = value; }
-  PropValue(double value) noexcept : FKind(Kind::Float) { FNumber.Float = value; }
-  PropValue(std::string value) : FKind(Kind::Text) { new (&FText) std::string(std::move(value)); }
+  PropValue() noexcept : FData{} {}
+  PropValue(int32_t value) noexcept : FKind(Kind::Integer) { FData.Integer = value; }
+  PropValue(double value) noexcept : FKind(Kind::Float) { FData.Float = value; }
+  PropValue(std::string value) : FKind(Kind::Text) { FData.Text = new TextNode{std::move(value), 1}; }
   PropValue(const char* value) : PropValue(std::string(value)) {}
-  PropValue(const PropValue& other) : FKind(other.FKind) {
-    if (FKind == Kind::Text)
-      new (&FText) std::string(other.FText);
-    else
-      FNumber = other.FNumber;
-  }
-  PropValue(PropValue&& other) noexcept : FKind(other.FKind) {
-    if (FKind == Kind::Text)
-      new (&FText) std::string(std::move(other.FText));
-    else
-      FNumber = other.FNumber;
-  }
-  PropValue& operator=(const PropValue& other) {
-    Assign(other);
+  PropValue(const PropValue& other) noexcept : FData(other.FData), FKind(other.FKind) { Hold(); }
+  // A moved-from value keeps its value.
+  PropValue(PropValue&& other) noexcept : PropValue(static_cast<const PropValue&>(other)) {}
+  PropValue& operator=(const PropValue& other) noexcept {
+    const Data data = other.FData;  // other may be this value
+    const Kind kind = other.FKind;
+    other.Hold();
+    DropText();
+    FData = data;
+    FKind = kind;
     return *this;
   }
-  PropValue& operator=(PropValue&& other) noexcept {
-    Assign(std::move(other));
-    return *this;
-  }
+  PropValue& operator=(PropValue&& other) noexcept { return *this = static_cast<const PropValue&>(other); }
   ~PropValue() { DropText(); }
 
   // Makes the value empty, or that integer, without the checks of an assignment.
@@ -54,7 +48,7 @@ class PropValue {
   }
   void SetInteger(int32_t value) noexcept {
     DropText();
-    FNumber.Integer = value;
+    FData.Integer = value;
     FKind = Kind::Integer;
   }
 
@@ -63,7 +57,7 @@ class PropValue {
   bool IsFloat() const { return FKind == Kind::Float; }
   bool IsText() const { return FKind == Kind::Text; }
   // Whether the value is that integer.
-  bool IsInteger(int32_t value) const { return FKind == Kind::Integer && FNumber.Integer == value; }
+  bool IsInteger(int32_t value) const { return FKind == Kind::Integer && FData.Integer == value; }
 
   // The integer; a float rounded (halves to even, saturated); 0 for text and empty.
   int32_t AsInteger() const;
@@ -78,11 +72,11 @@ class PropValue {
     if (a.FKind != b.FKind) return false;
     switch (a.FKind) {
       case Kind::Integer:
-        return a.FNumber.Integer == b.FNumber.Integer;
+        return a.FData.Integer == b.FData.Integer;
       case Kind::Float:
-        return a.FNumber.Float == b.FNumber.Float;
+        return a.FData.Float == b.FData.Float;
       case Kind::Text:
-        return a.FText == b.FText;
+        return a.FData.Text == b.FData.Text || a.FData.Text->Text == b.FData.Text->Text;
       default:
         return true;
     }
@@ -92,11 +86,11 @@ class PropValue {
     const size_t kind = static_cast<size_t>(FKind) * 0x9E3779B97F4A7C15ull;
     switch (FKind) {
       case Kind::Integer:
-        return kind ^ std::hash<int32_t>{}(FNumber.Integer);
+        return kind ^ std::hash<int32_t>{}(FData.Integer);
       case Kind::Float:
-        return kind ^ std::hash<double>{}(FNumber.Float);
+        return kind ^ std::hash<double>{}(FData.Float);
       case Kind::Text:
-        return kind ^ std::hash<std::string>{}(FText);
+        return kind ^ std::hash<std::string>{}(FData.Text->Text);
       default:
         return kind;
     }
@@ -104,36 +98,25 @@ class PropValue {
 
  private:
   enum class Kind : uint8_t { Empty, Integer, Float, Text };
-  union Number {
+  struct TextNode {
+    std::string Text;
+    size_t Count;  // the values that hold it
+  };
+  union Data {
     int32_t Integer;
     double Float;
+    TextNode* Text;  // held while FKind is Text
   };
-  // Takes the value of other (a PropValue, copied or moved from).
-  template <class Other>
-  void Assign(Other&& other) {
-    if (other.FKind == Kind::Text) {
-      if (FKind == Kind::Text) {
-        FText = std::forward<Other>(other).FText;
-      } else {
-        new (&FText) std::string(std::forward<Other>(other).FText);
-        FKind = Kind::Text;
-      }
-    } else {
-      DropText();
-      FNumber = other.FNumber;
-      FKind = other.FKind;
-    }
+  void Hold() const noexcept {
+    if (FKind == Kind::Text) ++FData.Text->Count;
   }
   void DropText() noexcept {
     if (FKind == Kind::Text) {
-      FText.~basic_string();
+      if (--FData.Text->Count == 0) delete FData.Text;
       FKind = Kind::Empty;
     }
   }
-  union {
-    Number FNumber;
-    std::string FText;  // alive while FKind is Text
-  };
+  Data FData;
   Kind FKind = Kind::Empty;
 };
 
@@ -315,15 +298,17 @@ class TInternPool {
   template <class Key, class Make>
   Ref InternWith(const Key& key, Make make) {
     if (FLast && Equal{}(*FLast, key)) return FLast;
+    if (FBefore && Equal{}(*FBefore, key)) return Answer(FBefore);
     const size_t hash = Hash{}(key);
-    if (Ref kept = Find(hash, key)) return FLast = kept;
+    if (Ref kept = Find(hash, key)) return Answer(kept);
     Ref shared = make();
     FEntries.emplace(hash, shared);
-    return FLast = shared;
+    return Answer(shared);
   }
   void Clear() {
     FEntries.clear();
     FLast = nullptr;
+    FBefore = nullptr;
   }
 
  private:
@@ -335,7 +320,14 @@ class TInternPool {
     return nullptr;
   }
   std::unordered_multimap<size_t, Ref> FEntries;
-  Ref FLast;  // the value answered last: neighbours often share one, so it is tried first
+  // Answers value, which becomes the last answer; the one before it is kept too.
+  Ref Answer(Ref value) {
+    FBefore = std::move(FLast);
+    return FLast = std::move(value);
+  }
+  // The two values answered last: neighbours often share one (or alternate between two, as a list
+  // and its items do), so they are tried first.
+  Ref FLast, FBefore;
 };
 
 // The box values of one box, shared with every box of the document that has the same values: a

@@ -238,10 +238,47 @@ namespace {
 // control is entered when its focus is given and named here, so that its later focus-in does not
 // enter it a second time.
 TWinControl* EarlyFocus = nullptr;
+// The largest paint memory a control keeps (4096 by 4096 pixels); larger paints make their own.
+constexpr long long MaxPaintBufferBytes = 64LL << 20;
 }  // namespace
 
 struct TWinControl::Impl {
   QPointer<QWidget> Widget;
+
+  // The memory that paints draw into when the control keeps it (KeepPaintBuffer): made, and
+  // written once, when the control grows, so that a paint neither allocates a bitmap nor touches
+  // fresh pages. InUse guards it against a paint started from within a paint.
+  QImage PaintBuffer;
+  bool KeepsBuffer = false;
+  bool BufferInUse = false;
+
+  void GrowPaintBuffer(int width, int height) {
+    if (!KeepsBuffer || BufferInUse || width <= 0 || height <= 0) return;
+    if (PaintBuffer.width() >= width && PaintBuffer.height() >= height) return;
+    width = std::max(width, PaintBuffer.width());
+    height = std::max(height, PaintBuffer.height());
+    PaintBuffer = QImage();
+    if (static_cast<long long>(width) * height * 4 > MaxPaintBufferBytes) return;
+    QImage image(width, height, QImage::Format_RGB32);
+    if (image.isNull()) return;  // paints make their own bitmaps
+    image.fill(Qt::white);
+    PaintBuffer = std::move(image);
+  }
+
+  // Makes offscreen the white bitmap of width by height that a paint draws into: over the kept
+  // memory when there is enough of it (answers true: the memory is then in use), else its own.
+  bool TakePaintBuffer(TBitmap& offscreen, int width, int height) {
+    if (KeepsBuffer && !BufferInUse) GrowPaintBuffer(width, height);
+    if (!KeepsBuffer || BufferInUse || PaintBuffer.width() < width || PaintBuffer.height() < height) {
+      offscreen.SetSize(width, height);
+      return false;
+    }
+    QImage view(PaintBuffer.bits(), width, height, PaintBuffer.bytesPerLine(), QImage::Format_RGB32);
+    view.fill(Qt::white);
+    offscreen.Internal().Image = std::move(view);
+    BufferInUse = true;
+    return true;
+  }
 
   // Runs a handler of the owner; an exception ends the event, reported, as the message loop does.
   template <typename F>
@@ -263,7 +300,15 @@ struct TWinControl::Impl {
         TRect r = Rect(q.left(), q.top(), q.right() + 1, q.bottom() + 1);
         if (r.IsEmpty()) continue;
         // The rectangle is drawn in control coordinates into a bitmap of its own size.
-        TBitmap offscreen(r.Width(), r.Height());
+        Impl& impl = *o->FImpl;
+        TBitmap offscreen;
+        struct Release {
+          Impl& Owner;
+          bool Taken;
+          ~Release() {
+            if (Taken) Owner.BufferInUse = false;
+          }
+        } release{impl, impl.TakePaintBuffer(offscreen, r.Width(), r.Height())};
         TRasterDC& dc = offscreen.DC();
         SetWindowOrgEx(&dc, r.Left, r.Top, nullptr);
         IntersectClipRect(&dc, r.Left, r.Top, r.Right, r.Bottom);
@@ -553,10 +598,16 @@ void TWinControl::SetBounds(int left, int top, int width, int height) {
   SizeChanged();
 }
 
+void TWinControl::KeepPaintBuffer() {
+  FImpl->KeepsBuffer = true;
+  FImpl->GrowPaintBuffer(Width(), Height());
+}
+
 void TWinControl::SizeChanged() {
   if (Width() == FNotifiedWidth && Height() == FNotifiedHeight) return;
   FNotifiedWidth = Width();
   FNotifiedHeight = Height();
+  FImpl->GrowPaintBuffer(FNotifiedWidth, FNotifiedHeight);
   AlignChildren();
   Resize();
   if (OnResize) OnResize(this);

@@ -273,6 +273,10 @@ class TWinControl : public TObject {
   // The size changed (the platform's size message); children aligned to the client area already
   // have their new bounds.
   virtual void Resize() {}
+  // Paints of this control draw into bitmap memory that it keeps, grown with the control (as a
+  // window's backing store), instead of a bitmap made for every paint: for controls that paint
+  // often and large, such as a document's surface.
+  void KeepPaintBuffer();
   // Paints the clip rectangle (control coordinates) onto canvas, whose drawing lands in the
   // offscreen bitmap of that rectangle. The default fills it with Color.
   virtual void PaintClip(TCanvas& canvas, const TRect& clip);

@@ -356,9 +356,9 @@ TEST_F(BlocksTest, ClearMovesBelowFloats) {
   TBlock* rightOnly = AddBlock("div", {{P::Clear, "right"}});
   Layout();
   EXPECT_EQ(cleared->StartY, 100);
-  EXPECT_EQ(cleared->ClearOffset, 20);
+  EXPECT_EQ(cleared->ClearOffset(), 20);
   EXPECT_EQ(cleared->YValue, 120);
-  EXPECT_EQ(rightOnly->ClearOffset, 0);
+  EXPECT_EQ(rightOnly->ClearOffset(), 0);
 }
 
 TEST_F(BlocksTest, ListContentKeepsItsIndentFromALeftFloat) {
@@ -630,9 +630,9 @@ TEST_F(BlocksTest, BrokenBulletPictureFallsBackToTheBullet) {
   TBlockLI* item = AddBlock<TBlockLI>(*list->ContentCell, "li", {{P::ListStyleImage, "url(missing.gif)"}}, UlSy,
                                       false, '\0', 1, 1);
   AddText(*item->ContentCell, "Item");
-  ASSERT_TRUE(item->BulletImage);
+  ASSERT_TRUE(item->BulletImage());
   Layout();
-  EXPECT_FALSE(item->BulletImage);
+  EXPECT_FALSE(item->BulletImage());
   Paint();
   EXPECT_EQ(PixelAt(40 - 13, item->FirstLineBaseline - 4), clBlack);
 }
@@ -643,17 +643,17 @@ TEST_F(BlocksTest, BrokenBulletPictureFallsBackToTheBullet) {
 TEST_F(BlocksTest, CloneKeepsTheBoxAndItsChildren) {
   TBlock* block = AddBlock("div", {{P::MarginTop, 7}, {P::BackgroundImage, "url(tile.bmp)"}});
   AddText(*block->ContentCell, "Copied");
-  ASSERT_TRUE(block->BackgroundImage);
+  ASSERT_TRUE(block->BackgroundImage());
   TSectionList copyRoot;
   auto copy = block->Clone(&copyRoot);
   auto* clone = dynamic_cast<TBlock*>(copy.get());
   ASSERT_NE(clone, nullptr);
   EXPECT_EQ(clone->BoxEdges[MarginTopE], 7);
   EXPECT_EQ(clone->ContentCell->Count(), 1);
-  EXPECT_FALSE(clone->BackgroundImage);  // backgrounds are not printed
+  EXPECT_FALSE(clone->BackgroundImage());  // backgrounds are not printed
   copyRoot.PrintTableBackground = true;
   auto printed = block->Clone(&copyRoot);
-  EXPECT_TRUE(dynamic_cast<TBlock*>(printed.get())->BackgroundImage);
+  EXPECT_TRUE(dynamic_cast<TBlock*>(printed.get())->BackgroundImage());
 
   TBlockLI* item = AddBlock<TBlockLI>(*Body->ContentCell, "li", {}, OlSy, false, 'i', 4, 1);
   auto itemCopy = item->Clone(&copyRoot);

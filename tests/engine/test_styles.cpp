@@ -493,6 +493,28 @@ TEST(StyleProperties, NamesMarkersAndNewSets) {
   EXPECT_EQ(PropValue(2.5).AsInteger(), 2);
 }
 
+TEST(StyleProperties, CopiedTextsStayTheirOwnValues) {
+  // Copies of a text share it; changing or dropping one leaves the others as they were (the
+  // address sanitizer checks the sharing).
+  auto original = std::make_unique<PropValue>(std::string(40, 'x'));
+  PropValue copy = *original;
+  PropValue moved = std::move(copy);
+  EXPECT_EQ(copy, *original);  // a moved-from value keeps its value
+  PropValue assigned(3);
+  assigned = moved;
+  assigned = assigned;
+  original.reset();
+  copy = PropValue("other");
+  moved.Clear();
+  EXPECT_EQ(assigned.Text(), std::string(40, 'x'));
+  EXPECT_EQ(copy.Text(), "other");
+  EXPECT_TRUE(moved.IsEmpty());
+  moved = assigned;
+  assigned.SetInteger(4);
+  EXPECT_EQ(moved, PropValue(std::string(40, 'x')));
+  EXPECT_EQ(assigned, PropValue(4));
+}
+
 TEST(StyleProperties, ARenewedSetIsANewSet) {
   // The property stack uses the sets of closed elements again: nothing of the old element stays.
   TProperties used;

@@ -5,11 +5,13 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/Classes.h"
 #include "platform/ComCtrls.h"
 #include "platform/Controls.h"
+#include "platform/Graphics.h"
 #include "platform/Timer.h"
 
 namespace {
@@ -178,4 +180,62 @@ TEST_F(Windows, FocusInAWindowNotActiveEntersAtOnceAndOnce) {
   ProcessMessages();
   EXPECT_EQ(log, (std::vector<std::string>{"enter child", "exit child", "enter second"}));
   EXPECT_FALSE(child->Focused());
+}
+
+namespace {
+
+// A control that keeps its paint memory and paints a red 10-pixel square at Spot on the white it
+// is given; its paint first takes the size GrowTo when that is set.
+class SpotControl : public TWinControl {
+ public:
+  explicit SpotControl(TWinControl* parent) : TWinControl(parent) { KeepPaintBuffer(); }
+  TPoint Spot{5, 5};
+  TPoint GrowTo{0, 0};
+
+ protected:
+  void PaintClip(TCanvas& canvas, const TRect&) override {
+    if (GrowTo.X > 0) SetBounds(0, 0, std::exchange(GrowTo, TPoint{}).X, 300);
+    canvas.Brush().SetColor(clRed);
+    canvas.FillRect(Rect(Spot.X, Spot.Y, Spot.X + 10, Spot.Y + 10));
+  }
+};
+
+int RedPixels(TBitmap& bitmap) {
+  int n = 0;
+  for (int y = 0; y < bitmap.Height(); ++y)
+    for (int x = 0; x < bitmap.Width(); ++x) n += bitmap.Canvas().Pixels(x, y) == clRed;
+  return n;
+}
+
+}  // namespace
+
+TEST_F(Windows, PaintsIntoKeptMemoryShowOnlyWhatEachPaintDraws) {
+  SpotControl spot(top.get());
+  spot.SetBounds(0, 0, 60, 40);
+  TBitmap first(60, 40);
+  spot.PaintTo(first, 0, 0);
+  EXPECT_EQ(first.Canvas().Pixels(5, 5), clRed);
+  EXPECT_EQ(RedPixels(first), 100);
+
+  // The next paint starts from white again, also where the control grew.
+  spot.SetBounds(0, 0, 120, 80);
+  spot.Spot = TPoint{100, 60};
+  TBitmap grown(120, 80);
+  spot.PaintTo(grown, 0, 0);
+  EXPECT_EQ(grown.Canvas().Pixels(5, 5), clWhite);
+  EXPECT_EQ(grown.Canvas().Pixels(105, 65), clRed);
+  EXPECT_EQ(RedPixels(grown), 100);
+
+  // A paint that grows the control keeps drawing into the memory it was given.
+  spot.Spot = TPoint{20, 20};
+  spot.GrowTo = TPoint{400, 300};
+  TBitmap during(120, 80);
+  spot.PaintTo(during, 0, 0);
+  EXPECT_EQ(RedPixels(during), 100);
+  EXPECT_EQ(during.Canvas().Pixels(25, 25), clRed);
+  TBitmap after(400, 300);
+  spot.Spot = TPoint{380, 280};
+  spot.PaintTo(after, 0, 0);
+  EXPECT_EQ(RedPixels(after), 100);
+  EXPECT_EQ(after.Canvas().Pixels(385, 285), clRed);
 }
