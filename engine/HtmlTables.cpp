@@ -1692,17 +1692,17 @@ void TTableBlock::RegisterPosition() {
 }
 
 int TTableBlock::ResolveWidth(TCanvas& canvas, int availWidth, int availHeight, int) {
-  int& ml = BoxEdges[MarginLeftE];
-  int& mr = BoxEdges[MarginRightE];
+  int& ml = BoxEdges.Side(MarginLeftE);
+  int& mr = BoxEdges.Side(MarginRightE);
   if (ml == PropAuto) ml = 0;
   if (mr == PropAuto) mr = 0;
   if (Floats(FloatKind)) {
     if (ml == 0) ml = HSpace;
     if (mr == 0) mr = HSpace;
-    if (BoxEdges[MarginTopE] == 0) BoxEdges[MarginTopE] = VSpace;
-    if (BoxEdges[MarginBottomE] == 0) BoxEdges[MarginBottomE] = VSpace;
+    if (BoxEdges[MarginTopE] == 0) BoxEdges.Side(MarginTopE) = VSpace;
+    if (BoxEdges[MarginBottomE] == 0) BoxEdges.Side(MarginBottomE) = VSpace;
   }
-  if (BgColorGiven && BoxEdges[BgColorE] == clNone) BoxEdges[BgColorE] = BgColorAttr;
+  if (BgColorGiven && BoxEdges[BgColorE] == clNone) BoxEdges.Side(BgColorE) = BgColorAttr;
   if (Table == nullptr) return 0;
   Table->CellsTakeTableColor = BoxEdges[BgColorE] != clNone && !BackgroundImage();
   Table->TableColor = BoxEdges[BgColorE];
@@ -1727,7 +1727,7 @@ int TTableBlock::ResolveWidth(TCanvas& canvas, int availWidth, int availHeight, 
     const long long room = availWidth - left - right;
     w = room >= tableMax ? tableMax : Sat(std::max<long long>(room, tableMin));
   }
-  BoxEdges[WidthE] = w;
+  BoxEdges.Side(WidthE) = w;
   if (w < availWidth && ml == 0 && mr == 0) {
     if (Justify == 2)
       ml = Sat((0LL + availWidth - w) / 2);
@@ -1735,7 +1735,7 @@ int TTableBlock::ResolveWidth(TCanvas& canvas, int availWidth, int availHeight, 
       ml = Sat(0LL + availWidth - w);
   }
   if (BoxEdges[HeightE] <= 0 && HeightAttr > 0)
-    BoxEdges[HeightE] = HeightIsPercent ? MulDiv(availHeight, HeightAttr, 1000) : HeightAttr;
+    BoxEdges.Side(HeightE) = HeightIsPercent ? MulDiv(availHeight, HeightAttr, 1000) : HeightAttr;
   Table->TableHeight = std::max(0, BoxEdges[HeightE]);
   return w;
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/BoxShape.h"
 #include "engine/DocumentHost.h"
 #include "engine/FontRuns.h"
 #include "engine/HtmlBase.h"
@@ -144,6 +145,7 @@ class TSectionList : public TCell, public TObject {
   TStringList DelayedImages;               // names of pictures that come later, with their waiting objects
   TList<TFontObj> LinkFonts;                        // every font run of a link; not owned
   TBoxPropsPool BoxPropsPool;                       // the box values that the document's blocks share
+  TBoxShapePool BoxShapes;                          // the box shapes that its blocks share
   TFontPool RunFonts;                               // the fonts that the document's text runs share
   TLinkLookPool LinkLooks;                          // the link looks that its link runs share
   TSharedRef<TUrlTarget> LatestLink;                // the link its runs took last, shared with a run of an equal one

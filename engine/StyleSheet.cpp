@@ -862,10 +862,14 @@ void CascadeStyles(TProperties& props, TStyleList& styles, const std::string& ta
   if (!fontSize.IsFloat() && !fontSize.IsInteger())
     fontSize = PropValue(FontSizeToPoints(fontSize.Text(), parentSize));
 
-  props.Tag = tag;
-  props.Class = cls;
-  props.ID = id;
-  props.Pseudo = pseudo;
+  // Most elements have no class, id or pseudo-class: an empty text stays as it is.
+  auto take = [](std::string& part, const std::string& value) {
+    if (!(part.empty() && value.empty())) part = value;
+  };
+  take(props.Tag, tag);
+  take(props.Class, cls);
+  take(props.ID, id);
+  take(props.Pseudo, pseudo);
   props.StyleAttrProps = styleAttr;
 
   if (P == "link") {
