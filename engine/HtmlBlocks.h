@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/BoxShape.h"
 #include "engine/HtmlSections.h"
 #include "engine/HtmlSymbols.h"
 #include "engine/IndentManager.h"
@@ -43,6 +44,45 @@ struct TKeptWidthRange {
 
  private:
   int FPass = 0;  // the layout pass the answer holds for (none: 0), negated when Fixed
+};
+
+// A block's box values in pixels (colours as colours), indexed by BoxEntry. The entries that layout
+// settles for each block (background colour, margins, width and height) are the block's own; the
+// others are read from the box shape it shares (Shape).
+class TBlockEdges {
+ public:
+  int32_t operator[](int e) const {
+    const int slot = SideSlot(e);
+    return slot >= 0 ? FSide[static_cast<size_t>(slot)] : Shape->Pixels[e];
+  }
+  // One of the block's own entries.
+  int32_t& Side(int e) { return FSide[static_cast<size_t>(SideSlot(e))]; }
+  // Takes the entries that BoxSideEdgesInPixels converts (background colour, side margins, width
+  // and height), or those that VerticalMargins does (top and bottom margins), from pixels.
+  void TakeSide(const ::BoxEdges& pixels) {
+    for (int e : {BgColorE, MarginRightE, MarginLeftE, WidthE, HeightE}) Side(e) = pixels[e];
+  }
+  void TakeVertical(const ::BoxEdges& pixels) {
+    Side(MarginTopE) = pixels[MarginTopE];
+    Side(MarginBottomE) = pixels[MarginBottomE];
+  }
+
+  TSharedRef<TBoxShape> Shape;
+
+ private:
+  static constexpr int SideSlot(int e) {
+    switch (e) {
+      case BgColorE: return 0;
+      case MarginTopE: return 1;
+      case MarginRightE: return 2;
+      case MarginBottomE: return 3;
+      case MarginLeftE: return 4;
+      case WidthE: return 5;
+      case HeightE: return 6;
+      default: return -1;
+    }
+  }
+  std::array<int32_t, 7> FSide{};
 };
 
 // A cell held in its owner itself (one allocation less per owner) and reached as through a
@@ -117,9 +157,9 @@ class TBlock : public TSectionBase {
   // sections all keep a fixed range keeps it over later passes too.
   void ContentWidthRange(TCanvas& canvas, int& minWidth, int& maxWidth);
 
-  // BoxEdgesInPixels into BoxEdges for the given bases. The fixed entries are converted once and
-  // kept while they do not depend on the width (BoxProps and the em size never change after
-  // creation); the side entries, which layout rewrites, are converted every time.
+  // BoxEdgesInPixels into BoxEdges for the given bases. The fixed entries were converted with the
+  // shared shape unless they depend on the width (the shape is then the block's own); the side
+  // entries, which layout rewrites, are converted every time.
   void ConvertBoxEdges(int widthBase, int heightBase, int& autoCount);
   // Paints the box (background, picture, border) with its top-left margin corner at X, Y
   // (document Y), then the children.
@@ -163,24 +203,18 @@ class TBlock : public TSectionBase {
   static int TileStart(const PlacementRec& placement, bool horizontal, int boxWidth, int boxHeight, int tileWidth,
                        int tileHeight);
 
-  ::BoxEdges BoxEdges{};  // the box properties in pixels (colours as colours), by BoxEntry
-  TContentCell ContentCell;
-  // Shared with the document's other blocks of equal values. A bordered block without a
-  // border-color holds its element's color there, which its border then takes.
-  TSharedBoxProps BoxProps;
+  // The box values shared with the document's other blocks of equal values. A bordered block
+  // without a border-color holds its element's color there, which its border then takes.
+  const TSharedBoxProps& BoxProps() const { return BoxEdges.Shape->Values; }
+  int EmSize() const { return BoxEdges.Shape->EmSize; }
+  int ExSize() const { return BoxEdges.Shape->ExSize; }
 
- protected:
-  struct TBlockExtras;
-  std::unique_ptr<TBlockExtras> FExtras;  // see TBlockExtras
-
- public:
-  int EmSize = 0;
-  int ExSize = 0;
+  // The box properties in pixels, by BoxEntry; the next members take the padding after it.
+  [[no_unique_address]] TBlockEdges BoxEdges;
   int ContentWidth = 0;
   int ContentIndent = 0;  // X of the content box relative to the X given to LayOut
   int ContentLeft = 0;    // X of the content box, from the latest layout
   int ContentBottom = 0;  // document Y of the bottom of the content box
-  TKeptWidthRange FRange;  // ContentWidthRange's answer
 
  protected:
   // The rows PaintExtent answers; the default is every row.
@@ -192,13 +226,18 @@ class TBlock : public TSectionBase {
   int FOrderedCount = 0;
 
  public:
+  TContentCell ContentCell;
+
+ protected:
+  struct TBlockExtras;
+  std::unique_ptr<TBlockExtras> FExtras;  // see TBlockExtras
+
+ public:
+  TKeptWidthRange FRange;  // ContentWidthRange's answer
   uint8_t FloatKind = AlignNone;  // AlignLeft, AlignRight or AlignNone
   uint8_t ClearSide = ClearNone;
   uint8_t Position = PosStatic;
   uint8_t Visibility = VisibilityVisible;
-  // What ConvertBoxEdges knows of the fixed entries of BoxEdges.
-  enum FixedEdgesState : uint8_t { EdgesUnknown, EdgesKept, EdgesByWidth };
-  uint8_t FFixedEdges = EdgesUnknown;
   // The flags share one byte, last, so that a derived block's first member takes the padding
   // after them.
   bool HasBorder : 1 = false;
@@ -234,6 +273,9 @@ class TBlock : public TSectionBase {
   // the document's) and margin collapsing (a table block collapses after reading its attributes).
   enum CreateOption : unsigned { DefaultCreate = 0, NoBackgroundImage = 1, NoMarginCollapse = 2 };
   TBlock(TSectionList* owner, TProperties& props, TCellBasic* parentCell, unsigned options);
+  // Takes the shape of the values and sizes: the document's shared one, or a copy of its own when
+  // its entries depend on the width.
+  void ShareBox(const TSharedBoxProps& values, int emSize, int exSize);
   // Settles the vertical margins once, collapsing the top margin with the bottom margin of the
   // block before this one in parentCell (the cell the block is about to be added to).
   void CollapseMargins(const TCellBasic* parentCell);
