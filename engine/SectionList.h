@@ -132,6 +132,9 @@ class TSectionList : public TCell, public TObject {
   unsigned SizeChanges = 0;
   // Counts the changes of what paints hand the sections of a cell (TCellBasic::PlacedStamp).
   unsigned PlaceStamps = 0;
+  // Counts the picture objects made for the document. Sizing one may measure its text in the font
+  // the layout canvas holds from the layouts before it, so layouts then depend on their order.
+  unsigned PicturesMade = 0;
   // Lent to table cells of plain text for each layout and paint: such contents leave no indent in
   // it and keep no hold on it, so they need no indent manager of their own.
   IndentManager PlainCellIndents;
