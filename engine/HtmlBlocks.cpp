@@ -76,23 +76,21 @@ TBlock::TBlock(TSectionList* owner, TProperties& props, TCellBasic* parentCell, 
     ::BoxProps values;
     props.CopyBoxProps(values);
     values[BorderColorE] = PropValue(color.AsInteger());
-    BoxProps = ShareBoxProps(pool, values);
+    ShareBox(ShareBoxProps(pool, values), props.EmSize, props.ExSize);
   } else {
-    BoxProps = ShareBoxProps(pool, props);
+    ShareBox(ShareBoxProps(pool, props), props.EmSize, props.ExSize);
   }
 
   ClearKind clear = ClearNone;
   if (props.ClearOf(clear)) ClearSide = clear;
   AlignmentKind floatKind = AlignNone;
   FloatKind = props.FloatOf(floatKind) ? floatKind : AlignNone;
-  EmSize = props.EmSize;
-  ExSize = props.ExSize;
 
   if (!(options & NoBackgroundImage)) {
     std::string address;
     if (props.BackgroundImageUrl(address) && !address.empty()) {
       SetBackgroundImage(TImageObj::CreateFromUrl(owner, address));
-      props.BackgroundPlacement(EmSize, ExSize, Extras().Place);
+      props.BackgroundPlacement(props.EmSize, props.ExSize, Extras().Place);
     }
   }
 
@@ -114,9 +112,6 @@ TBlock::TBlock(TSectionList* owner, const TBlock& source)
     : TSectionBase(owner, source),
       BoxEdges(source.BoxEdges),
       ContentCell(owner, source.ContentCell),
-      BoxProps(source.BoxProps),
-      EmSize(source.EmSize),
-      ExSize(source.ExSize),
       FloatKind(source.FloatKind),
       ClearSide(source.ClearSide),
       Position(source.Position),
@@ -124,6 +119,8 @@ TBlock::TBlock(TSectionList* owner, const TBlock& source)
       HasBorder(source.HasBorder),
       ListIndent(source.ListIndent),
       BottomMarginAuto(source.BottomMarginAuto) {
+  // A shape converted by each layout is the block's own.
+  if (BoxEdges.Shape->ByWidth) BoxEdges.Shape = TSharedRef<TBoxShape>::Make(*source.BoxEdges.Shape);
   if (source.FExtras) SetBackgroundPlace(source.FExtras->Place);
   // Background pictures go to the printer only when table backgrounds are printed.
   if (const TImageObj* image = source.BackgroundImage(); image != nullptr && owner != nullptr &&
@@ -132,6 +129,13 @@ TBlock::TBlock(TSectionList* owner, const TBlock& source)
 }
 
 TBlock::~TBlock() = default;
+
+void TBlock::ShareBox(const TSharedBoxProps& values, int emSize, int exSize) {
+  const TBoxShape::Key key{values, emSize, exSize};
+  TSharedRef<TBoxShape> shape = OwnerList != nullptr ? OwnerList->BoxShapes.Intern(key) : nullptr;
+  if (!shape || shape->ByWidth) shape = TSharedRef<TBoxShape>::Make(key);
+  BoxEdges.Shape = std::move(shape);
+}
 
 TBlock::TBlockExtras& TBlock::Extras() {
   if (!FExtras) FExtras = std::make_unique<TBlockExtras>();
@@ -152,9 +156,13 @@ std::unique_ptr<TSectionBase> TBlock::Clone(TSectionList* owner) const {
 void TBlock::CollapseMargins(const TCellBasic* parentCell) {
   bool topAuto = false;
   bool bottomAuto = false;
-  VerticalMargins(BoxProps, VerticalMarginPercentBase, EmSize, ExSize, BoxEdges, topAuto, bottomAuto);
+  {
+    ::BoxEdges pixels;
+    VerticalMargins(BoxProps(), VerticalMarginPercentBase, EmSize(), ExSize(), pixels, topAuto, bottomAuto);
+    BoxEdges.TakeVertical(pixels);
+  }
   BottomMarginAuto = bottomAuto;
-  int& top = BoxEdges[MarginTopE];
+  int& top = BoxEdges.Side(MarginTopE);
 
   if (Position == PosAbsolute) {
     if (topAuto) top = 0;
@@ -187,7 +195,7 @@ void TBlock::CollapseMargins(const TCellBasic* parentCell) {
     return;
   }
   const int b = before->BoxEdges[MarginBottomE];
-  before->BoxEdges[MarginBottomE] = 0;
+  before->BoxEdges.Side(MarginBottomE) = 0;
   const int t = top;
   if (b >= 0 && t >= 0)
     top = MaxOfTwo(t, b);
@@ -198,15 +206,16 @@ void TBlock::CollapseMargins(const TCellBasic* parentCell) {
 }
 
 void TBlock::ConvertBoxEdges(int widthBase, int heightBase, int& autoCount) {
-  BoxSideEdgesInPixels(BoxProps, widthBase, heightBase, EmSize, ExSize, autoCount, BoxEdges);
-  if (FFixedEdges == EdgesKept) return;
-  BoxFixedEdgesInPixels(BoxProps, widthBase, EmSize, ExSize, BoxEdges);
-  if (FFixedEdges == EdgesUnknown) FFixedEdges = BoxFixedEdgesUseWidth(BoxProps) ? EdgesByWidth : EdgesKept;
+  TBoxShape& shape = *BoxEdges.Shape;
+  ::BoxEdges pixels;
+  BoxSideEdgesInPixels(shape.Values, widthBase, heightBase, shape.EmSize, shape.ExSize, autoCount, pixels);
+  BoxEdges.TakeSide(pixels);
+  if (shape.ByWidth) BoxFixedEdgesInPixels(shape.Values, widthBase, shape.EmSize, shape.ExSize, shape.Pixels);
 }
 
 void TBlock::ZeroAutoBottomMargin() {
   if (!BottomMarginAuto) return;
-  BoxEdges[MarginBottomE] = 0;
+  BoxEdges.Side(MarginBottomE) = 0;
   BottomMarginAuto = false;
 }
 
@@ -260,7 +269,7 @@ void TBlock::WidthRange(TCanvas& canvas, int& minWidth, int& maxWidth) {
   int autoCount = 0;
   ConvertBoxEdges(0, VerticalMarginPercentBase, autoCount);
   for (int e : {MarginLeftE, MarginRightE, WidthE})
-    if (BoxEdges[e] == PropAuto) BoxEdges[e] = 0;
+    if (int32_t& v = BoxEdges.Side(e); v == PropAuto) v = 0;
   const long long left = 0LL + BoxEdges[MarginLeftE] + BoxEdges[BorderLeftE] + BoxEdges[PaddingLeftE];
   const long long right = 0LL + BoxEdges[MarginRightE] + BoxEdges[BorderRightE] + BoxEdges[PaddingRightE];
   const int width = BoxEdges[WidthE];
@@ -277,9 +286,9 @@ int TBlock::ResolveWidth(TCanvas& canvas, int availWidth, int, int autoCount) {
   ContentWidthRange(canvas, cmin, cmax);
   const long long hbp =
       0LL + BoxEdges[BorderLeftE] + BoxEdges[BorderRightE] + BoxEdges[PaddingLeftE] + BoxEdges[PaddingRightE];
-  int& ml = BoxEdges[MarginLeftE];
-  int& mr = BoxEdges[MarginRightE];
-  int& w = BoxEdges[WidthE];
+  int& ml = BoxEdges.Side(MarginLeftE);
+  int& mr = BoxEdges.Side(MarginRightE);
+  int& w = BoxEdges.Side(WidthE);
   auto autoWidth = [&] {
     const long long room = availWidth - hbp - ml - mr;
     if (Position == PosAbsolute)
@@ -691,7 +700,7 @@ void TBlock::TakePlacement(const TCellBasic& cell) {
   int childCbx = 0;
   int childCby = 0;
   if (!ChildInputs(nullptr, given.Left, given.X, given.Cbx, given.Cby, childX, childCbx, childCby)) return;
-  ContentCell->Placed = TCellBasic::PlaceKey{given.Pass, childX, childCbx, childCby, given.Left, false};
+  ContentCell->Placed = TCellBasic::PlaceKey{given.Pass, false, childX, childCbx, childCby, given.Left};
   ContentCell->PlacedStamp = cell.PlacedStamp;
 }
 
@@ -903,11 +912,11 @@ TBlockLI::TBlockLI(TSectionList* owner, TProperties& props, TCellBasic* parentCe
     default: {
       ListKind = NoList;
       ListStyle = ListDisc;
-      const PropValue& margin = BoxProps[MarginLeftE];
+      const PropValue& margin = BoxProps()[MarginLeftE];
       if (margin.IsEmpty() || (margin.IsInteger() && (margin.AsInteger() == PropNotSet || margin.AsInteger() == 0))) {
-        ::BoxProps values = BoxProps;
+        ::BoxProps values = BoxProps();
         values[MarginLeftE] = PropValue(LooseItemMargin);
-        BoxProps = ShareBoxProps(owner != nullptr ? &owner->BoxPropsPool : nullptr, values);
+        ShareBox(ShareBoxProps(owner != nullptr ? &owner->BoxPropsPool : nullptr, values), EmSize(), ExSize());
       }
       break;
     }
@@ -925,10 +934,10 @@ TBlockLI::TBlockLI(TSectionList* owner, TProperties& props, TCellBasic* parentCe
 
 TBlockLI::TBlockLI(TSectionList* owner, const TBlockLI& source)
     : TBlock(owner, source),
-      ItemNumber(source.ItemNumber),
-      BulletFont(source.BulletFont),
       ListKind(source.ListKind),
-      ListStyle(source.ListStyle) {
+      ListStyle(source.ListStyle),
+      ItemNumber(source.ItemNumber),
+      BulletFont(source.BulletFont) {
   if (const TImageObj* image = source.BulletImage()) Extras().MarkerImage = std::make_unique<TImageObj>(owner, *image);
 }
 
@@ -1093,7 +1102,7 @@ int TBodyBlock::LayOut(TCanvas& canvas, int, int y, int, int, int width, int ava
   ConvertBoxEdges(width, availHeight, autoCount);
   // The body always spans its cell: automatic side margins are none.
   for (int e : {MarginLeftE, MarginRightE})
-    if (BoxEdges[e] == PropAuto) BoxEdges[e] = 0;
+    if (int32_t& v = BoxEdges.Side(e); v == PropAuto) v = 0;
   const int ml = BoxEdges[MarginLeftE], mr = BoxEdges[MarginRightE];
   const int mt = BoxEdges[MarginTopE], mb = BoxEdges[MarginBottomE];
   const int pl = BoxEdges[PaddingLeftE], pt = BoxEdges[PaddingTopE], pb = BoxEdges[PaddingBottomE];
@@ -1169,7 +1178,7 @@ std::unique_ptr<TSectionBase> THRBlock::Clone(TSectionList* owner) const {
 int THRBlock::ResolveWidth(TCanvas&, int availWidth, int, int) {
   // The rule's alignment places it; automatic side margins are none.
   for (int e : {MarginLeftE, MarginRightE})
-    if (BoxEdges[e] == PropAuto) BoxEdges[e] = 0;
+    if (int32_t& v = BoxEdges.Side(e); v == PropAuto) v = 0;
   const long long left = 0LL + BoxEdges[MarginLeftE] + BoxEdges[PaddingLeftE] + BoxEdges[BorderLeftE];
   const long long right = 0LL + BoxEdges[MarginRightE] + BoxEdges[PaddingRightE] + BoxEdges[BorderRightE];
   int w = BoxEdges[WidthE];
@@ -1181,15 +1190,15 @@ int THRBlock::ResolveWidth(TCanvas&, int availWidth, int, int) {
     const long long rest = availWidth - w - left - right;
     if (rest > 0) {
       if (RuleAlign == 2)
-        BoxEdges[MarginLeftE] = Sat(BoxEdges[MarginLeftE] + rest / 2);
+        BoxEdges.Side(MarginLeftE) = Sat(BoxEdges[MarginLeftE] + rest / 2);
       else if (RuleAlign == 3)
-        BoxEdges[MarginLeftE] = Sat(BoxEdges[MarginLeftE] + rest);
+        BoxEdges.Side(MarginLeftE) = Sat(BoxEdges[MarginLeftE] + rest);
     }
   }
   // The rule takes the block's height; a height that is automatic or not positive leaves it.
   if (Rule != nullptr && OwnerList != nullptr && !OwnerList->Printing && BoxEdges[HeightE] > 0)
     Rule->RuleSize = BoxEdges[HeightE];
-  BoxEdges[WidthE] = w;
+  BoxEdges.Side(WidthE) = w;
   return w;
 }
 

@@ -3,10 +3,12 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <memory>
 #include <string>
 
+#include "engine/BoxShape.h"
 #include "engine/HtmlSections.h"
 #include "engine/HtmlSymbols.h"
 #include "engine/IndentManager.h"
@@ -45,6 +47,53 @@ struct TKeptWidthRange {
   int FPass = 0;  // the layout pass the answer holds for (none: 0), negated when Fixed
 };
 
+// A block's box values in pixels (colours as colours), indexed by BoxEntry. The entries that layout
+// settles for each block (background colour, margins, width and height) are the block's own; the
+// others are read from the box shape it shares (Shape).
+class TBlockEdges {
+ public:
+  int32_t operator[](int e) const {
+    const int slot = SideSlot(e);
+    return slot >= 0 ? FSide[static_cast<size_t>(slot)] : Shape->Pixels[e];
+  }
+  // One of the block's own entries (no other entry is ever written).
+  int32_t& Side(int e) {
+    const int slot = SideSlot(e);
+    if (slot < 0) std::abort();
+    return FSide[static_cast<size_t>(slot)];
+  }
+  // Takes the entries that BoxSideEdgesInPixels converts (background colour, side margins, width
+  // and height), or those that VerticalMargins does (top and bottom margins), from pixels.
+  void TakeSide(const ::BoxEdges& pixels) {
+    Side(BgColorE) = pixels[BgColorE];
+    Side(MarginRightE) = pixels[MarginRightE];
+    Side(MarginLeftE) = pixels[MarginLeftE];
+    Side(WidthE) = pixels[WidthE];
+    Side(HeightE) = pixels[HeightE];
+  }
+  void TakeVertical(const ::BoxEdges& pixels) {
+    Side(MarginTopE) = pixels[MarginTopE];
+    Side(MarginBottomE) = pixels[MarginBottomE];
+  }
+
+  TSharedRef<TBoxShape> Shape;
+
+ private:
+  static constexpr int SideSlot(int e) {
+    switch (e) {
+      case BgColorE: return 0;
+      case MarginTopE: return 1;
+      case MarginRightE: return 2;
+      case MarginBottomE: return 3;
+      case MarginLeftE: return 4;
+      case WidthE: return 5;
+      case HeightE: return 6;
+      default: return -1;
+    }
+  }
+  std::array<int32_t, 7> FSide{};
+};
+
 // A cell held in its owner itself (one allocation less per owner) and reached as through a
 // pointer: ->, * and get().
 template <class Cell>
@@ -60,7 +109,7 @@ class TCellInPlace {
   const Cell* get() const { return &FCell; }
 
  private:
-  Cell FCell;
+  [[no_unique_address]] Cell FCell;  // an owner's next member may take the padding after it
 };
 // A block's content cell, held in the block.
 using TContentCell = TCellInPlace<TBlockCell>;
@@ -117,9 +166,9 @@ class TBlock : public TSectionBase {
   // sections all keep a fixed range keeps it over later passes too.
   void ContentWidthRange(TCanvas& canvas, int& minWidth, int& maxWidth);
 
-  // BoxEdgesInPixels into BoxEdges for the given bases. The fixed entries are converted once and
-  // kept while they do not depend on the width (BoxProps and the em size never change after
-  // creation); the side entries, which layout rewrites, are converted every time.
+  // BoxEdgesInPixels into BoxEdges for the given bases. The fixed entries were converted with the
+  // shared shape unless they depend on the width (the shape is then the block's own); the side
+  // entries, which layout rewrites, are converted every time.
   void ConvertBoxEdges(int widthBase, int heightBase, int& autoCount);
   // Paints the box (background, picture, border) with its top-left margin corner at X, Y
   // (document Y), then the children.
@@ -163,24 +212,24 @@ class TBlock : public TSectionBase {
   static int TileStart(const PlacementRec& placement, bool horizontal, int boxWidth, int boxHeight, int tileWidth,
                        int tileHeight);
 
-  ::BoxEdges BoxEdges{};  // the box properties in pixels (colours as colours), by BoxEntry
-  TContentCell ContentCell;
-  // Shared with the document's other blocks of equal values. A bordered block without a
-  // border-color holds its element's color there, which its border then takes.
-  TSharedBoxProps BoxProps;
+  // The box values shared with the document's other blocks of equal values. A bordered block
+  // without a border-color holds its element's color there, which its border then takes.
+  const TSharedBoxProps& BoxProps() const { return BoxEdges.Shape->Values; }
+  int EmSize() const { return BoxEdges.Shape->EmSize; }
+  int ExSize() const { return BoxEdges.Shape->ExSize; }
+
+  // The box properties in pixels, by BoxEntry; the next members take the padding after it.
+  [[no_unique_address]] TBlockEdges BoxEdges;
+  int ContentWidth = 0;
 
  protected:
   struct TBlockExtras;
   std::unique_ptr<TBlockExtras> FExtras;  // see TBlockExtras
 
  public:
-  int EmSize = 0;
-  int ExSize = 0;
-  int ContentWidth = 0;
   int ContentIndent = 0;  // X of the content box relative to the X given to LayOut
   int ContentLeft = 0;    // X of the content box, from the latest layout
   int ContentBottom = 0;  // document Y of the bottom of the content box
-  TKeptWidthRange FRange;  // ContentWidthRange's answer
 
  protected:
   // The rows PaintExtent answers; the default is every row.
@@ -192,15 +241,14 @@ class TBlock : public TSectionBase {
   int FOrderedCount = 0;
 
  public:
-  uint8_t FloatKind = AlignNone;  // AlignLeft, AlignRight or AlignNone
-  uint8_t ClearSide = ClearNone;
-  uint8_t Position = PosStatic;
-  uint8_t Visibility = VisibilityVisible;
-  // What ConvertBoxEdges knows of the fixed entries of BoxEdges.
-  enum FixedEdgesState : uint8_t { EdgesUnknown, EdgesKept, EdgesByWidth };
-  uint8_t FFixedEdges = EdgesUnknown;
-  // The flags share one byte, last, so that a derived block's first member takes the padding
-  // after them.
+  [[no_unique_address]] TContentCell ContentCell;
+  TKeptWidthRange FRange;  // ContentWidthRange's answer
+  // The codes and flags share two bytes, last, so that a derived block's first members take the
+  // padding after them.
+  uint8_t FloatKind : 3 = AlignNone;  // AlignLeft, AlignRight or AlignNone
+  uint8_t ClearSide : 2 = ClearNone;
+  uint8_t Position : 2 = PosStatic;
+  uint8_t Visibility : 2 = VisibilityVisible;
   bool HasBorder : 1 = false;
   bool ListIndent : 1 = false;  // OL, UL, DIR, MENU: the content keeps ListIndentPixels from the edge
   bool BottomMarginAuto : 1 = false;  // the bottom margin is the automatic paragraph spacing
@@ -234,6 +282,9 @@ class TBlock : public TSectionBase {
   // the document's) and margin collapsing (a table block collapses after reading its attributes).
   enum CreateOption : unsigned { DefaultCreate = 0, NoBackgroundImage = 1, NoMarginCollapse = 2 };
   TBlock(TSectionList* owner, TProperties& props, TCellBasic* parentCell, unsigned options);
+  // Takes the shape of the values and sizes: the document's shared one, or a copy of its own when
+  // its entries depend on the width.
+  void ShareBox(const TSharedBoxProps& values, int emSize, int exSize);
   // Settles the vertical margins once, collapsing the top margin with the bottom margin of the
   // block before this one in parentCell (the cell the block is about to be added to).
   void CollapseMargins(const TCellBasic* parentCell);
@@ -312,13 +363,14 @@ class TBlockLI : public TBlock {
   // margin-left of an item outside any list.
   static constexpr int LooseItemMargin = 16;
 
-  int32_t ItemNumber = 0;  // (first: it fills the space after the block's last member)
+  // (The codes first, then the numbers: they fill the space after the block's last member.)
+  uint8_t ListKind = NoList;
+  uint8_t ListStyle = ListBlank;  // a ListStyleTypeKind
+  int32_t ItemNumber = 0;
+  int32_t FirstLineBaseline = 0;  // document Y of the first line's baseline; 0 until laid out
   TSharedRef<TRunFont> BulletFont;  // shared with the document's runs of an equal font: never changed
   // The picture marker (list-style-image), none for most items.
   TImageObj* BulletImage() const { return FExtras ? FExtras->MarkerImage.get() : nullptr; }
-  int32_t FirstLineBaseline = 0;  // document Y of the first line's baseline; 0 until laid out
-  uint8_t ListKind = NoList;
-  uint8_t ListStyle = ListBlank;  // a ListStyleTypeKind
 
  protected:
   // Adds the marker's rows; a picture marker is drawn wherever the item is painted.

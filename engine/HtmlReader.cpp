@@ -3,6 +3,7 @@
 #include "engine/HtmlReader.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -50,7 +51,15 @@ namespace {
 TCellBasic* BodyBlockOwner = nullptr;
 // How many entries of each tag the property stack holds, so that an end tag of an element that is
 // not open costs nothing however deep the stack is.
-std::unordered_map<std::string, int> OpenTagCounts;
+// Tag names are short: FNV-1a hashes them at a few instructions a byte.
+struct TagNameHash {
+  size_t operator()(const std::string& name) const noexcept {
+    uint64_t h = 1469598103934665603ull;
+    for (char c : name) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    return static_cast<size_t>(h);
+  }
+};
+std::unordered_map<std::string, int, TagNameHash> OpenTagCounts;
 // What is left of the parse's re-inheriting allowance.
 long long ReinheritBudget = 0;
 

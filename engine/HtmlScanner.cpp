@@ -2,12 +2,12 @@
 // comments and declarations, carrying out include commands) and delivers one token at a time.
 #include "engine/HtmlScanner.h"
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <cstring>
 #include <iterator>
 #include <string_view>
-#include <unordered_map>
 
 #include "engine/CssReader.h"
 #include "engine/DocumentHost.h"
@@ -209,16 +209,27 @@ constexpr char OwnEntityChars[] = {'&', '<', '>', '"', '\'', '-', '\x99', '.'};
 constexpr int HellipRow = 7;  // 0-based row of "hellip"
 constexpr int FirstCodedRow = 8;
 
-// The row of a name in a table (the first row with that exact name), or -1.
+// The row of a name in a table (the first row with that exact name), or -1. Every tag and
+// attribute name is looked up, so the rows are kept by first letter and length, in table order:
+// a name is compared only with the few of its letter and length.
 template <class Row, size_t N>
 int RowOfName(const Row (&table)[N], std::string_view name) {
-  static const std::unordered_map<std::string_view, int> rows = [&table] {
-    std::unordered_map<std::string_view, int> byName;
-    for (size_t row = 0; row < N; ++row) byName.emplace(table[row].Name, static_cast<int>(row));
-    return byName;
+  constexpr size_t MaxKeptLength = 15;  // longer names share the last list
+  static const auto rows = [&table, MaxKeptLength] {
+    std::array<std::array<std::vector<uint8_t>, MaxKeptLength + 1>, 256> byStart;
+    static_assert(N <= 256);
+    for (size_t row = 0; row < N; ++row) {
+      const std::string_view rowName = table[row].Name;
+      if (rowName.empty()) continue;
+      byStart[static_cast<unsigned char>(rowName[0])][std::min(rowName.size(), MaxKeptLength)].push_back(
+          static_cast<uint8_t>(row));
+    }
+    return byStart;
   }();
-  auto it = rows.find(name);
-  return it == rows.end() ? -1 : it->second;
+  if (name.empty()) return -1;
+  for (const uint8_t row : rows[static_cast<unsigned char>(name[0])][std::min(name.size(), MaxKeptLength)])
+    if (table[row].Name == name) return row;
+  return -1;
 }
 
 // The tag names in lower case, by row.
@@ -300,12 +311,14 @@ void TokenObj::Grow() {
   FPositions.resize(FPositions.size() + TokenGrowth);
 }
 
+void TokenObj::GrowBy(int count) {
+  FChars.resize(static_cast<size_t>(FCount) + count + TokenGrowth);
+  FPositions.resize(static_cast<size_t>(FCount) + count + TokenGrowth);
+}
+
 void TokenObj::AppendToken(const TokenObj& other) {
   int n = other.FCount;  // read first: other may be this token
-  if (FCount + n > Capacity()) {
-    FChars.resize(static_cast<size_t>(FCount) + n + TokenGrowth);
-    FPositions.resize(static_cast<size_t>(FCount) + n + TokenGrowth);
-  }
+  if (FCount + n > Capacity()) GrowBy(n);
   std::memmove(FChars.data() + FCount, other.FChars.data(), static_cast<size_t>(n));
   std::memmove(FPositions.data() + FCount, other.FPositions.data(), static_cast<size_t>(n) * sizeof(int32_t));
   FCount += n;
@@ -754,11 +767,13 @@ void ReadTag() {
     return;
   }
 
-  std::string name;
+  std::array<char, MaxTagName> letters;
+  size_t length = 0;
   while (IsUpperLetter(CurrentCharUpper)) {
-    if (static_cast<int>(name.size()) < MaxTagName) name += CurrentCharUpper;
+    if (length < letters.size()) letters[length++] = CurrentCharUpper;
     NextChar();
   }
+  const std::string_view name(letters.data(), length);
   HtmlSymbol symbol = CommandSy;
   if (const int row = name.empty() ? -1 : RowOfName(TagTable, name); row >= 0) {
     if (!endTag)
@@ -789,20 +804,18 @@ void ReadTag() {
 // would be appended as it is (no blank, line end, control character, "&" or "<") and the run has
 // room. The current character stays the last one appended, as if each had been read in turn.
 void AppendPlainRun() {
-  if (SourceKind == SourceInclude || Src.OpenCommentAtEnd) return;
-  const char* p = Src.MainPos;
-  const char* const end = Src.MainEnd;
-  int32_t pos = SourcePos;
-  while (p < end && SharedToken.Count() < MaxTextRun) {
-    const char ch = *p;
-    if (static_cast<unsigned char>(ch) <= ' ' || ch == '&' || ch == '<') break;
-    ++p;
-    if (pos < INT32_MAX) ++pos;
-    SharedToken.AppendChar(ch, pos);
-  }
-  if (p == Src.MainPos) return;
+  if (SourceKind == SourceInclude || Src.OpenCommentAtEnd || SharedToken.Count() >= MaxTextRun) return;
+  const char* const start = Src.MainPos;
+  if (start == nullptr || start >= Src.MainEnd) return;
+  const auto room = static_cast<size_t>(MaxTextRun - SharedToken.Count());
+  const char* const end = static_cast<size_t>(Src.MainEnd - start) > room ? start + room : Src.MainEnd;
+  const int count = SharedToken.AppendWhile(start, end, SourcePos, [](char ch) {
+    return static_cast<unsigned char>(ch) > ' ' && ch != '&' && ch != '<';
+  });
+  if (count == 0) return;
+  const char* const p = start + count;
   Src.MainPos = p;
-  SourcePos = pos;
+  SourcePos = SourcePos <= INT32_MAX - count ? SourcePos + count : INT32_MAX;
   LineEndState = 0;
   SetCurrent(p[-1]);
 }

@@ -62,6 +62,31 @@ class TokenObj : public TObject {
     ++FCount;
     FTextValid = false;
   }
+  // Appends the characters from chars on, up to end or the first that accept rejects, with the
+  // positions that follow after (after + 1, after + 2, ..., held at INT32_MAX); answers how many.
+  template <class Accept>
+  int AppendWhile(const char* chars, const char* end, int32_t after, Accept accept) {
+    const int most = static_cast<int>(end - chars);
+    if (most <= 0) return 0;
+    if (FCount + most > Capacity()) GrowBy(most);
+    char* to = FChars.data() + FCount;
+    int32_t* positions = FPositions.data() + FCount;
+    int n = 0;
+    if (after <= INT32_MAX - most) {
+      for (; n < most && accept(chars[n]); ++n) {
+        to[n] = chars[n];
+        positions[n] = after + 1 + n;
+      }
+    } else {
+      for (; n < most && accept(chars[n]); ++n) {
+        to[n] = chars[n];
+        positions[n] = after < INT32_MAX - n ? after + 1 + n : INT32_MAX;
+      }
+    }
+    FCount += n;
+    if (n > 0) FTextValid = false;
+    return n;
+  }
   void AppendToken(const TokenObj& other);
   // Both take a 1-based index; an index outside 1..Count does nothing.
   void DeleteChar(int index);
@@ -72,6 +97,7 @@ class TokenObj : public TObject {
 
  private:
   void Grow();  // room for more characters
+  void GrowBy(int count);  // room for count more characters
   std::vector<char> FChars;
   std::vector<int32_t> FPositions;
   int FCount = 0;

@@ -977,13 +977,31 @@ void ThtmlTable::FindColumnWidths(TCanvas& canvas, int lineWidth) {
 
 // ---- ThtmlTable: heights and layout ------------------------------------------------------------
 
+namespace {
+
+// Whether contents other than plain text, laid out again in a pass with the top, width and start
+// of their latest layout, would give what that layout gave. Not in a document with pictures, whose
+// sizing may measure text in the font that the layout canvas holds from the layouts before it, or
+// with panels or form controls.
+bool LayoutsRepeat(const TSectionList* root) {
+  return root != nullptr && root->PicturesMade == 0 && root->PanelList.Empty() && root->FormControlList.Empty();
+}
+
+}  // namespace
+
 int ThtmlTable::LayOutContents(TCellObj& cell, TCanvas& canvas, int y, int width, int& curs) {
   const int pass = LayoutPass();
   TCellObj::ContentsLayout& last = cell.LastLayout;
+  const bool same = pass > 0 && last.Pass == pass && last.Width == width && last.Curs == curs;
+  // Other contents whose trial layout stands where the final one goes keep it (a table's cells
+  // lay out their own tables once, not once for the trial and again for the final layout).
+  if (same && last.Y == y && !cell.ContentCell->PlainText() && LayoutsRepeat(OwnerList)) {
+    curs = last.CursAfter;
+    return last.Height;
+  }
   // Plain text lays out alike at any top from 0 down while it stays clear of the indents' open end.
   auto clear = [&](int top) { return top >= 0 && 0LL + top + last.Height < IndentManager::OpenBottom; };
-  if (pass > 0 && last.Pass == pass && last.Width == width && last.Curs == curs && cell.ContentCell->PlainText() &&
-      (last.Y == y || (clear(last.Y) && clear(y)))) {
+  if (same && cell.ContentCell->PlainText() && (last.Y == y || (clear(last.Y) && clear(y)))) {
     TCellContents& contents = *cell.ContentCell;
     // A row that moves the cell down (a taller cell beside it) moves that layout with it.
     if (last.Y != y) {
@@ -1019,7 +1037,7 @@ int ThtmlTable::RowFindHeights(TCellList& row, TCanvas& canvas, int span, bool& 
         // tallest of its row); anything else, and text that would reach the indents' open end
         // there, at 0 with no position.
         bool measured = false;
-        if (span == 1 && cell->ContentCell->PlainText()) {
+        if (span == 1 && (cell->ContentCell->PlainText() || LayoutsRepeat(OwnerList))) {
           const int offset = cell->VAlign == AlignTop || cell->VAlign == AlignMiddle || cell->VAlign == AlignBaseline ||
                                      cell->VAlign == AlignBottom
                                  ? 0
@@ -1698,17 +1716,17 @@ void TTableBlock::RegisterPosition() {
 }
 
 int TTableBlock::ResolveWidth(TCanvas& canvas, int availWidth, int availHeight, int) {
-  int& ml = BoxEdges[MarginLeftE];
-  int& mr = BoxEdges[MarginRightE];
+  int& ml = BoxEdges.Side(MarginLeftE);
+  int& mr = BoxEdges.Side(MarginRightE);
   if (ml == PropAuto) ml = 0;
   if (mr == PropAuto) mr = 0;
   if (Floats(FloatKind)) {
     if (ml == 0) ml = HSpace;
     if (mr == 0) mr = HSpace;
-    if (BoxEdges[MarginTopE] == 0) BoxEdges[MarginTopE] = VSpace;
-    if (BoxEdges[MarginBottomE] == 0) BoxEdges[MarginBottomE] = VSpace;
+    if (BoxEdges[MarginTopE] == 0) BoxEdges.Side(MarginTopE) = VSpace;
+    if (BoxEdges[MarginBottomE] == 0) BoxEdges.Side(MarginBottomE) = VSpace;
   }
-  if (BgColorGiven && BoxEdges[BgColorE] == clNone) BoxEdges[BgColorE] = BgColorAttr;
+  if (BgColorGiven && BoxEdges[BgColorE] == clNone) BoxEdges.Side(BgColorE) = BgColorAttr;
   if (Table == nullptr) return 0;
   Table->CellsTakeTableColor = BoxEdges[BgColorE] != clNone && !BackgroundImage();
   Table->TableColor = BoxEdges[BgColorE];
@@ -1733,7 +1751,7 @@ int TTableBlock::ResolveWidth(TCanvas& canvas, int availWidth, int availHeight, 
     const long long room = availWidth - left - right;
     w = room >= tableMax ? tableMax : Sat(std::max<long long>(room, tableMin));
   }
-  BoxEdges[WidthE] = w;
+  BoxEdges.Side(WidthE) = w;
   if (w < availWidth && ml == 0 && mr == 0) {
     if (Justify == 2)
       ml = Sat((0LL + availWidth - w) / 2);
@@ -1741,7 +1759,7 @@ int TTableBlock::ResolveWidth(TCanvas& canvas, int availWidth, int availHeight, 
       ml = Sat(0LL + availWidth - w);
   }
   if (BoxEdges[HeightE] <= 0 && HeightAttr > 0)
-    BoxEdges[HeightE] = HeightIsPercent ? MulDiv(availHeight, HeightAttr, 1000) : HeightAttr;
+    BoxEdges.Side(HeightE) = HeightIsPercent ? MulDiv(availHeight, HeightAttr, 1000) : HeightAttr;
   Table->TableHeight = std::max(0, BoxEdges[HeightE]);
   return w;
 }

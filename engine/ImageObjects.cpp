@@ -67,6 +67,7 @@ void TFloatingObj::CopyPlacement(const TFloatingObj& source) {
 // ---- TImageObj: attributes and style ----------------------------------------------------------
 
 TImageObj::TImageObj(TSectionList* root, int pos, TAttributeList* attributes) : DocumentRoot(root) {
+  if (root != nullptr) ++root->PicturesMade;
   Pos = pos;
   Align = AlignBottom;
   bool hspaceGiven = false;
@@ -117,6 +118,7 @@ TImageObj::TImageObj(TSectionList* root, int pos, TAttributeList* attributes) : 
 std::unique_ptr<TImageObj> TImageObj::CreateFromUrl(TSectionList* root, const std::string& source) {
   std::unique_ptr<TImageObj> image(new TImageObj());
   image->DocumentRoot = root;
+  if (root != nullptr) ++root->PicturesMade;
   image->Source = source;
   image->Align = AlignBottom;
   image->NoBorder = true;
@@ -124,6 +126,7 @@ std::unique_ptr<TImageObj> TImageObj::CreateFromUrl(TSectionList* root, const st
 }
 
 TImageObj::TImageObj(TSectionList* root, const TImageObj& source) : DocumentRoot(root) {
+  if (root != nullptr) ++root->PicturesMade;
   CopyPlacement(source);
   SizeFixed = source.SizeFixed;
   PictureHeight = source.PictureHeight;

@@ -128,6 +128,7 @@ void TSectionList::ClearDocument() {
   DelayedImages.Clear();
   LinkFonts.Clear();
   BoxPropsPool.Clear();
+  BoxShapes.Clear();
   RunFonts.Clear();
   LinkLooks.Clear();
   LatestLink = nullptr;

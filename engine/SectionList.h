@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/BoxShape.h"
 #include "engine/CellBox.h"
 #include "engine/DocumentHost.h"
 #include "engine/FontRuns.h"
@@ -132,6 +133,9 @@ class TSectionList : public TCell, public TObject {
   unsigned SizeChanges = 0;
   // Counts the changes of what paints hand the sections of a cell (TCellBasic::PlacedStamp).
   unsigned PlaceStamps = 0;
+  // Counts the picture objects made for the document. Sizing one may measure its text in the font
+  // the layout canvas holds from the layouts before it, so layouts then depend on their order.
+  unsigned PicturesMade = 0;
   // Lent to table cells of plain text for each layout and paint: such contents leave no indent in
   // it and keep no hold on it, so they need no indent manager of their own.
   IndentManager PlainCellIndents;
@@ -142,6 +146,7 @@ class TSectionList : public TCell, public TObject {
   TStringList DelayedImages;               // names of pictures that come later, with their waiting objects
   TList<TFontObj> LinkFonts;                        // every font run of a link; not owned
   TBoxPropsPool BoxPropsPool;                       // the box values that the document's blocks share
+  TBoxShapePool BoxShapes;                          // the box shapes that its blocks share
   TFontPool RunFonts;                               // the fonts that the document's text runs share
   TLinkLookPool LinkLooks;                          // the link looks that its link runs share
   TSharedRef<TUrlTarget> LatestLink;                // the link its runs took last, shared with a run of an equal one

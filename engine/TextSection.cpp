@@ -271,28 +271,35 @@ void TSourceRuns::Clear() {
   FOne = IndexObj{};
 }
 
-void TSourceRuns::Assign(const std::vector<IndexObj>& runs) {
+void TSourceRuns::Assign(const IndexObj* runs, size_t count) {
   Clear();
-  if (runs.size() == 1) {
+  if (count == 1) {
     FOne = runs[0];
-  } else if (runs.size() > 1) {
-    IndexObj* many = new IndexObj[runs.size()];
-    std::copy(runs.begin(), runs.end(), many);
+  } else if (count > 1) {
+    IndexObj* many = new IndexObj[count];
+    std::copy(runs, runs + count, many);
     std::memcpy(static_cast<void*>(&FOne), &many, sizeof many);
   }
-  FCount = static_cast<uint32_t>(runs.size());
+  FCount = static_cast<uint32_t>(count);
 }
 
 void TSection::PackSourceIndex() {
   if (Len == 0 || !SourceIndex()) return;
-  std::vector<IndexObj> runs;
   // A run starts at the first character and wherever a position does not follow the one before.
   const int32_t* index = SourceIndex();
-  for (int i = 0; i < Len;) {
-    runs.push_back(IndexObj{i, index[i]});
+  auto runEnd = [&](int i) {
     int next = i + 1;
     while (next < Len && static_cast<int64_t>(index[next]) == static_cast<int64_t>(index[next - 1]) + 1) ++next;
-    i = next;
+    return next;
+  };
+  // Most sections come from one stretch of source: their one run needs no list.
+  const IndexObj first{0, index[0]};
+  if (int next = runEnd(0); next == Len) {
+    SourceRuns.Assign(&first, 1);
+  } else {
+    std::vector<IndexObj> runs{first};
+    for (int i = next; i < Len; i = runEnd(i)) runs.push_back(IndexObj{i, index[i]});
+    SourceRuns.Assign(runs.data(), runs.size());
   }
   if (Images().Empty() && PlacedControls().Empty()) {
     FExtras.reset();
@@ -300,7 +307,6 @@ void TSection::PackSourceIndex() {
     FExtras->SourceIndex.reset();
     FExtras->SourceIndexCap = 0;
   }
-  SourceRuns.Assign(runs);
   Text.shrink_to_fit();
   ShrinkRuns();
 }

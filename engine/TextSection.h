@@ -72,8 +72,8 @@ class TSourceRuns {
   const IndexObj& front() const { return *begin(); }
   const IndexObj& back() const { return *(end() - 1); }
   const IndexObj& operator[](size_t i) const { return begin()[i]; }
-  // Takes the runs; the first starts at character 0.
-  void Assign(const std::vector<IndexObj>& runs);
+  // Takes a copy of the count runs; the first starts at character 0.
+  void Assign(const IndexObj* runs, size_t count);
 
  private:
   IndexObj* Many() const {

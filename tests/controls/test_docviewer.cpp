@@ -239,6 +239,42 @@ TEST(DocViewerLoad, RelayoutOfLongGridsGivesWhatAFreshLayoutGives) {
   ExpectRelayoutsGiveFreshLayouts(html, {160, 380, 900}, 700, true);
 }
 
+TEST(DocViewerLoad, NestedTablesLayOutAsWhenEveryCellIsLaidOutAgain) {
+  // A cell of more than plain text keeps its trial layout when its final layout goes to the same
+  // place; in a document with a form control every such cell is laid out again. Tables of nested
+  // tables, cells of several alignments and heights, spans, floats and lists come out the same
+  // either way, laid out at once and after other widths.
+  std::string tables;
+  for (const char* valign : {"", " valign=top", " valign=bottom", " valign=middle"}) {
+    tables += std::string("<table border=1 cellpadding=3><tr><td") + valign +
+              "><table border=1><tr><td><table><tr><td>one two three<td>four</table>"
+              "<td rowspan=2><ul><li>item<li>another item</ul><tr><td colspan=1>below<br>two lines</table>"
+              "<td>short<td" + valign + "><div style='float:left;width:40px'>float</div>text beside a float"
+              "<tr><td colspan=2><table width=90%><tr><td>wide<td><table border=1><tr><td>deep cell words"
+              "</table></table><td>end</table>";
+  }
+  auto body = [](const std::string& dump, size_t dropAtEnd) {
+    std::vector<std::string> lines;
+    size_t at = 0;
+    while (at < dump.size()) {
+      const size_t end = dump.find('\n', at);
+      lines.push_back(dump.substr(at, end - at));
+      at = end == std::string::npos ? dump.size() : end + 1;
+    }
+    // The body's own line and what follows the tables differ between the two documents.
+    lines.erase(lines.begin(), lines.begin() + 1);
+    lines.resize(lines.size() - std::min(dropAtEnd, lines.size()));
+    return lines;
+  };
+  const std::string control = "<p><input name=x></p>";
+  for (int width : {260, 640}) {
+    const auto kept = body(DumpAfterWidths(tables, {width}, false), 0);
+    EXPECT_EQ(body(DumpAfterWidths(tables + control, {width}, false), 2), kept) << width;
+    EXPECT_EQ(body(DumpAfterWidths(tables + control, {900, 300, width}, true), 2), kept) << width;
+    EXPECT_EQ(body(DumpAfterWidths(tables, {900, 300, width}, true), 0), kept) << width;
+  }
+}
+
 TEST(DocViewerLoad, LayoutWidthLeavesBorderAndScrollBar) {
   // The document is laid out at the width less 3 (border) less 16 (vertical bar) with the
   // defaults, less 1 without a border, less the border only without bars: the body's content box

@@ -31,7 +31,7 @@ std::string DataDir() {
 }
 
 // The box value of the body block, in the order of BoxProps.
-int BodyBox(const Doc& d, PropertyIndex index) { return d.Body()->BoxProps[BoxEntry(index)].AsInteger(); }
+int BodyBox(const Doc& d, PropertyIndex index) { return d.Body()->BoxProps()[BoxEntry(index)].AsInteger(); }
 
 // ---------------------------------------------------------------------------------------------
 // Structure
@@ -360,7 +360,7 @@ TEST(ParserHead, BodyMargins) {
   // A style attribute of BODY wins over the attribute.
   Doc d;
   d.Parse("<body style=\"margin-right: 3px\" marginwidth=50>x");
-  EXPECT_EQ(d.Body()->BoxProps[BoxEntry(PropertyIndex::MarginRight)].Text(), "3px");
+  EXPECT_EQ(d.Body()->BoxProps()[BoxEntry(PropertyIndex::MarginRight)].Text(), "3px");
 }
 
 TEST(ParserHead, LateBodyAndLinkAreIgnored) {

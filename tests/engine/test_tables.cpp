@@ -805,22 +805,25 @@ TEST_F(TableDocTest, NestedTablesCostLinearTime) {
   // Four tables nested, the innermost holding a section that counts its layouts: each table lays
   // its cells out once to find row heights and once where they go, and keeps what it found for
   // the next layout at the same width, so the count grows with the depth, not as a power of it.
-  auto layoutsAtDepth = [this](int depth) {
+  // A cell whose trial layout stands where its final layout goes keeps it, so the section is laid
+  // out once at any depth; a form control in the document (after the tables) turns that off.
+  auto layoutsAtDepth = [this](int depth, const std::string& after) {
     std::string html;
     for (int i = 0; i < depth; ++i) html += "<table><tr><td>";
     html += "<td>";
     for (int i = 0; i < depth; ++i) html += "</table>";
-    Parse(html);
+    Parse(html + after);
     ThtmlTable& inner = TableAt(static_cast<size_t>(depth - 1));
     inner.Rows.Items(0)->Items(1)->ContentCell->AddSection(std::make_unique<FixedSection>(&Root, 30, 60, 12));
     FixedSection::Layouts = 0;
     Layout();
     return FixedSection::Layouts;
   };
-  const int one = layoutsAtDepth(1);
-  EXPECT_EQ(one, 2);
-  EXPECT_LE(layoutsAtDepth(4), 4 * 2 + 2);
-  EXPECT_LE(layoutsAtDepth(8), 8 * 2 + 2);
+  for (int depth : {1, 4, 8}) EXPECT_EQ(layoutsAtDepth(depth, ""), 1) << depth;
+  const std::string control = "<input name=x>";
+  EXPECT_EQ(layoutsAtDepth(1, control), 2);
+  EXPECT_LE(layoutsAtDepth(4, control), 4 * 2 + 2);
+  EXPECT_LE(layoutsAtDepth(8, control), 8 * 2 + 2);
 }
 
 TEST_F(TableDocTest, ListMarkerStandsAtTheBottomOfATableThatStartsTheItem) {

@@ -2,7 +2,9 @@
 // breaking around floats with heights and width ranges; expected widths come from the platform's fonts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -761,6 +763,46 @@ TEST_F(TextSectionTest, GreedyLinesAtManyWidths) {
     }
     EXPECT_EQ(covered, s->Len) << width;
   }
+}
+
+// A section's lines move between the line kept in place and an array of their own as a relayout
+// gives more or fewer of them; no line may be lost or garbled on the way, and the array's room is
+// given back once one line or none is left.
+TEST(LineList, LinesSurviveMovesBetweenThePlaceAndTheArray) {
+  auto line = [](int i) {
+    LineRec rec;
+    rec.LineStart = i;
+    rec.CharCount = 10 * i + 1;
+    rec.PaintTop = -i;
+    return rec;
+  };
+  auto expectLines = [&](const TLineList& lines, size_t n) {
+    ASSERT_EQ(lines.size(), n);
+    int i = 0;
+    for (const LineRec& rec : lines) {
+      EXPECT_EQ(rec.LineStart, i);
+      EXPECT_EQ(rec.CharCount, 10 * i + 1);
+      EXPECT_EQ(rec.PaintTop, -i);
+      ++i;
+    }
+  };
+  TLineList lines;
+  EXPECT_TRUE(lines.empty());
+  EXPECT_EQ(lines.capacity(), 1u);
+  for (size_t n : {1u, 5u, 2u, 1u, 0u, 3u, 1u}) {
+    lines.clear();
+    for (size_t i = 0; i < n; ++i) lines.push_back(line(static_cast<int>(i)));
+    expectLines(lines, n);
+    lines.shrink_to_fit();
+    expectLines(lines, n);
+    EXPECT_EQ(lines.capacity(), std::max<size_t>(n, 1));
+  }
+  // A line added from the list itself while the list grows.
+  lines.push_back(lines.front());
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines.back().LineStart, 0);
+  EXPECT_EQ(lines.at(1).CharCount, 1);
+  EXPECT_THROW(lines.at(2), std::out_of_range);
 }
 
 TEST_F(TextSectionTest, WidthRange) {
