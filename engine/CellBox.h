@@ -1,8 +1,10 @@
-// The box values of a table cell (paddings, borders, border colour, height) that most cells of a
-// table have alike, and the pool in which a document keeps one shared copy of each.
+// The box values of a table cell (paddings, borders, border colour, height, background colour)
+// that most cells of a table have alike, and the pool in which a document keeps one shared copy of
+// each.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 
@@ -14,17 +16,21 @@ struct TCellBox {
   int BorderTop = 0, BorderRight = 0, BorderBottom = 0, BorderLeft = 0;
   int SpecHeight = 0;      // HEIGHT attribute or height property, pixels
   TColor BorderColor = 0;  // border-color, clNone when not given; 0 in placeholders and the caption
-  int HasBorder = false;   // a visible border (an int, so that the values hold no padding)
-  // Compared as the bytes they are: every byte is a value's.
+  TColor BkColor = clNone;
+  bool BkGnd = false;      // the cell's own background colour, BkColor, is painted
+  bool HasBorder = false;  // a visible border
+  uint8_t Unused[2] = {};  // kept 0, so that the values hold no padding
+  // Compared as the bytes they are: every byte is a value's or kept 0.
   bool operator==(const TCellBox& other) const { return std::memcmp(this, &other, sizeof(TCellBox)) == 0; }
 };
-static_assert(sizeof(TCellBox) == 11 * sizeof(int), "a cell box holds no padding");
+static_assert(sizeof(TCellBox) == 12 * sizeof(int), "a cell box holds no padding");
 
 struct TCellBoxHash {
   size_t operator()(const TCellBox& box) const {
-    size_t hash = static_cast<size_t>(box.HasBorder);
+    size_t hash = (box.HasBorder ? 1 : 0) + (box.BkGnd ? 2 : 0);
     for (int value : {box.PadTop, box.PadRight, box.PadBottom, box.PadLeft, box.BorderTop, box.BorderRight,
-                      box.BorderBottom, box.BorderLeft, box.SpecHeight, static_cast<int>(box.BorderColor)})
+                      box.BorderBottom, box.BorderLeft, box.SpecHeight, static_cast<int>(box.BorderColor),
+                      static_cast<int>(box.BkColor)})
       hash = hash * 31 + std::hash<int>{}(value);
     return hash;
   }

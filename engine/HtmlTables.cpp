@@ -220,6 +220,7 @@ int TCellContents::PaintAll(TCanvas& canvas, const TRect& clip, int clipWidth, i
   if (IMgr != FOwnIndents.get()) IMgr->Width = FWidth;
   IMgr->ResetEdges(x, Saturate(0LL + x + IMgr->Width));
   IMgr->ClipWidth = clipWidth;
+  CellTop = y;
   return TCellBasic::PaintAll(canvas, clip, clipWidth, x, y, cbx, cby);
 }
 
@@ -249,7 +250,7 @@ TCellObj::TCellObj(TSectionList* document, uint8_t vAlign, const TAttributeList*
     for (const TAttribute* a : *attributes) {
       switch (a->Symbol) {
         case BgcolorSy:
-          BkGnd = ReadColor(a->Text, BkColor);
+          box.BkGnd = ReadColor(a->Text, box.BkColor);
           break;
         case BackgroundSy:
           background = a->Text;
@@ -280,7 +281,7 @@ TCellObj::TCellObj(TSectionList* document, uint8_t vAlign, const TAttributeList*
     }
   }
   if (props == nullptr) {
-    if (box.SpecHeight != 0) SetBox(box);
+    if (!(box == NoBox())) SetBox(box);
     return;
   }
 
@@ -306,8 +307,8 @@ TCellObj::TCellObj(TSectionList* document, uint8_t vAlign, const TAttributeList*
   }
   if (BoxEdges[HeightE] > 0) box.SpecHeight = std::min(BoxEdges[HeightE], MaxLayoutLength);
   if (const TColor own = props->OwnBackgroundColor(); own != clNone) {
-    BkGnd = true;
-    BkColor = own;
+    box.BkGnd = true;
+    box.BkColor = own;
   }
   std::string address;
   if (props->BackgroundImageUrl(address)) background = address;
@@ -346,8 +347,11 @@ TCellObj::TCellObj(TSectionList* document, const TCellObj& source)
       WidthIsPercent(source.WidthIsPercent),
       FBox(source.FBox) {
   const bool backgrounds = document != nullptr && document->PrintTableBackground;
-  BkGnd = backgrounds && source.BkGnd;
-  BkColor = source.BkColor;
+  if (!backgrounds && source.Box().BkGnd) {
+    TCellBox box = source.Box();
+    box.BkGnd = false;
+    SetBox(box);
+  }
   if (const TImageObj* image = source.BackgroundImage(); backgrounds && image != nullptr) {
     Background = std::make_unique<TBackgroundPicture>();
     Background->BackgroundImage = TBlock::CloneBackgroundImage(document, *image);
@@ -373,6 +377,13 @@ void TCellObj::InitCell(int cellPadding) {
   if (given.PadTop >= 0 && given.PadRight >= 0 && given.PadBottom >= 0 && given.PadLeft >= 0) return;
   TCellBox box = given;
   TakeCellPadding(box, cellPadding);
+  SetBox(box);
+}
+
+void TCellObj::SetBackgroundColor(TColor color) {
+  TCellBox box = Box();
+  box.BkGnd = true;
+  box.BkColor = color;
   SetBox(box);
 }
 
@@ -538,10 +549,7 @@ bool ThtmlTable::ExpandSpans() {
     if (row->Count() > MaxTableColumns) return drop();
     if (row->RowHasColor)
       for (TCellObj* cell : *row)
-        if (cell != nullptr && !cell->BkGnd) {
-          cell->BkGnd = true;
-          cell->BkColor = row->RowColor;
-        }
+        if (cell != nullptr && !cell->Box().BkGnd) cell->SetBackgroundColor(row->RowColor);
     for (int i = row->Count() - 1; i >= 0; --i) {
       TCellObj* cell = row->Items(i);
       if (cell == nullptr) continue;
@@ -549,10 +557,7 @@ bool ThtmlTable::ExpandSpans() {
       if (row->RowPicture && !cell->BackgroundImage())
         cell->SetBackgroundImage(OwnerList, row->RowPicture->Address, row->RowPicture->Place);
       if (cell->WidthAttr > 0 && !cell->WidthIsPercent) HasPixelCellWidth = true;
-      if (CellsTakeTableColor && !cell->BkGnd) {
-        cell->BkGnd = true;
-        cell->BkColor = TableColor;
-      }
+      if (CellsTakeTableColor && !cell->Box().BkGnd) cell->SetBackgroundColor(TableColor);
       for (int k = 1; k < cell->ColSpan; ++k) {
         if (row->Count() >= MaxTableColumns) return drop();
         std::unique_ptr<TCellObj> entry;
@@ -653,7 +658,7 @@ void ThtmlTable::PercentWidthRange(TCanvas& canvas, int& minSum, int& maxSum, TC
   minWidths.fill(0);
   maxWidths.fill(0);
   const int pass = LayoutPass();
-  if (const KeptColumns* kept = FKeptColumns.get();
+  if (const KeptColumns* kept = FLongGrid && FLongGrid->Columns ? &*FLongGrid->Columns : nullptr;
       kept != nullptr && pass > 0 && (kept->Base == base || !kept->ByBase) && kept->Rows == Rows.Count() && kept->Cols == NumCols &&
       kept->Sizes == (OwnerList != nullptr ? OwnerList->SizeChanges : 0)) {
     std::copy(kept->MinWidths.begin(), kept->MinWidths.end(), minWidths.begin());
@@ -663,7 +668,7 @@ void ThtmlTable::PercentWidthRange(TCanvas& canvas, int& minSum, int& maxSum, TC
     maxSum = kept->MaxSum;
     return;
   }
-  FKeptColumns.reset();
+  if (FLongGrid) FLongGrid->Columns.reset();
   const bool fixedBefore = FCellRangesFixed;
   FCellRangesFixed = true;
   bool byBase = false;
@@ -745,18 +750,17 @@ void ThtmlTable::PercentWidthRange(TCanvas& canvas, int& minSum, int& maxSum, TC
   FCellRangesFixed = fixedBefore && fixed;
   // Only a long grid is worth the copy: a short one is measured again at little cost.
   if (fixed && pass > 0 && Rows.Count() >= KeptColumnRows) {
-    auto kept = std::make_unique<KeptColumns>();
-    kept->Base = base;
-    kept->ByBase = byBase;
-    kept->Sizes = OwnerList != nullptr ? OwnerList->SizeChanges : 0;
-    kept->Rows = Rows.Count();
-    kept->Cols = NumCols;
-    kept->MinSum = minSum;
-    kept->MaxSum = maxSum;
-    kept->MinWidths.assign(minWidths.begin(), minWidths.begin() + NumCols);
-    kept->MaxWidths.assign(maxWidths.begin(), maxWidths.begin() + NumCols);
-    kept->Percents = Percents;
-    FKeptColumns = std::move(kept);
+    KeptColumns& kept = LongGridParts().Columns.emplace();
+    kept.Base = base;
+    kept.ByBase = byBase;
+    kept.Sizes = OwnerList != nullptr ? OwnerList->SizeChanges : 0;
+    kept.Rows = Rows.Count();
+    kept.Cols = NumCols;
+    kept.MinSum = minSum;
+    kept.MaxSum = maxSum;
+    kept.MinWidths.assign(minWidths.begin(), minWidths.begin() + NumCols);
+    kept.MaxWidths.assign(maxWidths.begin(), maxWidths.begin() + NumCols);
+    kept.Percents = Percents;
   }
 }
 
@@ -1145,7 +1149,7 @@ void ThtmlTable::LayOutRow(TCellList& row, TCanvas& canvas, int y, int& curs) {
     if (cell == nullptr) continue;
     // The row's top as painting records it: a row that the next paint does not reach must not
     // answer hit tests where an earlier layout had put it.
-    cell->CellTop = y;
+    cell->ContentCell->CellTop = y;
     LayOutCell(*cell, canvas, y, curs);
   }
 }
@@ -1275,8 +1279,8 @@ void ThtmlTable::PaintTable(TCanvas& canvas, const TRect& clip, int x, int y) {
   std::vector<TRect>* cuts = BorderColorGiven ? &cutOuts : nullptr;
   constexpr int IndexedRows = 32;
   if (!root.Printing && !root.PaintEverySection && Rows.Count() >= IndexedRows && IndexRows() &&
-      0LL + gridTop + FRowIndex->Height <= std::numeric_limits<int>::max() && gridTop >= 0) {
-    const RowIndex& index = *FRowIndex;
+      0LL + gridTop + FLongGrid->Index->Height <= std::numeric_limits<int>::max() && gridTop >= 0) {
+    const RowIndex& index = *FLongGrid->Index;
     // A row paints nothing unless its rows with their spans meet the clip's: only those are asked.
     const long long top = 0LL + clip.Top + root.YOff - gridTop;
     const long long bottom = 0LL + clip.Bottom + root.YOff - gridTop;
@@ -1287,7 +1291,7 @@ void ThtmlTable::PaintTable(TCanvas& canvas, const TRect& clip, int x, int y) {
     const int end = static_cast<int>(to - index.Tops.begin());
     for (int r = static_cast<int>(from - index.Reach.begin()); r < end; ++r)
       PaintRow(*Rows.Items(r), r, canvas, clip, gx, gridTop + index.Tops[static_cast<size_t>(r)], cuts);
-    y = static_cast<int>(gridTop + FRowIndex->Height);
+    y = static_cast<int>(gridTop + index.Height);
   } else {
     for (int r = 0; r < Rows.Count(); ++r) y = PaintRow(*Rows.Items(r), r, canvas, clip, gx, y, cuts);
   }
@@ -1331,11 +1335,17 @@ int ThtmlTable::PaintCaption(TCanvas& canvas, const TRect& clip, int x, int y) {
   return y;
 }
 
+ThtmlTable::LongGrid& ThtmlTable::LongGridParts() {
+  if (!FLongGrid) FLongGrid = std::make_unique<LongGrid>();
+  return *FLongGrid;
+}
+
 bool ThtmlTable::IndexRows() {
   const int pass = LayoutPass();
   if (pass <= 0) return false;
-  if (!FRowIndex) FRowIndex = std::make_unique<RowIndex>();
-  RowIndex& index = *FRowIndex;
+  std::optional<RowIndex>& made = LongGridParts().Index;
+  if (!made) made.emplace();
+  RowIndex& index = *made;
   if (index.Pass == pass && index.Tops.size() == static_cast<size_t>(Rows.Count())) return !index.Tops.empty();
   index.Pass = pass;
   index.Tops.clear();
@@ -1395,7 +1405,7 @@ void ThtmlTable::PaintCell(TCellObj& cell, TCanvas& canvas, const TRect& clip, i
   TRect boxClip = clip;
   boxClip.Top = Sat(0LL + clip.Top - 2);
   try {
-    if (cell.BkGnd) FillPart(canvas, padding, boxClip, cell.BkColor | PaletteRelative);
+    if (box.BkGnd) FillPart(canvas, padding, boxClip, box.BkColor | PaletteRelative);
     if (TImageObj* image = cell.BackgroundImage();
         image != nullptr && root.ShowImages && !TBlock::IsPlaceholderBackground(*image)) {
       TRect visible;
@@ -1413,7 +1423,7 @@ void ThtmlTable::PaintCell(TCellObj& cell, TCanvas& canvas, const TRect& clip, i
   cell.ContentCell->PaintAll(canvas, clip, Sat(0LL + cell.SpanWidth - cell.HorzExtra() - CellSpacing),
                              Sat(0LL + x + CellSpacing + box.PadLeft + box.BorderLeft),
                              Sat(0LL + y + box.PadTop + box.BorderTop + cell.VertOffset), CellOrigin, CellOrigin);
-  cell.CellTop = y;
+  cell.ContentCell->CellTop = y;
 
   try {
     if (box.HasBorder) {
@@ -1460,7 +1470,7 @@ TCellObj* ThtmlTable::CellAt(int x, int y) {
     for (int c = 0; c < row->Count(); ++c) {
       TCellObj* cell = row->Items(c);
       if (cell != nullptr && cx <= x && x < cx + cell->SpanWidth) {
-        const long long top = cell->CellTop;
+        const long long top = cell->ContentCell->CellTop;
         if (top <= y && y < top + cell->SpanHeight) return cell;
       }
       cx += Widths[static_cast<size_t>(std::min(c, MaxTableColumns))];

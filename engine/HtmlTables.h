@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -100,6 +101,8 @@ class TCellContents : public TCellBasic {
   // stays clear of the indents' open end.
   bool PlainText() const;
 
+  int CellTop = 0;  // document Y at which the cell was last painted
+
  private:
   // The manager to lay out in: the document's for plain text, else the cell's own.
   IndentManager& Indents();
@@ -124,10 +127,12 @@ class TCellObj {
 
   // Paddings not given (or given in percent) take the table's padding.
   void InitCell(int cellPadding);
-  // The paddings, borders, border colour and height, shared with the document's other cells of
-  // equal ones (every value 0 in placeholders and the caption).
+  // The paddings, borders, border colour, height and background colour, shared with the
+  // document's other cells of equal ones (the starting values in placeholders and the caption).
   const TCellBox& Box() const { return FBox ? *FBox : NoBox(); }
   void SetBox(const TCellBox& box);
+  // The background colour painted from now on.
+  void SetBackgroundColor(TColor color);
   // PadLeft + BorderLeft + BorderRight + PadRight, and PadTop + BorderTop + BorderBottom + PadBottom.
   int HorzExtra() const {
     const TCellBox& b = Box();
@@ -153,9 +158,6 @@ class TCellObj {
   int ContentHeight = 0;  // height of the laid-out contents
   int VertOffset = 0;     // offset of the contents below the top padding
   int WidthAttr = 0;      // pixels, or per mille when WidthIsPercent
-  int CellTop = 0;        // document Y at which the cell was last painted
-  TColor BkColor = clNone;
-  bool BkGnd = false;  // the cell's own background colour, BkColor, is painted
   uint8_t VAlign = AlignTop;
   bool WidthIsPercent = false;
 
@@ -372,7 +374,6 @@ class ThtmlTable : public TSectionBase {
     std::vector<int> Reach;
     long long Height = 0;
   };
-  std::unique_ptr<RowIndex> FRowIndex;
   bool IndexRows();
   // The width range of the latest query, for its pass and table width; kept over later passes
   // while every cell's content and the caption's keep a fixed range and no size changes.
@@ -396,7 +397,13 @@ class ThtmlTable : public TSectionBase {
     std::vector<int> MaxWidths;
     TColumnValues Percents;
   };
-  std::unique_ptr<KeptColumns> FKeptColumns;
+  // What only long grids keep (the row index, the kept columns), made on first use.
+  struct LongGrid {
+    std::optional<RowIndex> Index;
+    std::optional<KeptColumns> Columns;
+  };
+  std::unique_ptr<LongGrid> FLongGrid;
+  LongGrid& LongGridParts();
   int FRangeMin = 0;
   int FRangeMax = 0;
 };

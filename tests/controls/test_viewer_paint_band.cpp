@@ -79,7 +79,7 @@ void Records(const TCellBasic& cell, std::string& out) {
       for (TCellList* row : table->Rows)
         for (TCellObj* c : *row)
           if (c != nullptr) {
-            out += "C" + std::to_string(c->CellTop) + "\n";
+            out += "C" + std::to_string(c->ContentCell->CellTop) + "\n";
             Records(*c->ContentCell, out);
           }
     }

@@ -521,9 +521,9 @@ TEST_F(TableDocTest, CellAttributesAndStyles) {
     EXPECT_EQ(CellAt(0, 0, c.col).WidthAttr, c.width);
     EXPECT_EQ(CellAt(0, 0, c.col).WidthIsPercent, c.percent);
   }
-  EXPECT_EQ(CellAt(0, 0, 0).BkColor & 0xFFFFFF, clYellow);
-  EXPECT_EQ(CellAt(0, 0, 5).BkColor & 0xFFFFFF, clRed);
-  EXPECT_EQ(CellAt(0, 0, 6).BkColor & 0xFFFFFF, clBlue);
+  EXPECT_EQ(CellAt(0, 0, 0).Box().BkColor & 0xFFFFFF, clYellow);
+  EXPECT_EQ(CellAt(0, 0, 5).Box().BkColor & 0xFFFFFF, clRed);
+  EXPECT_EQ(CellAt(0, 0, 6).Box().BkColor & 0xFFFFFF, clBlue);
   EXPECT_EQ(CellAt(0, 0, 7).Box().PadTop, 1);  // a padding in percent counts as CELLPADDING
 }
 
@@ -650,7 +650,7 @@ TEST_F(TableDocTest, CellsPaintSideBySideWithBackgroundsAndBorders) {
   EXPECT_EQ(PixelAt(yellowLeft + 4 + 1, middle), clBlack);   // its CSS border
   EXPECT_EQ(PixelAt(yellowLeft + 4 + 3 + 1, middle), clYellow);
   EXPECT_EQ(red.SpanWidth, table.Widths[0]);
-  EXPECT_EQ(blue.CellTop, top);
+  EXPECT_EQ(blue.ContentCell->CellTop, top);
 
   // Hit tests find the text of the cell under the point.
   int caretX = 0, lineTop = 0, lineHeight = 0;
@@ -759,7 +759,7 @@ TEST_F(TableDocTest, PrintCopyKeepsTheGridAndDropsBackgrounds) {
     ASSERT_NE(block, nullptr);
     ASSERT_NE(block->Table, nullptr);
     EXPECT_EQ(block->Table->Rows.Count(), 2);
-    EXPECT_EQ(block->Table->Rows.Items(0)->Items(0)->BkGnd, backgrounds);
+    EXPECT_EQ(block->Table->Rows.Items(0)->Items(0)->Box().BkGnd, backgrounds);
     EXPECT_EQ(block->Table->BorderColorGiven, backgrounds);
     copy->PageBottom = 300;
     copy->PaintAll(Bitmap.Canvas(), Rect(0, 0, 400, 300), 6000, 0, 0, 0, 0);
