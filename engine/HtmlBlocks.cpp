@@ -269,7 +269,7 @@ void TBlock::WidthRange(TCanvas& canvas, int& minWidth, int& maxWidth) {
   int autoCount = 0;
   ConvertBoxEdges(0, VerticalMarginPercentBase, autoCount);
   for (int e : {MarginLeftE, MarginRightE, WidthE})
-    if (BoxEdges[e] == PropAuto) BoxEdges.Side(e) = 0;
+    if (int32_t& v = BoxEdges.Side(e); v == PropAuto) v = 0;
   const long long left = 0LL + BoxEdges[MarginLeftE] + BoxEdges[BorderLeftE] + BoxEdges[PaddingLeftE];
   const long long right = 0LL + BoxEdges[MarginRightE] + BoxEdges[BorderRightE] + BoxEdges[PaddingRightE];
   const int width = BoxEdges[WidthE];
@@ -700,7 +700,7 @@ void TBlock::TakePlacement(const TCellBasic& cell) {
   int childCbx = 0;
   int childCby = 0;
   if (!ChildInputs(nullptr, given.Left, given.X, given.Cbx, given.Cby, childX, childCbx, childCby)) return;
-  ContentCell->Placed = TCellBasic::PlaceKey{given.Pass, childX, childCbx, childCby, given.Left, false};
+  ContentCell->Placed = TCellBasic::PlaceKey{given.Pass, false, childX, childCbx, childCby, given.Left};
   ContentCell->PlacedStamp = cell.PlacedStamp;
 }
 
@@ -934,10 +934,10 @@ TBlockLI::TBlockLI(TSectionList* owner, TProperties& props, TCellBasic* parentCe
 
 TBlockLI::TBlockLI(TSectionList* owner, const TBlockLI& source)
     : TBlock(owner, source),
-      ItemNumber(source.ItemNumber),
-      BulletFont(source.BulletFont),
       ListKind(source.ListKind),
-      ListStyle(source.ListStyle) {
+      ListStyle(source.ListStyle),
+      ItemNumber(source.ItemNumber),
+      BulletFont(source.BulletFont) {
   if (const TImageObj* image = source.BulletImage()) Extras().MarkerImage = std::make_unique<TImageObj>(owner, *image);
 }
 
@@ -1102,7 +1102,7 @@ int TBodyBlock::LayOut(TCanvas& canvas, int, int y, int, int, int width, int ava
   ConvertBoxEdges(width, availHeight, autoCount);
   // The body always spans its cell: automatic side margins are none.
   for (int e : {MarginLeftE, MarginRightE})
-    if (BoxEdges[e] == PropAuto) BoxEdges.Side(e) = 0;
+    if (int32_t& v = BoxEdges.Side(e); v == PropAuto) v = 0;
   const int ml = BoxEdges[MarginLeftE], mr = BoxEdges[MarginRightE];
   const int mt = BoxEdges[MarginTopE], mb = BoxEdges[MarginBottomE];
   const int pl = BoxEdges[PaddingLeftE], pt = BoxEdges[PaddingTopE], pb = BoxEdges[PaddingBottomE];
@@ -1178,7 +1178,7 @@ std::unique_ptr<TSectionBase> THRBlock::Clone(TSectionList* owner) const {
 int THRBlock::ResolveWidth(TCanvas&, int availWidth, int, int) {
   // The rule's alignment places it; automatic side margins are none.
   for (int e : {MarginLeftE, MarginRightE})
-    if (BoxEdges[e] == PropAuto) BoxEdges.Side(e) = 0;
+    if (int32_t& v = BoxEdges.Side(e); v == PropAuto) v = 0;
   const long long left = 0LL + BoxEdges[MarginLeftE] + BoxEdges[PaddingLeftE] + BoxEdges[BorderLeftE];
   const long long right = 0LL + BoxEdges[MarginRightE] + BoxEdges[PaddingRightE] + BoxEdges[BorderRightE];
   int w = BoxEdges[WidthE];

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <memory>
 #include <string>
@@ -55,12 +56,20 @@ class TBlockEdges {
     const int slot = SideSlot(e);
     return slot >= 0 ? FSide[static_cast<size_t>(slot)] : Shape->Pixels[e];
   }
-  // One of the block's own entries.
-  int32_t& Side(int e) { return FSide[static_cast<size_t>(SideSlot(e))]; }
+  // One of the block's own entries (no other entry is ever written).
+  int32_t& Side(int e) {
+    const int slot = SideSlot(e);
+    if (slot < 0) std::abort();
+    return FSide[static_cast<size_t>(slot)];
+  }
   // Takes the entries that BoxSideEdgesInPixels converts (background colour, side margins, width
   // and height), or those that VerticalMargins does (top and bottom margins), from pixels.
   void TakeSide(const ::BoxEdges& pixels) {
-    for (int e : {BgColorE, MarginRightE, MarginLeftE, WidthE, HeightE}) Side(e) = pixels[e];
+    Side(BgColorE) = pixels[BgColorE];
+    Side(MarginRightE) = pixels[MarginRightE];
+    Side(MarginLeftE) = pixels[MarginLeftE];
+    Side(WidthE) = pixels[WidthE];
+    Side(HeightE) = pixels[HeightE];
   }
   void TakeVertical(const ::BoxEdges& pixels) {
     Side(MarginTopE) = pixels[MarginTopE];
@@ -100,7 +109,7 @@ class TCellInPlace {
   const Cell* get() const { return &FCell; }
 
  private:
-  Cell FCell;
+  [[no_unique_address]] Cell FCell;  // an owner's next member may take the padding after it
 };
 // A block's content cell, held in the block.
 using TContentCell = TCellInPlace<TBlockCell>;
@@ -212,6 +221,12 @@ class TBlock : public TSectionBase {
   // The box properties in pixels, by BoxEntry; the next members take the padding after it.
   [[no_unique_address]] TBlockEdges BoxEdges;
   int ContentWidth = 0;
+
+ protected:
+  struct TBlockExtras;
+  std::unique_ptr<TBlockExtras> FExtras;  // see TBlockExtras
+
+ public:
   int ContentIndent = 0;  // X of the content box relative to the X given to LayOut
   int ContentLeft = 0;    // X of the content box, from the latest layout
   int ContentBottom = 0;  // document Y of the bottom of the content box
@@ -226,20 +241,14 @@ class TBlock : public TSectionBase {
   int FOrderedCount = 0;
 
  public:
-  TContentCell ContentCell;
-
- protected:
-  struct TBlockExtras;
-  std::unique_ptr<TBlockExtras> FExtras;  // see TBlockExtras
-
- public:
+  [[no_unique_address]] TContentCell ContentCell;
   TKeptWidthRange FRange;  // ContentWidthRange's answer
-  uint8_t FloatKind = AlignNone;  // AlignLeft, AlignRight or AlignNone
-  uint8_t ClearSide = ClearNone;
-  uint8_t Position = PosStatic;
-  uint8_t Visibility = VisibilityVisible;
-  // The flags share one byte, last, so that a derived block's first member takes the padding
-  // after them.
+  // The codes and flags share two bytes, last, so that a derived block's first members take the
+  // padding after them.
+  uint8_t FloatKind : 3 = AlignNone;  // AlignLeft, AlignRight or AlignNone
+  uint8_t ClearSide : 2 = ClearNone;
+  uint8_t Position : 2 = PosStatic;
+  uint8_t Visibility : 2 = VisibilityVisible;
   bool HasBorder : 1 = false;
   bool ListIndent : 1 = false;  // OL, UL, DIR, MENU: the content keeps ListIndentPixels from the edge
   bool BottomMarginAuto : 1 = false;  // the bottom margin is the automatic paragraph spacing
@@ -354,13 +363,14 @@ class TBlockLI : public TBlock {
   // margin-left of an item outside any list.
   static constexpr int LooseItemMargin = 16;
 
-  int32_t ItemNumber = 0;  // (first: it fills the space after the block's last member)
+  // (The codes first, then the numbers: they fill the space after the block's last member.)
+  uint8_t ListKind = NoList;
+  uint8_t ListStyle = ListBlank;  // a ListStyleTypeKind
+  int32_t ItemNumber = 0;
+  int32_t FirstLineBaseline = 0;  // document Y of the first line's baseline; 0 until laid out
   TSharedRef<TRunFont> BulletFont;  // shared with the document's runs of an equal font: never changed
   // The picture marker (list-style-image), none for most items.
   TImageObj* BulletImage() const { return FExtras ? FExtras->MarkerImage.get() : nullptr; }
-  int32_t FirstLineBaseline = 0;  // document Y of the first line's baseline; 0 until laid out
-  uint8_t ListKind = NoList;
-  uint8_t ListStyle = ListBlank;  // a ListStyleTypeKind
 
  protected:
   // Adds the marker's rows; a picture marker is drawn wherever the item is painted.

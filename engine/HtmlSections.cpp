@@ -174,11 +174,20 @@ int TCellBasic::PaintAll(TCanvas& canvas, const TRect& clip, int clipWidth, int 
   return PaintSections(*this, canvas, clip, *IMgr, x, y, cbx, cby);
 }
 
+namespace {
+
+// The root's count of layout passes (none without a root), as a cell's placement keeps it.
+unsigned LayoutPassOf(const TSectionList* root) {
+  return root != nullptr ? static_cast<unsigned>(root->LayoutPass) : 0;
+}
+
+}  // namespace
+
 int TCellBasic::PaintSections(const TList<TSectionBase>& order, TCanvas& canvas, const TRect& clip,
                               IndentManager& imgr, int x, int y, int cbx, int cby) {
   int result = y;
   TSectionList* root = OwnerList;
-  const PlaceKey key{root != nullptr ? root->LayoutPass : 0, x, cbx, cby, imgr.LeftOffset, !imgr.LeftIndents.Empty()};
+  const PlaceKey key{LayoutPassOf(root), !imgr.LeftIndents.Empty(), x, cbx, cby, imgr.LeftOffset};
   const bool changed = NewPlacement(key);
   // A printed page lowers its bottom as it goes; it paints every section, as it always has.
   if (root == nullptr || root->Printing || root->PaintEverySection || root->LayoutPass <= 0) {
@@ -273,8 +282,7 @@ void TCellBasic::IndexBandsAnew(const TList<TSectionBase>& order) {
 }
 
 void TCellBasic::PlaceSections(const TList<TSectionBase>& order, IndentManager& imgr, int x, int cbx, int cby) {
-  const PlaceKey key{OwnerList != nullptr ? OwnerList->LayoutPass : 0, x, cbx, cby, imgr.LeftOffset,
-                     !imgr.LeftIndents.Empty()};
+  const PlaceKey key{LayoutPassOf(OwnerList), !imgr.LeftIndents.Empty(), x, cbx, cby, imgr.LeftOffset};
   if (!NewPlacement(key)) return;  // the sections hold what this hands them already
   for (TSectionBase* section : order) section->PlaceUnpainted(imgr, x, cbx, cby);
 }

@@ -235,18 +235,22 @@ class TCellBasic : public TFreeList<TSectionBase> {
   int DrawBot = 0;
   TTagName OwnersTag;  // tag of the element whose box holds the content; empty for the root
 
-  // What the latest paint of the cell handed its sections: the layout pass, X, container origin,
-  // the indent manager's left offset and whether it held floats then.
+  // What the latest paint of the cell handed its sections: the layout pass (31 bits hold every
+  // count of passes, which starts at 0 and stops at INT32_MAX), whether the indent manager held
+  // floats then, X, container origin and the indent manager's left offset.
   struct PlaceKey {
-    int Pass = 0;
+    unsigned Pass : 31 = 0;
+    bool Floats : 1 = false;
     int X = 0;
     int Cbx = 0;
     int Cby = 0;
     int Left = 0;
-    bool Floats = false;
     bool operator==(const PlaceKey&) const = default;
   };
   PlaceKey Placed;
+  // When Placed last changed (the root's count); a block whose content cell holds an older one
+  // was left out by that paint and takes its placement from this cell.
+  unsigned PlacedStamp = 0;
 
  private:
   // Records the paint's inputs; true when they differ from the latest.
@@ -275,12 +279,6 @@ class TCellBasic : public TFreeList<TSectionBase> {
   };
   RareParts& Rare();
   std::unique_ptr<RareParts> FRare;
-
- public:
-  // When Placed last changed (the root's count); a block whose content cell holds an older one
-  // was left out by that paint and takes its placement from this cell. (Last, so that a derived
-  // cell's first member can take the padding after it.)
-  unsigned PlacedStamp = 0;
 };
 
 // A cell with its own indent manager: the document root and every table cell.

@@ -556,7 +556,7 @@ namespace {
 // shorter list is cheaper to scan with the filter. Lists that are never that long get no index.
 constexpr size_t CandidatesPerOpenElement = 32;
 
-// The key of a part in ElementRules::CandidatesByPart.
+// The key of a part in ElementRules::CandidateIndex::ByPart.
 std::string PartKey(char kind, std::string_view text) {
   std::string key;
   key.reserve(text.size() + 1);
@@ -565,11 +565,12 @@ std::string PartKey(char kind, std::string_view text) {
 }
 
 // Indexes a long candidate list by one part that an open element must have for each rule.
-void IndexCandidates(TStyleList::ElementRules& rules, const TStyleList& styles) {
-  if (rules.DescendantCandidates.size() <= CandidatesPerOpenElement) return;
+std::shared_ptr<const TStyleList::ElementRules::CandidateIndex> IndexCandidates(const std::vector<int>& candidates,
+                                                                              const TStyleList& styles) {
+  auto index = std::make_shared<TStyleList::ElementRules::CandidateIndex>();
   std::array<KeyWord, MaxDescendantWords> words;
-  for (size_t place = 0; place < rules.DescendantCandidates.size(); ++place) {
-    const size_t count = ReadKeyWords(styles.Strings(rules.DescendantCandidates[place]), words);
+  for (size_t place = 0; place < candidates.size(); ++place) {
+    const size_t count = ReadKeyWords(styles.Strings(candidates[place]), words);
     std::string part;
     for (char kind : {'#', '.', 't', ':'}) {
       for (size_t w = 1; w < count && part.empty(); ++w) {
@@ -582,18 +583,22 @@ void IndexCandidates(TStyleList::ElementRules& rules, const TStyleList& styles) 
       if (!part.empty()) break;
     }
     if (part.empty())
-      rules.Unindexed.push_back(static_cast<int>(place));
+      index->Unindexed.push_back(static_cast<int>(place));
     else
-      rules.CandidatesByPart[part].push_back(static_cast<int>(place));
+      index->ByPart[part].push_back(static_cast<int>(place));
   }
-  rules.Indexed = true;
+  return index;
 }
 }  // namespace
 
 const TStyleList::ElementRules& TStyleList::Remember(std::string key, ElementRules rules) {
   if (FElementRules.size() >= 4096) ForgetElementRules();  // a page of endless distinct classes stays bounded
   FElementRulesCount = Count();
-  IndexCandidates(rules, *this);
+  if (rules.DescendantCandidates.size() > CandidatesPerOpenElement) {
+    auto& index = FCandidateIndexes[rules.DescendantCandidates];
+    if (!index) index = IndexCandidates(rules.DescendantCandidates, *this);
+    rules.Index = index;
+  }
   return FElementRules.insert_or_assign(std::move(key), std::move(rules)).first->second;
 }
 
@@ -637,18 +642,18 @@ class Cascade {
     auto tryCandidate = [&](int i) {
       if (OpenAncestors().MayHold(facts[static_cast<size_t>(i)].Ancestors)) MatchAncestors(i, FStyles.Strings(i));
     };
-    if (!rules.Indexed ||
+    if (!rules.Index ||
         rules.DescendantCandidates.size() <= CandidatesPerOpenElement * static_cast<size_t>(std::max(FHighestAncestor, 1))) {
       for (int i : rules.DescendantCandidates) tryCandidate(i);
       return;
     }
     // Only the candidates that some open element's part names can fit; they are tried in their
     // order in the list, as the full scan would.
-    std::vector<int> places = rules.Unindexed;
+    std::vector<int> places = rules.Index->Unindexed;
     auto gather = [&](char kind, const std::string& text) {
       if (text.empty()) return;
-      auto it = rules.CandidatesByPart.find(PartKey(kind, text));
-      if (it != rules.CandidatesByPart.end()) places.insert(places.end(), it->second.begin(), it->second.end());
+      auto it = rules.Index->ByPart.find(PartKey(kind, text));
+      if (it != rules.Index->ByPart.end()) places.insert(places.end(), it->second.begin(), it->second.end());
     };
     for (int k = FHighestAncestor; k >= 1; --k) {
       const TProperties* e = ElementStack.PropsAt(k);

@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -105,10 +107,13 @@ class TStyleList : public TStringList {
     // must have for the rule to fit (a part of an ancestor word: id first, then class, tag,
     // pseudo-class), keyed by the part's kind letter and text; Unindexed holds the places of rules
     // whose ancestor words name no part. Lets an element try only the rules that its open
-    // elements' parts name, instead of every candidate.
-    std::unordered_map<std::string, std::vector<int>> CandidatesByPart;
-    std::vector<int> Unindexed;
-    bool Indexed = false;
+    // elements' parts name, instead of every candidate. Entries with equal candidate lists (the
+    // elements of one tag with many classes) share one index.
+    struct CandidateIndex {
+      std::unordered_map<std::string, std::vector<int>> ByPart;
+      std::vector<int> Unindexed;
+    };
+    std::shared_ptr<const CandidateIndex> Index;  // none for a short list
   };
   // The entry for the key, or nullptr; Remember stores one (bounded in number).
   const ElementRules* RulesFor(const std::string& key);
@@ -133,9 +138,12 @@ class TStyleList : public TStringList {
   }
   void ForgetElementRules() {
     FElementRules.clear();
+    FCandidateIndexes.clear();
     for (RecentRules& recent : FRecentRules) recent.Rules = nullptr;
   }
   std::unordered_map<std::string, ElementRules> FElementRules;
+  // The indexes of the entries' long candidate lists, by the list.
+  std::map<std::vector<int>, std::shared_ptr<const ElementRules::CandidateIndex>> FCandidateIndexes;
   struct RecentRules {
     std::string Tag, Class, Pseudo;
     const ElementRules* Rules = nullptr;  // an entry of FElementRules; none when empty

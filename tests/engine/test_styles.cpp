@@ -1278,6 +1278,29 @@ TEST_F(StyleStack, RememberedAncestorRulesFindTheirAncestorsParts) {
   EXPECT_EQ(Push("span").Props[P::MarginLeft], PropValue(PropNotSet));
 }
 
+TEST_F(StyleStack, SpansOfManyClassesShareOneCandidateIndex) {
+  // The descendant rules of "span" are the same for every class of span: the remembered entries
+  // of span.c0 ... span.c9 share one index of them, and each span still takes its own rules.
+  for (int i = 0; i < 100; ++i)
+    Sheet.AddRuleProperty("span 1" + Sheet.NextDescendantNumber() + "div.k" + IntToStr(i) + " ", "margin-left",
+                          IntToStr(i) + "px");
+  Sheet.AddRuleProperty(".c3", "margin-right", "3px");
+  const TStyleList::ElementRules* first = nullptr;
+  for (int c = 0; c < 10; ++c) {
+    Push("div", "k" + IntToStr(c));
+    TProperties& span = Push("span", "c" + IntToStr(c));
+    EXPECT_EQ(span.Props[P::MarginLeft], PropValue(IntToStr(c) + "px"));
+    EXPECT_EQ(span.Props[P::MarginRight], c == 3 ? PropValue("3px") : PropValue(PropNotSet));
+    Pop();
+    Pop();
+    const TStyleList::ElementRules* rules = Sheet.RulesFor("span", "c" + IntToStr(c), "");
+    ASSERT_NE(rules, nullptr);
+    ASSERT_NE(rules->Index, nullptr);
+    if (first != nullptr) EXPECT_EQ(rules->Index, first->Index);
+    first = rules;
+  }
+}
+
 TEST_F(StyleStack, FontSizesResolveAgainstTheParent) {
   Sheet.AddRuleProperty("div", "font-size", "10pt");
   Sheet.AddRuleProperty("span", "font-size", "2em");
