@@ -491,10 +491,11 @@ void TBlock::PaintEveryRow() { TSectionBase::PaintExtent(FPaintTop, FPaintBottom
 
 void TBlock::FindPaintExtent() {
   PaintEveryRow();
-  FPlaceAtOnce = Position != PosStatic || Floats(FloatKind);
+  bool atOnce = Position != PosStatic || Floats(FloatKind);
   // An absolute block placed by its top stands where the paint's container origin puts it.
   if (Position == PosAbsolute && !AutoTop()) {
-    for (const TSectionBase* child : *ContentCell) FPlaceAtOnce = FPlaceAtOnce || child->PlacedAtOnce();
+    for (const TSectionBase* child : *ContentCell) atOnce = atOnce || child->PlacedAtOnce();
+    FPlaceAtOnce = atOnce;
     return;
   }
   // The box as PaintBlock draws it, down from 2 rows above the clip, with a margin for rounding.
@@ -510,7 +511,7 @@ void TBlock::FindPaintExtent() {
   long long top = std::min(boxTop, boxBottom) - 4;
   long long bottom = std::max(boxTop, boxBottom) + 4;
   for (const TSectionBase* child : *ContentCell) {
-    FPlaceAtOnce = FPlaceAtOnce || child->PlacedAtOnce();
+    atOnce = atOnce || child->PlacedAtOnce();
     int childTop = 0;
     int childBottom = 0;
     child->PaintExtent(childTop, childBottom);
@@ -518,6 +519,7 @@ void TBlock::FindPaintExtent() {
     top = std::min<long long>(top, std::min(childTop, childBottom));
     bottom = std::max<long long>(bottom, std::max(childTop, childBottom));
   }
+  FPlaceAtOnce = atOnce;
   // Rows this far out are left to be painted every time.
   constexpr long long Far = std::numeric_limits<int>::max() / 2;
   if (top <= -Far || bottom >= Far) return;

@@ -81,7 +81,8 @@ void TableReader::StartCell(HtmlSymbol symbol) {
   const PropValue& align = TopProps().Props[PropertyIndex::TextAlign];
   if (align.IsText() && align.Text() == "none")
     TopProps().SetPropFromAttribute(PropValue(header ? "center" : "left"), PropertyIndex::TextAlign);
-  FCell = std::make_unique<TCellObj>(DocumentRoot, CellVAlign(FRowVAlign), CurrentAttributes.get(), &TopProps());
+  FCell = std::make_unique<TCellObj>(DocumentRoot, CellVAlign(FRowVAlign), CurrentAttributes.get(), &TopProps(),
+                                     FTable->CellPadding);
   CurrentCell = FCell->ContentCell.get();
   NoBreakActive = HasAttribute(NowrapSy) && !(FCell->WidthAttr > 0 && !FCell->WidthIsPercent);
   SkipBlanks();

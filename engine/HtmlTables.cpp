@@ -223,10 +223,27 @@ int TCellContents::PaintAll(TCanvas& canvas, const TRect& clip, int clipWidth, i
   return TCellBasic::PaintAll(canvas, clip, clipWidth, x, y, cbx, cby);
 }
 
+namespace {
+
+// Paddings not given (negative) take the table's; answers whether one did.
+bool TakeCellPadding(TCellBox& box, int cellPadding) {
+  bool taken = false;
+  for (int* pad : {&box.PadTop, &box.PadRight, &box.PadBottom, &box.PadLeft})
+    if (*pad < 0) {
+      *pad = cellPadding;
+      taken = true;
+    }
+  return taken;
+}
+
+}  // namespace
+
 // ---- TCellObj ------------------------------------------------------------------------------
 
-TCellObj::TCellObj(TSectionList* document, uint8_t vAlign, const TAttributeList* attributes, TProperties* props)
+TCellObj::TCellObj(TSectionList* document, uint8_t vAlign, const TAttributeList* attributes, TProperties* props,
+                   int cellPadding)
     : ContentCell(document), VAlign(vAlign) {
+  TCellBox box;
   std::string background;
   if (attributes != nullptr) {
     for (const TAttribute* a : *attributes) {
@@ -255,14 +272,17 @@ TCellObj::TCellObj(TSectionList* document, uint8_t vAlign, const TAttributeList*
           }
           break;
         case HeightSy:
-          SpecHeight = AttributeLength(a->Value);
+          box.SpecHeight = AttributeLength(a->Value);
           break;
         default:
           break;
       }
     }
   }
-  if (props == nullptr) return;
+  if (props == nullptr) {
+    if (box.SpecHeight != 0) SetBox(box);
+    return;
+  }
 
   ::BoxProps BoxProps;  // the box values and their pixels: the cell keeps only what it uses
   ::BoxEdges BoxEdges{};
@@ -271,7 +291,7 @@ TCellObj::TCellObj(TSectionList* document, uint8_t vAlign, const TAttributeList*
   const int ExSize = props->ExSize;
   int autoCount = 0;
   BoxEdgesInPixels(BoxProps, 100, 0, EmSize, ExSize, autoCount, BoxEdges);
-  BorderColor = BoxEdges[BorderColorE];
+  box.BorderColor = BoxEdges[BorderColorE];
   if (const int width = BoxEdges[WidthE]; width > 0) {
     const PropValue& given = BoxProps[WidthE];
     if (given.IsText() && given.Text().find('%') != std::string::npos) {
@@ -284,7 +304,7 @@ TCellObj::TCellObj(TSectionList* document, uint8_t vAlign, const TAttributeList*
       WidthIsPercent = false;
     }
   }
-  if (BoxEdges[HeightE] > 0) SpecHeight = std::min(BoxEdges[HeightE], MaxLayoutLength);
+  if (BoxEdges[HeightE] > 0) box.SpecHeight = std::min(BoxEdges[HeightE], MaxLayoutLength);
   if (const TColor own = props->OwnBackgroundColor(); own != clNone) {
     BkGnd = true;
     BkColor = own;
@@ -296,19 +316,21 @@ TCellObj::TCellObj(TSectionList* document, uint8_t vAlign, const TAttributeList*
     props->BackgroundPlacement(EmSize, ExSize, place);
     SetBackgroundImage(document, background, place);
   }
-  HasBorder = props->HasVisibleBorder();
+  box.HasBorder = props->HasVisibleBorder();
   ::BoxEdges paddings = BoxEdges;
   PaddingInPixels(BoxProps, EmSize, ExSize, paddings);
-  PadTop = paddings[PaddingTopE];
-  PadRight = paddings[PaddingRightE];
-  PadBottom = paddings[PaddingBottomE];
-  PadLeft = paddings[PaddingLeftE];
-  if (HasBorder) {
-    BorderTop = std::max(0, BoxEdges[BorderTopE]);
-    BorderRight = std::max(0, BoxEdges[BorderRightE]);
-    BorderBottom = std::max(0, BoxEdges[BorderBottomE]);
-    BorderLeft = std::max(0, BoxEdges[BorderLeftE]);
+  box.PadTop = paddings[PaddingTopE];
+  box.PadRight = paddings[PaddingRightE];
+  box.PadBottom = paddings[PaddingBottomE];
+  box.PadLeft = paddings[PaddingLeftE];
+  if (box.HasBorder) {
+    box.BorderTop = std::max(0, BoxEdges[BorderTopE]);
+    box.BorderRight = std::max(0, BoxEdges[BorderRightE]);
+    box.BorderBottom = std::max(0, BoxEdges[BorderBottomE]);
+    box.BorderLeft = std::max(0, BoxEdges[BorderLeftE]);
   }
+  if (cellPadding >= 0) TakeCellPadding(box, cellPadding);
+  SetBox(box);
 }
 
 TCellObj::TCellObj(TSectionList* document, const TCellObj& source)
@@ -318,21 +340,11 @@ TCellObj::TCellObj(TSectionList* document, const TCellObj& source)
       SpanWidth(source.SpanWidth),
       SpanHeight(source.SpanHeight),
       ContentHeight(source.ContentHeight),
-      SpecHeight(source.SpecHeight),
       VertOffset(source.VertOffset),
       WidthAttr(source.WidthAttr),
-      PadTop(source.PadTop),
-      PadRight(source.PadRight),
-      PadBottom(source.PadBottom),
-      PadLeft(source.PadLeft),
-      BorderTop(source.BorderTop),
-      BorderRight(source.BorderRight),
-      BorderBottom(source.BorderBottom),
-      BorderLeft(source.BorderLeft),
-      BorderColor(source.BorderColor),
       VAlign(source.VAlign),
       WidthIsPercent(source.WidthIsPercent),
-      HasBorder(source.HasBorder) {
+      FBox(source.FBox) {
   const bool backgrounds = document != nullptr && document->PrintTableBackground;
   BkGnd = backgrounds && source.BkGnd;
   BkColor = source.BkColor;
@@ -357,8 +369,18 @@ void TCellObj::SetBackgroundImage(TSectionList* document, const std::string& add
 }
 
 void TCellObj::InitCell(int cellPadding) {
-  for (int* pad : {&PadTop, &PadRight, &PadBottom, &PadLeft})
-    if (*pad < 0) *pad = cellPadding;
+  const TCellBox& given = Box();
+  if (given.PadTop >= 0 && given.PadRight >= 0 && given.PadBottom >= 0 && given.PadLeft >= 0) return;
+  TCellBox box = given;
+  TakeCellPadding(box, cellPadding);
+  SetBox(box);
+}
+
+void TCellObj::SetBox(const TCellBox& box) {
+  if (TSectionList* document = ContentCell->OwnerList)
+    FBox = document->CellBoxes.Intern(box);
+  else
+    FBox = TSharedRef<TCellBox>::Make(box);
 }
 
 void TCellObj::ContentWidthRange(TCanvas& canvas, int& minWidth, int& maxWidth) {
@@ -1020,7 +1042,7 @@ int ThtmlTable::RowFindHeights(TCellList& row, TCanvas& canvas, int span, bool& 
                                      cell->VAlign == AlignBottom
                                  ? 0
                                  : cell->VertOffset;
-          const int y = Sat(0LL + rowTop + CellSpacing + cell->PadTop + cell->BorderTop + offset);
+          const int y = Sat(0LL + rowTop + CellSpacing + cell->Box().PadTop + cell->Box().BorderTop + offset);
           if (y >= 0 && y < IndentManager::OpenBottom) {
             int curs = rowCurs;
             cell->ContentHeight = LayOutContents(*cell, canvas, y, width, curs);
@@ -1031,7 +1053,7 @@ int ThtmlTable::RowFindHeights(TCellList& row, TCanvas& canvas, int span, bool& 
           int scratchCurs = 0;
           cell->ContentHeight = LayOutContents(*cell, canvas, 0, width, scratchCurs);
         }
-        result = std::max(result, std::max(Sat(0LL + cell->ContentHeight + cell->VertExtra()), cell->SpecHeight));
+        result = std::max(result, std::max(Sat(0LL + cell->ContentHeight + cell->VertExtra()), cell->Box().SpecHeight));
       } else if (cell->RowSpan > span) {
         more = true;
       }
@@ -1108,7 +1130,8 @@ void ThtmlTable::LayOutCell(TCellObj& cell, TCanvas& canvas, int y, int& curs) {
       break;
   }
   const int width = std::max(0, Sat(0LL + cell.SpanWidth - cell.HorzExtra() - CellSpacing));
-  LayOutContents(cell, canvas, Sat(0LL + y + CellSpacing + cell.PadTop + cell.BorderTop + cell.VertOffset), width,
+  LayOutContents(cell, canvas, Sat(0LL + y + CellSpacing + cell.Box().PadTop + cell.Box().BorderTop + cell.VertOffset),
+                 width,
                  curs);
   if (cell.BackgroundImage() != nullptr && OwnerList != nullptr && OwnerList->ShowImages) {
     TCellObj::TBackgroundPicture& picture = *cell.Background;
@@ -1365,8 +1388,9 @@ void ThtmlTable::PaintCell(TCellObj& cell, TCanvas& canvas, const TRect& clip, i
   const int ys = Sat(0LL + y - root.YOff);
   const TRect border{Sat(0LL + x + CellSpacing), Sat(0LL + ys + CellSpacing), Sat(0LL + x + cell.SpanWidth),
                      Sat(0LL + ys + cell.SpanHeight)};
-  const TRect padding{Sat(0LL + border.Left + cell.BorderLeft), Sat(0LL + border.Top + cell.BorderTop),
-                      Sat(0LL + border.Right - cell.BorderRight), Sat(0LL + border.Bottom - cell.BorderBottom)};
+  const TCellBox& box = cell.Box();
+  const TRect padding{Sat(0LL + border.Left + box.BorderLeft), Sat(0LL + border.Top + box.BorderTop),
+                      Sat(0LL + border.Right - box.BorderRight), Sat(0LL + border.Bottom - box.BorderBottom)};
   // The box is drawn down from 2 rows above the clip rectangle, as blocks draw theirs.
   TRect boxClip = clip;
   boxClip.Top = Sat(0LL + clip.Top - 2);
@@ -1387,13 +1411,13 @@ void ThtmlTable::PaintCell(TCellObj& cell, TCanvas& canvas, const TRect& clip, i
   }
 
   cell.ContentCell->PaintAll(canvas, clip, Sat(0LL + cell.SpanWidth - cell.HorzExtra() - CellSpacing),
-                             Sat(0LL + x + CellSpacing + cell.PadLeft + cell.BorderLeft),
-                             Sat(0LL + y + cell.PadTop + cell.BorderTop + cell.VertOffset), CellOrigin, CellOrigin);
+                             Sat(0LL + x + CellSpacing + box.PadLeft + box.BorderLeft),
+                             Sat(0LL + y + box.PadTop + box.BorderTop + cell.VertOffset), CellOrigin, CellOrigin);
   cell.CellTop = y;
 
   try {
-    if (cell.HasBorder) {
-      const TColor color = cell.BorderColor != clNone ? cell.BorderColor : TColor{0};
+    if (box.HasBorder) {
+      const TColor color = box.BorderColor != clNone ? box.BorderColor : TColor{0};
       FillPart(canvas, {border.Left, border.Top, border.Right, padding.Top}, boxClip, color);
       FillPart(canvas, {border.Left, padding.Bottom, border.Right, border.Bottom}, boxClip, color);
       FillPart(canvas, {border.Left, padding.Top, padding.Left, padding.Bottom}, boxClip, color);

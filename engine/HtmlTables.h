@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/CellBox.h"
 #include "engine/HtmlBlocks.h"
 #include "engine/HtmlSections.h"
 #include "engine/StyleBase.h"
@@ -111,8 +112,10 @@ class TCellContents : public TCellBasic {
 class TCellObj {
  public:
   // A cell of the element whose attributes and properties are given; a placeholder and the caption
-  // have neither.
-  TCellObj(TSectionList* document, uint8_t vAlign, const TAttributeList* attributes, TProperties* props);
+  // have neither. Paddings not given take cellPadding when it is 0 or more (the table's, known
+  // already), else InitCell's.
+  TCellObj(TSectionList* document, uint8_t vAlign, const TAttributeList* attributes, TProperties* props,
+           int cellPadding = -1);
   // The copy for printing (table backgrounds only when the new document prints them).
   TCellObj(TSectionList* document, const TCellObj& source);
   ~TCellObj();
@@ -121,9 +124,19 @@ class TCellObj {
 
   // Paddings not given (or given in percent) take the table's padding.
   void InitCell(int cellPadding);
+  // The paddings, borders, border colour and height, shared with the document's other cells of
+  // equal ones (every value 0 in placeholders and the caption).
+  const TCellBox& Box() const { return FBox ? *FBox : NoBox(); }
+  void SetBox(const TCellBox& box);
   // PadLeft + BorderLeft + BorderRight + PadRight, and PadTop + BorderTop + BorderBottom + PadBottom.
-  int HorzExtra() const { return Saturate(0LL + PadLeft + BorderLeft + BorderRight + PadRight); }
-  int VertExtra() const { return Saturate(0LL + PadTop + BorderTop + BorderBottom + PadBottom); }
+  int HorzExtra() const {
+    const TCellBox& b = Box();
+    return Saturate(0LL + b.PadLeft + b.BorderLeft + b.BorderRight + b.PadRight);
+  }
+  int VertExtra() const {
+    const TCellBox& b = Box();
+    return Saturate(0LL + b.PadTop + b.BorderTop + b.BorderBottom + b.PadBottom);
+  }
   // ContentWidthRange's answer stands over later passes while no size changes.
   bool WidthRangeKept() const { return FRange.Fixed(); }
   // The content's width range, measured once per layout pass of the document; content whose
@@ -138,18 +151,22 @@ class TCellObj {
   int SpanWidth = 0;      // sum of the widths of its columns (from layout)
   int SpanHeight = 0;     // sum of the heights of its rows (from layout)
   int ContentHeight = 0;  // height of the laid-out contents
-  int SpecHeight = 0;     // HEIGHT attribute or height property, pixels
   int VertOffset = 0;     // offset of the contents below the top padding
   int WidthAttr = 0;      // pixels, or per mille when WidthIsPercent
-  int PadTop = 0, PadRight = 0, PadBottom = 0, PadLeft = 0;
-  int BorderTop = 0, BorderRight = 0, BorderBottom = 0, BorderLeft = 0;
-  TColor BorderColor = 0;  // border-color, clNone when not given; 0 in placeholders and the caption
-  int CellTop = 0;         // document Y at which the cell was last painted
+  int CellTop = 0;        // document Y at which the cell was last painted
   TColor BkColor = clNone;
   bool BkGnd = false;  // the cell's own background colour, BkColor, is painted
   uint8_t VAlign = AlignTop;
   bool WidthIsPercent = false;
-  bool HasBorder = false;
+
+ private:
+  static const TCellBox& NoBox() {
+    static constexpr TCellBox none{};
+    return none;
+  }
+  TSharedRef<TCellBox> FBox;  // empty: every value 0
+
+ public:
   // The cell's background picture (its own or its row's) with the tiles that painting keeps of it;
   // most cells have none, so it is held apart and made only for a cell that has one.
   struct TBackgroundPicture {

@@ -133,6 +133,7 @@ void TSectionList::ClearDocument() {
   LinkLooks.Clear();
   LatestLink = nullptr;
   TagNames.Clear();
+  CellBoxes.Clear();
   PanelList.Clear();
   DrawList.Clear();
   FirstLineHook = nullptr;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/BoxShape.h"
+#include "engine/CellBox.h"
 #include "engine/DocumentHost.h"
 #include "engine/FontRuns.h"
 #include "engine/HtmlBase.h"
@@ -151,6 +152,7 @@ class TSectionList : public TCell, public TObject {
   TSharedRef<TUrlTarget> LatestLink;                // the link its runs took last, shared with a run of an equal one
   // The tag names that its cells share.
   TInternPool<std::string, std::hash<std::string>, std::equal_to<std::string>, TSharedRef<std::string>> TagNames;
+  TCellBoxPool CellBoxes;  // the paddings, borders and heights that its table cells share
   TFontObj* HoverFont = nullptr;                    // the link run under the mouse
   bool HoverActive = false;                         // hover looks are shown
   TImageObj* HoverImage = nullptr;                  // the image under the mouse

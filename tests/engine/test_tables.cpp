@@ -298,7 +298,9 @@ TEST_F(GridTest, VerticalAlignmentOfCells) {
     AddCell(row, 10, 10, 98);  // the row is 100 high with the spacing
     TCellObj& cell = AddCell(row, 10, 10, 40);
     cell.VAlign = c.align;
-    cell.PadTop = cell.PadBottom = 1;
+    TCellBox box = cell.Box();
+    box.PadTop = box.PadBottom = 1;
+    cell.SetBox(box);
     LayOut(200);
     EXPECT_EQ(cell.VertOffset, c.offset);
     EXPECT_EQ(cell.ContentCell->Items(0)->StartY, 2 + 1 + c.offset);
@@ -522,7 +524,7 @@ TEST_F(TableDocTest, CellAttributesAndStyles) {
   EXPECT_EQ(CellAt(0, 0, 0).BkColor & 0xFFFFFF, clYellow);
   EXPECT_EQ(CellAt(0, 0, 5).BkColor & 0xFFFFFF, clRed);
   EXPECT_EQ(CellAt(0, 0, 6).BkColor & 0xFFFFFF, clBlue);
-  EXPECT_EQ(CellAt(0, 0, 7).PadTop, 1);  // a padding in percent counts as CELLPADDING
+  EXPECT_EQ(CellAt(0, 0, 7).Box().PadTop, 1);  // a padding in percent counts as CELLPADDING
 }
 
 TEST_F(TableDocTest, NestingStopsAtTenTables) {
