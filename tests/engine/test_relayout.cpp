@@ -74,6 +74,10 @@ const char* const Documents[] = {
     // Links in cells, a link that changes font many times, text with style values of many kinds.
     "<table><tr><td><a href=a>link <b>bold</b> <i>it</i></a><td><font size=7>big</font><font size=1>s</font>"
     "<tr><td colspan=2><div style='font-size:200%;line-height:3;text-align:right'>right</div></table>",
+    // Backgrounds, cell boxes alike and apart, style attributes on links and cells.
+    "<table bgcolor=yellow cellpadding=4 border=2 bordercolor=red><tr bgcolor=blue><td>a<td style='padding:9px'>b"
+    "<tr><td style='border:3px solid green;height:40px'><a href=q style='font-weight:bold;color:red'>s</a>"
+    "<td bgcolor=white><div style='background-color:#ccc;padding:1em'>c</div></table>",
 };
 
 class RelayoutTest : public ::testing::TestWithParam<int> {};
@@ -88,6 +92,7 @@ TEST_P(RelayoutTest, KeptAnswersMatchAFreshLayout) {
     for (int other : {width, 900, 150, width == 600 ? 230 : 600}) (void)Snapshot(*again.Root, other);
     EXPECT_TRUE(Snapshot(*again.Root, width) == expected) << "relayout";
     EXPECT_TRUE(Snapshot(*again.Root, width) == expected) << "same width again";
+    again.Root->PrintTableBackground = true;  // the copy keeps every background
     std::unique_ptr<TSectionList> copy = TSectionList::Clone(*again.Root);
     EXPECT_TRUE(Snapshot(*copy, width) == expected) << "copy";
   }
