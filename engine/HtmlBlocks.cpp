@@ -207,9 +207,8 @@ void TBlock::CollapseMargins(const TCellBasic* parentCell) {
 
 void TBlock::ConvertBoxEdges(int widthBase, int heightBase, int& autoCount) {
   TBoxShape& shape = *BoxEdges.Shape;
-  ::BoxEdges pixels;
-  BoxSideEdgesInPixels(shape.Values, widthBase, heightBase, shape.EmSize, shape.ExSize, autoCount, pixels);
-  BoxEdges.TakeSide(pixels);
+  BoxSideEdgesInPixels(shape.Values, widthBase, heightBase, shape.EmSize, shape.ExSize, autoCount,
+                       BoxEdges.SideEdges());
   if (shape.ByWidth) BoxFixedEdgesInPixels(shape.Values, widthBase, shape.EmSize, shape.ExSize, shape.Pixels);
 }
 
@@ -491,20 +490,22 @@ void TBlock::PaintEveryRow() { TSectionBase::PaintExtent(FPaintTop, FPaintBottom
 
 void TBlock::FindPaintExtent() {
   PaintEveryRow();
-  bool atOnce = Position != PosStatic || Floats(FloatKind);
+  const uint8_t position = Position;
+  const bool floats = Floats(FloatKind);
+  bool atOnce = position != PosStatic || floats;
   // An absolute block placed by its top stands where the paint's container origin puts it.
-  if (Position == PosAbsolute && !AutoTop()) {
+  if (position == PosAbsolute && !AutoTop()) {
     for (const TSectionBase* child : *ContentCell) atOnce = atOnce || child->PlacedAtOnce();
     FPlaceAtOnce = atOnce;
     return;
   }
   // The box as PaintBlock draws it, down from 2 rows above the clip, with a margin for rounding.
-  const long long y = Position == PosRelative ? 0LL + StartY + OffsetTop() : StartY;
+  const long long y = position == PosRelative ? 0LL + StartY + OffsetTop() : StartY;
   const long long boxTop = y + ClearOffset() + BoxEdges[MarginTopE];
   long long boxBottom;
-  if (Floats(FloatKind))
+  if (floats)
     boxBottom = DrawBot;
-  else if (Position == PosRelative)
+  else if (position == PosRelative)
     boxBottom = 0LL + SectionBottom + OffsetTop() - BoxEdges[MarginBottomE];
   else
     boxBottom = 0LL + SectionBottom - BoxEdges[MarginBottomE];
