@@ -539,7 +539,10 @@ void ParseLinkedStyleSheet(TStyleList& sheet, const std::string& text, const std
   ParseStyleSheet(sheet, ch, reader, basePath);
 }
 
-void ParseStyleAttribute(const std::string& text, TProperties& props) {
+void ParseStyleAttribute(const std::string& text, TStyleRule& rule) {
+  // Read through a whole set, with the attribute setter, then kept as a rule: an element is open
+  // for as long as its style attribute can be read, and most declare a value or two of the 42.
+  TProperties props;
   const std::string t = LowerCaseValue(text);
   size_t pos = 0;
   auto charAt = [&t](size_t i) -> char {
@@ -575,6 +578,7 @@ void ParseStyleAttribute(const std::string& text, TProperties& props) {
     if (ch == ';') next();
     while (ch != EofChar && !IsNameChar(ch)) next();
   }
+  rule.Props.TakeChanged(props.Props);
 }
 
 void AddSheetProperty(TStyleList& sheet, const std::vector<std::string>& selectors, const std::string& name,

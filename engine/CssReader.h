@@ -1,5 +1,5 @@
 // The CSS reader: style sheets (STYLE element text, linked sheets) into the rules of a document's
-// style sheet, and STYLE attributes into one element's property set; forgiving, it never reports.
+// style sheet, and STYLE attributes into the values one element declares; forgiving, it never reports.
 #pragma once
 
 #include <functional>
@@ -32,8 +32,10 @@ void ParseStyleElement(TStyleList& sheet);
 // blank; basePath is the sheet's folder or the directory of its address.
 void ParseLinkedStyleSheet(TStyleList& sheet, const std::string& text, const std::string& basePath);
 
-// Reads the declarations of a STYLE attribute into props.
-void ParseStyleAttribute(const std::string& text, TProperties& props);
+// Reads the declarations of a STYLE attribute into rule, which keeps every value that differs from
+// what a new property set holds: reading and merging it give what a full set read from the text
+// gives.
+void ParseStyleAttribute(const std::string& text, TStyleRule& rule);
 
 // The setters of the two targets: a sheet's rules for every key of the selector list, in order, or
 // one element's property set.

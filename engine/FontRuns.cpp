@@ -98,12 +98,17 @@ void TFontObj::ReplaceFont(std::unique_ptr<TMyFont> font) {
 
 void TFontObj::ReplaceFont(const TMyFont& font) {
   RunFont = ShareFont(Section, font);
-  RangeFont = false;
+  FontChanged();
 }
 
 void TFontObj::ApplyFontInfo(const ThtFontInfo& info) {
   RunFont = ShareFont(Section, *FontWithLook(*RunFont, info));
+  FontChanged();
+}
+
+void TFontObj::FontChanged() {
   RangeFont = false;
+  if (Section != nullptr) Section->RunFontChanged();
 }
 
 void TFontObj::ApplyLinkLook() {

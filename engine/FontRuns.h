@@ -105,6 +105,8 @@ class TFontObj {
 
  private:
   void ApplyLinkLook();
+  // The run has another font: its section no longer knows the width its text takes.
+  void FontChanged();
   // Shared with every run of the same link; empty for no link.
   TSharedRef<TUrlTarget> FLink;
 };

@@ -207,9 +207,8 @@ void TBlock::CollapseMargins(const TCellBasic* parentCell) {
 
 void TBlock::ConvertBoxEdges(int widthBase, int heightBase, int& autoCount) {
   TBoxShape& shape = *BoxEdges.Shape;
-  ::BoxEdges pixels;
-  BoxSideEdgesInPixels(shape.Values, widthBase, heightBase, shape.EmSize, shape.ExSize, autoCount, pixels);
-  BoxEdges.TakeSide(pixels);
+  BoxSideEdgesInPixels(shape.Values, widthBase, heightBase, shape.EmSize, shape.ExSize, autoCount,
+                       BoxEdges.SideEdges());
   if (shape.ByWidth) BoxFixedEdgesInPixels(shape.Values, widthBase, shape.EmSize, shape.ExSize, shape.Pixels);
 }
 
@@ -491,26 +490,29 @@ void TBlock::PaintEveryRow() { TSectionBase::PaintExtent(FPaintTop, FPaintBottom
 
 void TBlock::FindPaintExtent() {
   PaintEveryRow();
-  FPlaceAtOnce = Position != PosStatic || Floats(FloatKind);
+  const uint8_t position = Position;
+  const bool floats = Floats(FloatKind);
+  bool atOnce = position != PosStatic || floats;
   // An absolute block placed by its top stands where the paint's container origin puts it.
-  if (Position == PosAbsolute && !AutoTop()) {
-    for (const TSectionBase* child : *ContentCell) FPlaceAtOnce = FPlaceAtOnce || child->PlacedAtOnce();
+  if (position == PosAbsolute && !AutoTop()) {
+    for (const TSectionBase* child : *ContentCell) atOnce = atOnce || child->PlacedAtOnce();
+    FPlaceAtOnce = atOnce;
     return;
   }
   // The box as PaintBlock draws it, down from 2 rows above the clip, with a margin for rounding.
-  const long long y = Position == PosRelative ? 0LL + StartY + OffsetTop() : StartY;
+  const long long y = position == PosRelative ? 0LL + StartY + OffsetTop() : StartY;
   const long long boxTop = y + ClearOffset() + BoxEdges[MarginTopE];
   long long boxBottom;
-  if (Floats(FloatKind))
+  if (floats)
     boxBottom = DrawBot;
-  else if (Position == PosRelative)
+  else if (position == PosRelative)
     boxBottom = 0LL + SectionBottom + OffsetTop() - BoxEdges[MarginBottomE];
   else
     boxBottom = 0LL + SectionBottom - BoxEdges[MarginBottomE];
   long long top = std::min(boxTop, boxBottom) - 4;
   long long bottom = std::max(boxTop, boxBottom) + 4;
   for (const TSectionBase* child : *ContentCell) {
-    FPlaceAtOnce = FPlaceAtOnce || child->PlacedAtOnce();
+    atOnce = atOnce || child->PlacedAtOnce();
     int childTop = 0;
     int childBottom = 0;
     child->PaintExtent(childTop, childBottom);
@@ -518,6 +520,7 @@ void TBlock::FindPaintExtent() {
     top = std::min<long long>(top, std::min(childTop, childBottom));
     bottom = std::max<long long>(bottom, std::max(childTop, childBottom));
   }
+  FPlaceAtOnce = atOnce;
   // Rows this far out are left to be painted every time.
   constexpr long long Far = std::numeric_limits<int>::max() / 2;
   if (top <= -Far || bottom >= Far) return;

@@ -53,45 +53,43 @@ struct TKeptWidthRange {
 class TBlockEdges {
  public:
   int32_t operator[](int e) const {
-    const int slot = SideSlot(e);
-    return slot >= 0 ? FSide[static_cast<size_t>(slot)] : Shape->Pixels[e];
+    const int32_t* own = Own(e);
+    return own != nullptr ? *own : Shape->Pixels[e];
   }
   // One of the block's own entries (no other entry is ever written).
   int32_t& Side(int e) {
-    const int slot = SideSlot(e);
-    if (slot < 0) std::abort();
-    return FSide[static_cast<size_t>(slot)];
+    int32_t* own = const_cast<int32_t*>(Own(e));
+    if (own == nullptr) std::abort();
+    return *own;
   }
-  // Takes the entries that BoxSideEdgesInPixels converts (background colour, side margins, width
-  // and height), or those that VerticalMargins does (top and bottom margins), from pixels.
-  void TakeSide(const ::BoxEdges& pixels) {
-    Side(BgColorE) = pixels[BgColorE];
-    Side(MarginRightE) = pixels[MarginRightE];
-    Side(MarginLeftE) = pixels[MarginLeftE];
-    Side(WidthE) = pixels[WidthE];
-    Side(HeightE) = pixels[HeightE];
-  }
+  // The entries that BoxSideEdgesInPixels converts: background colour, side margins, width and
+  // height.
+  BoxSideEdges& SideEdges() { return FSide; }
+  // Takes those that VerticalMargins converts (top and bottom margins) from pixels.
   void TakeVertical(const ::BoxEdges& pixels) {
-    Side(MarginTopE) = pixels[MarginTopE];
-    Side(MarginBottomE) = pixels[MarginBottomE];
+    FMarginTop = pixels[MarginTopE];
+    FMarginBottom = pixels[MarginBottomE];
   }
 
   TSharedRef<TBoxShape> Shape;
 
  private:
-  static constexpr int SideSlot(int e) {
+  // The block's own entry, none for the shape's.
+  const int32_t* Own(int e) const {
     switch (e) {
-      case BgColorE: return 0;
-      case MarginTopE: return 1;
-      case MarginRightE: return 2;
-      case MarginBottomE: return 3;
-      case MarginLeftE: return 4;
-      case WidthE: return 5;
-      case HeightE: return 6;
-      default: return -1;
+      case BgColorE: return &FSide.BgColor;
+      case MarginTopE: return &FMarginTop;
+      case MarginRightE: return &FSide.MarginRight;
+      case MarginBottomE: return &FMarginBottom;
+      case MarginLeftE: return &FSide.MarginLeft;
+      case WidthE: return &FSide.Width;
+      case HeightE: return &FSide.Height;
+      default: return nullptr;
     }
   }
-  std::array<int32_t, 7> FSide{};
+  BoxSideEdges FSide;
+  int32_t FMarginTop = 0;
+  int32_t FMarginBottom = 0;
 };
 
 // A cell held in its owner itself (one allocation less per owner) and reached as through a

@@ -595,12 +595,12 @@ void AddIdAnchor(const std::string& name, int32_t sourcePos) {
 // Property stack
 
 bool PushElementProps(const std::string& tag, const std::string& cls, const std::string& id,
-                      const std::string& pseudo, TProperties* styleAttrProps) {
+                      const std::string& pseudo, TStyleAttribute styleAttrProps) {
   TProperties& parent = TopProps();
   TProperties* props = ElementStack.NewProps();
   ElementStack.Add(props);
   props->CopyInheritedProps(parent);
-  CascadeStyles(*props, Styles(), tag, cls, id, pseudo, styleAttrProps);
+  CascadeStyles(*props, Styles(), tag, cls, id, pseudo, std::move(styleAttrProps));
   ++OpenTagCounts[props->Tag];
   return true;
 }
@@ -1186,7 +1186,7 @@ void ParseParagraph(const SymbolSet& terminators) {
   std::string align = AlignAttributeText();
   std::string cls = CurrentAttributes->ClassValue();
   std::string id = CurrentAttributes->IdValue();
-  TProperties* style = CurrentAttributes->StyleAttributeProps();
+  TStyleAttribute style = CurrentAttributes->StyleAttributeProps();
   NextToken();
   // A run of P and /P tags makes one paragraph, styled by its last P.
   while (CurrentSymbol == PSy || CurrentSymbol == PEndSy) {
@@ -1199,7 +1199,7 @@ void ParseParagraph(const SymbolSet& terminators) {
     SkipBlanks();
     NextToken();
   }
-  PushElementProps("p", cls, id, std::string(), style);
+  PushElementProps("p", cls, id, std::string(), std::move(style));
   if (!align.empty()) TopProps().SetPropFromAttribute(PropValue(align), PropertyIndex::TextAlign);
   TCellBasic* outer = CurrentCell;
   OpenBlock();

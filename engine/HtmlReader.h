@@ -98,7 +98,7 @@ void AddIdAnchor(const std::string& name, int32_t sourcePos);
 
 // A new entry inherited from the top one, then styled by the document's sheet and style attribute.
 bool PushElementProps(const std::string& tag, const std::string& cls, const std::string& id,
-                      const std::string& pseudo, TProperties* styleAttrProps);
+                      const std::string& pseudo, TStyleAttribute styleAttrProps);
 // Removes the top entry, never entry 0.
 void PopProps();
 // Removes the topmost entry with that tag (none: nothing); the entries above it take their

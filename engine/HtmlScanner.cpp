@@ -358,11 +358,6 @@ const std::string& TokenObj::TokenText() const {
 // ---------------------------------------------------------------------------------------------
 // TAttributeList
 
-TAttributeList::~TAttributeList() {
-  // The property sets go first, then (in the base) the attributes.
-  StyleProps.clear();
-}
-
 void TAttributeList::Clear() {
   SavedId.clear();
   TFreeList<TAttribute>::Clear();
@@ -390,13 +385,12 @@ std::string TAttributeList::IdValue() {
   return SavedId;
 }
 
-TProperties* TAttributeList::StyleAttributeProps() {
+TStyleAttribute TAttributeList::StyleAttributeProps() const {
   TAttribute* a;
   if (!FindAttribute(StyleSy, a)) return nullptr;
-  auto props = std::make_unique<TProperties>();
-  ParseStyleAttribute(a->Text, *props);
-  StyleProps.push_back(std::move(props));
-  return StyleProps.back().get();
+  auto rule = std::make_shared<TStyleRule>();
+  ParseStyleAttribute(a->Text, *rule);
+  return rule;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -13,7 +13,8 @@
 #include "platform/Classes.h"
 
 class TDocumentHost;
-class TProperties;
+class TStyleRule;
+using TStyleAttribute = std::shared_ptr<const TStyleRule>;  // as in StyleBase.h
 
 // The character the scanner delivers at the end of the source (and for a 0x1A byte inside it).
 constexpr char EofChar = 26;
@@ -116,14 +117,13 @@ class TAttribute : public TObject {
   std::string Text;
 };
 
-// The attributes of the current tag in source order, with the property sets made from STYLE
-// attributes (kept until the list is destroyed: the property stack refers to them).
+// The attributes of the current tag in source order.
 class TAttributeList : public TFreeList<TAttribute> {
  public:
   TAttributeList() = default;
-  ~TAttributeList() override;
+  ~TAttributeList() override = default;
 
-  // Frees the attributes and forgets the cached ID; the style property sets stay.
+  // Frees the attributes and forgets the cached ID.
   void Clear() override;
   // True with the first attribute of that symbol in list order.
   bool FindAttribute(HtmlSymbol symbol, TAttribute*& attribute) const;
@@ -131,12 +131,11 @@ class TAttributeList : public TFreeList<TAttribute> {
   std::string ClassValue() const;
   // The ID text lower-cased, or empty.
   std::string IdValue();
-  // The STYLE attribute read by the CSS reader into a new property set that this list keeps;
-  // nullptr without one.
-  TProperties* StyleAttributeProps();
+  // The values the STYLE attribute declares, read by the CSS reader into a new rule that the
+  // caller keeps (the element's property set holds it while the element is open); none without one.
+  TStyleAttribute StyleAttributeProps() const;
 
  private:
-  std::vector<std::unique_ptr<TProperties>> StyleProps;
   std::string SavedId;
 };
 

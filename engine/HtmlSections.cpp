@@ -272,9 +272,9 @@ const TCellBasic::BandIndex& TCellBasic::Bands(const TList<TSectionBase>& order,
   return bands;
 }
 
-void TCellBasic::IndexBands(const TList<TSectionBase>& order) {
+void TCellBasic::IndexBandsAnew(const TList<TSectionBase>& order) {
   const TSectionList* root = OwnerList;
-  if (order.Count() < IndexedOrder || root == nullptr || root->Printing || root->PaintEverySection || root->LayoutPass <= 0)
+  if (root == nullptr || root->Printing || root->PaintEverySection || root->LayoutPass <= 0)
     return;
   // A cell laid out again within one pass (a trial layout) is indexed again.
   Rare().Bands.Pass = 0;

@@ -207,7 +207,9 @@ class TCellBasic : public TFreeList<TSectionBase> {
   // Makes the band index of a long order anew from the extents its sections have now. A block
   // calls it at the end of its layout, while those sections are still in the processor's caches,
   // so that the first paint after a layout does not walk the whole cell through main memory.
-  void IndexBands(const TList<TSectionBase>& order);
+  void IndexBands(const TList<TSectionBase>& order) {
+    if (order.Count() >= IndexedOrder) IndexBandsAnew(order);
+  }
   // PlaceUnpainted for every section of order, remembered as this cell's latest paint.
   void PlaceSections(const TList<TSectionBase>& order, IndentManager& imgr, int x, int cbx, int cby);
 
@@ -265,6 +267,7 @@ class TCellBasic : public TFreeList<TSectionBase> {
   };
   static constexpr int IndexedOrder = 32;
   const BandIndex& Bands(const TList<TSectionBase>& order, int pass);
+  void IndexBandsAnew(const TList<TSectionBase>& order);
   void FreeDropped();
   // What few cells need, made on first use: the band index of a long order, and the sections
   // dropped by a layout error. Other lists of the document may still refer to what those hold

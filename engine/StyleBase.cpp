@@ -144,6 +144,12 @@ void TStyleRule::Values::Set(PropertyIndex i, PropValue value) {
     FEntries.insert(at, Entry{std::move(value), i});
 }
 
+void TStyleRule::Values::TakeChanged(PropertyArray<PropValue>& values) {
+  const PropertyArray<PropValue>& fresh = NewSetValues();
+  for (int i = 0; i < PropertyCount; ++i)
+    if (!(values[i] == fresh[i])) Set(static_cast<PropertyIndex>(i), std::move(values[i]));
+}
+
 TProperties::TProperties() : Props(NewSetValues()) {}
 
 namespace {
@@ -154,7 +160,7 @@ struct RenewedMembers {
   std::shared_ptr<const TMyFont> CachedFont;
   bool IsLink;
   std::string Tag, Class, ID, Pseudo;
-  TProperties* StyleAttrProps;
+  TStyleAttribute StyleAttrProps;
   TColor TextBackground;
   TFontCharset Charset;
   int EmSize, ExSize;
@@ -174,7 +180,7 @@ void TProperties::Renew() {
   Class.clear();
   ID.clear();
   Pseudo.clear();
-  StyleAttrProps = nullptr;
+  StyleAttrProps.reset();
   TextBackground = clNone;
   Charset = 0;
   EmSize = 0;

@@ -19,6 +19,10 @@
 class TStyleList;
 class TStyleRule;
 
+// The values an element's STYLE attribute declares, held by the element's set while it is open and
+// shared with the link-state sets cascaded from it.
+using TStyleAttribute = std::shared_ptr<const TStyleRule>;
+
 // A plain font description.
 class ThtFontInfo : public TObject {
  public:
@@ -99,7 +103,7 @@ class TProperties : public TObject {
   bool IsLink = false;
   std::string Tag;  // element: tag name in lower case; rule: its selector key
   std::string Class, ID, Pseudo;
-  TProperties* StyleAttrProps = nullptr;  // not owned: the attribute list owns it
+  TStyleAttribute StyleAttrProps;  // the element's STYLE attribute, or none
   TColor TextBackground = clNone;
   TFontCharset Charset = 0;
   int EmSize = 0;
@@ -172,6 +176,9 @@ class TStyleRule : public TObject {
     const PropValue& operator[](int i) const;
     // Declares the value, or changes the one declared.
     void Set(PropertyIndex i, PropValue value);
+    // Declares, taking them, the values of a whole set that differ from what a new set holds. No
+    // value a new set holds is ever merged, so merging the rule merges what merging the set would.
+    void TakeChanged(PropertyArray<PropValue>& values);
     const std::vector<Entry>& Entries() const { return FEntries; }
 
    private:

@@ -783,12 +783,6 @@ void MergeRule(TProperties& props, const TStyleRule& rule) {
   for (const TStyleRule::Entry& e : rule.Props.Entries()) MergeValue(props, e.Value, static_cast<int>(e.Index));
 }
 
-void MergeRule(TProperties& props, const TProperties& rule) {
-  for (int i = 0; i < PropertyCount; ++i) {
-    MergeValue(props, rule.Props[i], i);
-  }
-}
-
 std::vector<DescendantWord> SplitDescendantKey(const std::string& key) {
   std::array<KeyWord, MaxDescendantWords> views;
   const size_t count = ReadKeyWords(key, views);
@@ -840,7 +834,7 @@ void ApplySheet(Cascade& c, const std::string& T, const std::string& C, const st
 }  // namespace
 
 void CascadeStyles(TProperties& props, TStyleList& styles, const std::string& tag, const std::string& cls,
-                   const std::string& id, const std::string& pseudo, TProperties* styleAttr) {
+                   const std::string& id, const std::string& pseudo, TStyleAttribute styleAttr) {
   const PropValue& size = props.Props[PropertyIndex::FontSize];
   const double parentSize = size.IsFloat() && size.AsFloat() > 0 ? size.AsFloat() : DefaultPointSize;
   const std::string &T = tag, &C = cls, &I = id, &P = pseudo;
@@ -875,7 +869,7 @@ void CascadeStyles(TProperties& props, TStyleList& styles, const std::string& ta
   take(props.Class, cls);
   take(props.ID, id);
   take(props.Pseudo, pseudo);
-  props.StyleAttrProps = styleAttr;
+  props.StyleAttrProps = std::move(styleAttr);
 
   if (P == "link") {
     if (!props.LinkStateFonts) props.LinkStateFonts = std::make_unique<TFontInfoArray>();

@@ -167,11 +167,10 @@ struct DescendantWord {
 // Applies the style sheet and the style attribute to props (just filled from its parent), resolves
 // its font size and, for a link, builds the four link-state fonts.
 void CascadeStyles(TProperties& props, TStyleList& styles, const std::string& tag, const std::string& cls,
-                   const std::string& id, const std::string& pseudo, TProperties* styleAttr);
-// Copies every value that rule sets into props; a link's four fonts follow the font values.
+                   const std::string& id, const std::string& pseudo, TStyleAttribute styleAttr);
+// Copies every value that rule (a sheet's rule or a style attribute) sets into props; a link's four
+// fonts follow the font values.
 void MergeRule(TProperties& props, const TStyleRule& rule);
-// The same for the values of a style attribute.
-void MergeRule(TProperties& props, const TProperties& rule);
 // The words of a descendant key (at most 10): the element first, then its ancestors outwards.
 std::vector<DescendantWord> SplitDescendantKey(const std::string& key);
 // Fills the four link-state fonts of link, whose index on the property stack is stackIndex.

@@ -312,39 +312,50 @@ int EntryLength(const PropValue& v, int base, int emSize, int exSize, int def) {
 }  // namespace
 
 void BoxSideEdgesInPixels(const BoxProps& values, int widthBase, int heightBase, int emSize, int exSize,
-                          int& autoCount, BoxEdges& pixels) {
+                          int& autoCount, BoxSideEdges& side) {
   autoCount = 0;
   {
     const PropValue& v = values[BoxBackgroundColor];
-    pixels[BoxBackgroundColor] = v.IsInteger() ? v.AsInteger() : clNone;
+    side.BgColor = v.IsInteger() ? v.AsInteger() : clNone;
   }
   for (int e : {BoxMarginRight, BoxMarginLeft}) {
     const PropValue& v = values[e];
+    int32_t& margin = e == BoxMarginRight ? side.MarginRight : side.MarginLeft;
     if (v.IsText()) {
       if (v.Text() == "auto") {
-        pixels[e] = PropAuto;
+        margin = PropAuto;
         ++autoCount;
       } else {
-        pixels[e] = EntryLength(v, widthBase, emSize, exSize, 0);
+        margin = EntryLength(v, widthBase, emSize, exSize, 0);
       }
     } else if (v.IsEmpty()) {
-      pixels[e] = 0;
+      margin = 0;
     } else {
-      pixels[e] = IntegerEntry(v, 0);
+      margin = IntegerEntry(v, 0);
     }
   }
   {
     const PropValue& v = values[BoxWidth];
-    pixels[BoxWidth] = v.IsText()    ? EntryLength(v, widthBase, emSize, exSize, PropAuto)
-                       : v.IsEmpty() ? PropAuto
-                                     : IntegerEntry(v, PropAuto);
-    if (pixels[BoxWidth] == PropAuto) ++autoCount;
+    side.Width = v.IsText()    ? EntryLength(v, widthBase, emSize, exSize, PropAuto)
+                 : v.IsEmpty() ? PropAuto
+                               : IntegerEntry(v, PropAuto);
+    if (side.Width == PropAuto) ++autoCount;
   }
   {
     const PropValue& v = values[BoxHeight];
-    pixels[BoxHeight] =
-        v.IsText() ? EntryLength(v, heightBase, emSize, exSize, 0) : v.IsEmpty() ? 0 : IntegerEntry(v, 0);
+    side.Height = v.IsText() ? EntryLength(v, heightBase, emSize, exSize, 0) : v.IsEmpty() ? 0 : IntegerEntry(v, 0);
   }
+}
+
+void BoxSideEdgesInPixels(const BoxProps& values, int widthBase, int heightBase, int emSize, int exSize,
+                          int& autoCount, BoxEdges& pixels) {
+  BoxSideEdges side;
+  BoxSideEdgesInPixels(values, widthBase, heightBase, emSize, exSize, autoCount, side);
+  pixels[BoxBackgroundColor] = side.BgColor;
+  pixels[BoxMarginRight] = side.MarginRight;
+  pixels[BoxMarginLeft] = side.MarginLeft;
+  pixels[BoxWidth] = side.Width;
+  pixels[BoxHeight] = side.Height;
 }
 
 void BoxFixedEdgesInPixels(const BoxProps& values, int widthBase, int emSize, int exSize, BoxEdges& pixels) {

@@ -437,6 +437,16 @@ void BoxEdgesInPixels(const BoxProps& values, int widthBase, int heightBase, int
 // BoxFixedEdgesUseWidth, so a block can keep them over layouts at other widths.
 void BoxSideEdgesInPixels(const BoxProps& values, int widthBase, int heightBase, int emSize, int exSize,
                           int& autoCount, BoxEdges& pixels);
+// The entries of the side part by name, as a block keeps them.
+struct BoxSideEdges {
+  int32_t BgColor = 0;
+  int32_t MarginRight = 0;
+  int32_t MarginLeft = 0;
+  int32_t Width = 0;
+  int32_t Height = 0;
+};
+void BoxSideEdgesInPixels(const BoxProps& values, int widthBase, int heightBase, int emSize, int exSize,
+                          int& autoCount, BoxSideEdges& side);
 void BoxFixedEdgesInPixels(const BoxProps& values, int widthBase, int emSize, int exSize, BoxEdges& pixels);
 bool BoxFixedEdgesUseWidth(const BoxProps& values);
 // Pixel entries 6 to 9 of a table cell: a percentage comes back negative, an unset padding as -1.

@@ -1007,6 +1007,13 @@ int TSection::LayOut(TCanvas& canvas, int x, int y, int, int, int width, int, In
   return SectionHeight;
 }
 
+void TSection::RunFontChanged() {
+  if (CachedMinWidth <= 0) return;  // no range is kept
+  CachedMinWidth = 0;
+  CachedMaxWidth = 0;
+  if (OwnerList != nullptr) ++OwnerList->SizeChanges;
+}
+
 void TSection::MoveLayoutBy(int dy) {
   // The lines keep only heights and X offsets; the Y values LayOut records all follow the top.
   for (int* y : {&YValue, &StartY, &DrawTop, &SectionBottom, &DrawBot}) *y = Saturate(0LL + *y + dy);

@@ -212,6 +212,9 @@ class TSection : public TSectionBase {
   // Moves the latest layout dy down: what a layout dy lower would give where nothing but the top
   // differs (text without pictures or controls, in a cell with no floats, both tops at 0 or below).
   void MoveLayoutBy(int dy);
+  // A run took another font (a link's hover or visited look, after layout): the width range is
+  // measured again, and the ranges that blocks and tables keep over layout passes with it.
+  void RunFontChanged();
   void WidthRange(TCanvas& canvas, int& minWidth, int& maxWidth) override;
   // Once measured, text without pictures keeps its range.
   bool WidthRangeFixed() const override;

@@ -33,8 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   SetScannerSource(SourceBuffer, nullptr, nullptr);
   CurrentAttributes.reset();
 
-  TProperties attribute;
-  ParseStyleAttribute(text, attribute);
+  auto attribute = std::make_shared<TStyleRule>();
+  ParseStyleAttribute(text, *attribute);
 
   // Every key and value the reader produced goes through the sheet's look-ups and conversions.
   for (int i = 0; i < sheet.Count(); ++i) {
@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   auto* styled = new TProperties;
   ElementStack.Add(styled);
-  CascadeStyles(*styled, sheet, "p", "x", "y", "", &attribute);
+  CascadeStyles(*styled, sheet, "p", "x", "y", "", attribute);
   ElementStack.Clear();
   return 0;
 }

@@ -29,11 +29,11 @@ class StyleStackFixture : public ::testing::Test {
 
   // Opens an element the way the parser does; the caller pops it.
   TProperties& Push(const std::string& tag, const std::string& cls = "", const std::string& id = "",
-                    const std::string& pseudo = "", TProperties* styleAttr = nullptr) {
+                    const std::string& pseudo = "", TStyleAttribute styleAttr = nullptr) {
     auto* props = new TProperties;
     ElementStack.Add(props);
     props->CopyInheritedProps(*ElementStack.PropsAt(ElementStack.Count() - 2));
-    CascadeStyles(*props, Sheet, tag, cls, id, pseudo, styleAttr);
+    CascadeStyles(*props, Sheet, tag, cls, id, pseudo, std::move(styleAttr));
     return *props;
   }
   void Pop() { ElementStack.RemoveProps(ElementStack.PropStackTopIndex()); }

@@ -41,11 +41,11 @@ class CssSheet : public ::testing::Test {
   TStyleList Sheet{nullptr};
 };
 
-// A style attribute read into a fresh property set.
+// A style attribute read into a fresh rule.
 struct Attr {
-  explicit Attr(const std::string& text) { ParseStyleAttribute(text, Props); }
-  const PropValue& operator[](P index) const { return Props.Props[index]; }
-  TProperties Props;
+  explicit Attr(const std::string& text) { ParseStyleAttribute(text, *Rule); }
+  const PropValue& operator[](P index) const { return Rule->Props[index]; }
+  std::shared_ptr<TStyleRule> Rule = std::make_shared<TStyleRule>();
 };
 
 // The scanner reading an exactly sized copy of src, standing on its first token.
@@ -443,8 +443,8 @@ TEST(CssBadInput, AnyTextReadsToAnEnd) {
     char ch = 'x';
     ParseStyleSheet(sheet, ch, [] { return EofChar; }, "");
     EXPECT_EQ(ch, EofChar);
-    TProperties props;
-    ParseStyleAttribute(css, props);
+    TStyleRule rule;
+    ParseStyleAttribute(css, rule);
   }
 }
 
@@ -454,7 +454,7 @@ TEST(CssBadInput, AnyTextReadsToAnEnd) {
 TEST(CssAttributeHook, AttributeListsReadStyleAttributes) {
   TAttributeList list;
   list.Add(new TAttribute(StyleSy, 0, "Color: Red; margin: 2px"));
-  TProperties* props = list.StyleAttributeProps();
+  TStyleAttribute props = list.StyleAttributeProps();
   ASSERT_NE(props, nullptr);
   EXPECT_EQ(props->Props[P::Color], PropValue(0x0000FF));
   EXPECT_EQ(props->Props[P::MarginLeft], PropValue("2px"));
@@ -480,7 +480,7 @@ TEST_F(CssCascade, TagThenClassThenIdThenStyleAttribute) {
   Pop();
   EXPECT_EQ(Push("p", "x", "i").Props[P::Color], PropValue(0x00FFFF));
   Pop();
-  EXPECT_EQ(Push("p", "x", "i", "", &white.Props).Props[P::Color], PropValue(0xFFFFFF));
+  EXPECT_EQ(Push("p", "x", "i", "", white.Rule).Props[P::Color], PropValue(0xFFFFFF));
   Pop();
 
   // The document's "p" rule is the built-in one, changed.

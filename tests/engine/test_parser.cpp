@@ -499,6 +499,26 @@ TEST(ParserStyles, LinkPseudoClassesGiveTheLinkLooks) {
   EXPECT_FALSE(e.Root->HoverActive);
 }
 
+// A link's style attribute is laid over every state's rules, also when its looks are made again
+// after a misnested end tag, when the tag that carried the attribute is long read.
+TEST(ParserStyles, LinkStyleAttributeGivesEveryLook) {
+  Doc d;
+  d.Parse("<style>a:hover { color: #ff00ff; font-style: italic }</style>"
+          "<p><b><a href=x style=\"color: #008000; text-decoration: none\">go</b> on</a>");
+  for (const char* text : {"go", "on"}) {
+    TFontObj* run = RunAt(d, text);
+    ASSERT_TRUE(run && run->LinkStateFonts) << text;
+    const TFontInfoArray& f = *run->LinkStateFonts;
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_EQ(DrawColor(f[i].Color), 0x008000) << text << i;
+      EXPECT_FALSE(f[i].Style & fsUnderline) << text << i;
+      EXPECT_EQ((f[i].Style & fsBold) != 0, text[0] == 'g') << text << i;
+    }
+    EXPECT_TRUE(f[2].Style & fsItalic) << text;
+    EXPECT_FALSE(f[1].Style & fsItalic) << text;
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Fonts and links
 

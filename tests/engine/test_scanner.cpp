@@ -527,20 +527,25 @@ TEST(ScannerAttributes, IdRegistersAnAnchorOfTheDocumentBeingParsed) {
   while (CurrentSymbol != EofSy) NextToken();
 }
 
-TEST(ScannerAttributes, StyleAttributePropsAreKeptByTheList) {
+TEST(ScannerAttributes, StyleAttributePropsOutliveTheList) {
   auto list = std::make_unique<TAttributeList>();
   EXPECT_EQ(list->StyleAttributeProps(), nullptr);  // no STYLE attribute
   list->Add(new TAttribute(StyleSy, 0, "color: red"));
-  TProperties* first = list->StyleAttributeProps();
+  TStyleAttribute first = list->StyleAttributeProps();
   ASSERT_NE(first, nullptr);
   list->Clear();
   EXPECT_EQ(list->StyleAttributeProps(), nullptr);  // no STYLE attribute any more
   list->Add(new TAttribute(StyleSy, 0, "margin: 0"));
-  TProperties* second = list->StyleAttributeProps();
+  TStyleAttribute second = list->StyleAttributeProps();
   EXPECT_NE(second, first);
-  // Kept through Clear (the property stack refers to them): the address sanitizer sees this read.
+  list.reset();
+  // The caller keeps them (the next tag clears the list before a paragraph pushes its set): the
+  // address sanitizer sees these reads.
   EXPECT_EQ(first->Props[PropertyIndex::Color], PropValue(0x0000FF));
   EXPECT_EQ(second->Props[PropertyIndex::MarginLeft], PropValue("0"));
+  // Only what is declared is kept: "margin" gives its four sides.
+  EXPECT_EQ(first->Props.Entries().size(), 1u);
+  EXPECT_EQ(second->Props.Entries().size(), 4u);
 }
 
 // ---------------------------------------------------------------------------------------------

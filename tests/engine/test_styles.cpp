@@ -524,7 +524,7 @@ TEST(StyleProperties, ARenewedSetIsANewSet) {
   used.Class = "c";
   used.ID = "i";
   used.Pseudo = "link";
-  used.StyleAttrProps = &used;
+  used.StyleAttrProps = std::make_shared<TStyleRule>();
   used.TextBackground = 0x123456;
   used.Charset = 161;
   used.EmSize = 12;
@@ -1072,16 +1072,18 @@ TEST_F(StyleStack, OrderTagClassIdStyleAttribute) {
   EXPECT_EQ(Push("p", "x", "top").Props[P::Color], PropValue(0x060000 | Bit));
   EXPECT_EQ(Push("p", "", "top").Props[P::Color], PropValue(0x040000 | Bit));
 
-  TProperties style;
-  style.SetPropertyFromText("color", "#000007");
-  TProperties& styled = Push("p", "x", "top", "", &style);
+  TProperties attribute;
+  attribute.SetPropertyFromText("color", "#000007");
+  auto style = std::make_shared<TStyleRule>();
+  style->Props.TakeChanged(attribute.Props);
+  TProperties& styled = Push("p", "x", "top", "", style);
   EXPECT_EQ(styled.Props[P::Color], PropValue(0x070000 | Bit));
-  EXPECT_EQ(styled.StyleAttrProps, &style);
+  EXPECT_EQ(styled.StyleAttrProps, style);
   EXPECT_EQ(styled.Props[P::TextAlign], PropValue("right"));
 
   // Rules and style attributes that give no z-index keep the one an earlier rule gave.
   Sheet.AddRuleProperty(".x", "z-index", "5");
-  EXPECT_EQ(Push("p", "x", "top", "", &style).ZIndexOf(), 5);
+  EXPECT_EQ(Push("p", "x", "top", "", style).ZIndexOf(), 5);
   EXPECT_FALSE(Push("p").SetHere[P::ZIndex]);
 
   // An HTML attribute after the cascade does not beat any of them.
@@ -1152,7 +1154,9 @@ TEST_F(StyleStack, LinkStateFonts) {
   // An absurd size inside the link keeps the link looks within the bound fonts can take.
   TProperties tiny;
   tiny.SetPropertyFromText("font-size", "-1E300pt");
-  TProperties& big = Push("span", "", "", "", &tiny);
+  auto tinyAttribute = std::make_shared<TStyleRule>();
+  tinyAttribute->Props.TakeChanged(tiny.Props);
+  TProperties& big = Push("span", "", "", "", tinyAttribute);
   ASSERT_TRUE(big.LinkStateFonts);
   EXPECT_EQ(big.LinkStateFonts->Ar[2].Size, -MaxFontPoints);
   ElementStack.RemoveProps(ElementStack.PropStackTopIndex());
