@@ -16,43 +16,6 @@
 
 const char* const TooManyColumnsMessage = "Table has too many Columns";
 
-TSmallInts& TSmallInts::operator=(const TSmallInts& source) {
-  if (this == &source) return *this;
-  FSize = 0;
-  Reserve(source.FSize);
-  std::copy(source.begin(), source.end(), Data());
-  FSize = source.FSize;
-  return *this;
-}
-
-void TSmallInts::assign(size_t count, int value) {
-  FSize = 0;
-  Reserve(count);
-  std::fill_n(Data(), count, value);
-  FSize = static_cast<uint32_t>(count);
-}
-
-void TSmallInts::resize(size_t count) {
-  Reserve(count);
-  if (count > FSize) std::fill(Data() + FSize, Data() + count, 0);
-  FSize = static_cast<uint32_t>(count);
-}
-
-void TSmallInts::Reserve(size_t count) {
-  if (count <= FCapacity) return;
-  const size_t capacity = std::max<size_t>(count, 2 * size_t{FCapacity});
-  auto fresh = std::make_unique<int[]>(capacity);
-  std::copy(begin(), end(), fresh.get());
-  Release();
-  FHeap = fresh.release();
-  FCapacity = static_cast<uint32_t>(capacity);
-}
-
-void TSmallInts::Release() {
-  if (OnHeap()) delete[] FHeap;
-  FCapacity = InPlace;
-}
-
 int& TColumnValues::Grow(size_t k) {
   FValues.resize(k + 1);
   return FValues[k];

@@ -13,6 +13,7 @@
 #include "engine/CellBox.h"
 #include "engine/HtmlBlocks.h"
 #include "engine/HtmlSections.h"
+#include "engine/SmallArray.h"
 #include "engine/StyleBase.h"
 #include "engine/StyleTypes.h"
 #include "platform/Graphics.h"
@@ -26,43 +27,9 @@ constexpr int MaxTableColumns = 200;
 constexpr int TableColumnSlots = MaxTableColumns + 1;
 using TColumnArray = std::array<int, TableColumnSlots>;
 
-// An array of ints that holds up to four in itself and more on the heap: most tables have few
-// columns and rows, and their per-column and per-row values then cost no allocation.
-class TSmallInts {
- public:
-  TSmallInts() = default;
-  TSmallInts(const TSmallInts& source) { *this = source; }
-  TSmallInts& operator=(const TSmallInts& source);
-  ~TSmallInts() { Release(); }
-
-  size_t size() const { return FSize; }
-  int* begin() { return Data(); }
-  int* end() { return Data() + FSize; }
-  const int* begin() const { return Data(); }
-  const int* end() const { return Data() + FSize; }
-  int& operator[](size_t k) { return Data()[k]; }
-  int operator[](size_t k) const { return Data()[k]; }
-  int& back() { return Data()[FSize - 1]; }
-  // count entries, each the value.
-  void assign(size_t count, int value);
-  // count entries: those held stay, new ones are 0.
-  void resize(size_t count);
-
- private:
-  static constexpr uint32_t InPlace = 4;
-  bool OnHeap() const { return FCapacity > InPlace; }
-  int* Data() { return OnHeap() ? FHeap : FLocal; }
-  const int* Data() const { return OnHeap() ? FHeap : FLocal; }
-  // Room for count entries, keeping those held.
-  void Reserve(size_t count);
-  void Release();
-  union {
-    int FLocal[InPlace];
-    int* FHeap;
-  };
-  uint32_t FSize = 0;
-  uint32_t FCapacity = InPlace;
-};
+// Most tables have few columns and rows: their per-column and per-row values then cost no
+// allocation.
+using TSmallInts = TSmallArray<int, 4>;
 
 // A table's column values kept between layouts: entry k answers 0 until it is written, and the
 // entries are held only up to the highest written, so that a table of few columns keeps few.

@@ -37,51 +37,6 @@ auto FirstAtOrAfter(const TList<T>& list, int pos) {
 
 }  // namespace
 
-// ---- lines ----------------------------------------------------------------------------------
-
-const LineRec& TLineList::at(size_t i) const {
-  if (i >= size()) throw std::out_of_range("TLineList::at");
-  return begin()[i];
-}
-
-void TLineList::SetHeap(LineRec* lines, uint32_t capacity) {
-  const HeapLines heap{lines, capacity};
-  std::memcpy(static_cast<void*>(&FOne), &heap, sizeof heap);
-  FOnHeap = 1;
-}
-
-void TLineList::push_back(const LineRec& line) {
-  if (FCount < capacity()) {
-    begin()[FCount++] = line;
-    return;
-  }
-  const LineRec added = line;  // the line may be one of these
-  const size_t capacity = 2 * size_t{FCount};
-  auto* lines = new LineRec[capacity];
-  std::copy(begin(), end(), lines);
-  lines[FCount] = added;
-  if (FOnHeap) delete[] Heap().Lines;
-  SetHeap(lines, static_cast<uint32_t>(capacity));
-  ++FCount;
-}
-
-void TLineList::shrink_to_fit() {
-  if (!FOnHeap) return;
-  const HeapLines heap = Heap();
-  if (FCount <= 1) {
-    const LineRec one = FCount == 1 ? heap.Lines[0] : LineRec{};
-    delete[] heap.Lines;
-    FOnHeap = 0;
-    FOne = one;
-    return;
-  }
-  if (heap.Capacity == FCount) return;
-  auto* lines = new LineRec[FCount];
-  std::copy(heap.Lines, heap.Lines + FCount, lines);
-  delete[] heap.Lines;
-  SetHeap(lines, FCount);
-}
-
 // ---- creation and copies --------------------------------------------------------------------
 
 TSection::TSection(TSectionList* owner, TAttributeList* attributes, TProperties& props, const TUrlTarget* link,

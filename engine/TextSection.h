@@ -16,6 +16,7 @@
 #include "engine/ImageObjects.h"
 #include "engine/HtmlUtils.h"
 #include "engine/IndentManager.h"
+#include "engine/SmallArray.h"
 #include "engine/StyleBase.h"
 
 // Marker characters in a section's text: every inline object takes exactly one character.
@@ -104,56 +105,9 @@ struct LineRec {
   int PaintTop = 0;       // document Y of the top of the line's text at the latest paint
 };
 
-// A section's lines, used as a vector of them. Most sections (a table cell, a list item, a
-// heading) lay out as one line: that line is kept in place, more go in an array of their own.
-class TLineList {
- public:
-  TLineList() = default;
-  TLineList(const TLineList&) = delete;
-  TLineList& operator=(const TLineList&) = delete;
-  ~TLineList() {
-    if (FOnHeap) delete[] Heap().Lines;
-  }
-
-  size_t size() const { return FCount; }
-  bool empty() const { return FCount == 0; }
-  size_t capacity() const { return FOnHeap ? Heap().Capacity : 1; }
-  LineRec* begin() { return FOnHeap ? Heap().Lines : &FOne; }
-  const LineRec* begin() const { return FOnHeap ? Heap().Lines : &FOne; }
-  LineRec* end() { return begin() + FCount; }
-  const LineRec* end() const { return begin() + FCount; }
-  LineRec& operator[](size_t i) { return begin()[i]; }
-  const LineRec& operator[](size_t i) const { return begin()[i]; }
-  const LineRec& at(size_t i) const;
-  LineRec& front() { return *begin(); }
-  const LineRec& front() const { return *begin(); }
-  LineRec& back() { return begin()[FCount - 1]; }
-  const LineRec& back() const { return begin()[FCount - 1]; }
-  // Keeps the room, as a relayout fills it again.
-  void clear() { FCount = 0; }
-  // Grows by doubling.
-  void push_back(const LineRec& line);
-  // Drops the spare room; one line or none goes back in place.
-  void shrink_to_fit();
-
- private:
-  // Where the lines are once there is room for more than one, kept in the bytes of the line in place.
-  struct HeapLines {
-    LineRec* Lines;
-    uint32_t Capacity;
-  };
-  static_assert(sizeof(HeapLines) <= sizeof(LineRec));
-  HeapLines Heap() const {
-    HeapLines heap;
-    std::memcpy(&heap, &FOne, sizeof heap);
-    return heap;
-  }
-  void SetHeap(LineRec* lines, uint32_t capacity);
-
-  uint32_t FCount : 31 = 0;
-  uint32_t FOnHeap : 1 = 0;
-  LineRec FOne;  // the line, or a HeapLines
-};
+// A section's lines. Most sections (a table cell, a list item, a heading) lay out as one line:
+// that line is kept in place, more go in an array of their own.
+using TLineList = TSmallArray<LineRec, 1>;
 
 class TSection : public TSectionBase {
  public:
