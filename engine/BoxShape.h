@@ -33,18 +33,16 @@ struct TBoxShape {
 };
 
 struct BoxShapeHash {
-  size_t operator()(const TBoxShape::Key& key) const { return Of(&key.Values.Values(), key.EmSize, key.ExSize); }
-  size_t operator()(const TBoxShape& shape) const { return Of(&shape.Values.Values(), shape.EmSize, shape.ExSize); }
-  static size_t Of(const BoxProps* values, int emSize, int exSize) {
-    return std::hash<const void*>{}(values) ^ (static_cast<size_t>(emSize) * 0x9E3779B1u) ^
-           (static_cast<size_t>(exSize) << 20);
+  // A shape or its key.
+  template <class K>
+  size_t operator()(const K& key) const {
+    return std::hash<const void*>{}(&key.Values.Values()) ^ (static_cast<size_t>(key.EmSize) * 0x9E3779B1u) ^
+           (static_cast<size_t>(key.ExSize) << 20);
   }
 };
 struct BoxShapeEqual {
-  bool operator()(const TBoxShape& a, const TBoxShape::Key& b) const {
-    return &a.Values.Values() == &b.Values.Values() && a.EmSize == b.EmSize && a.ExSize == b.ExSize;
-  }
-  bool operator()(const TBoxShape& a, const TBoxShape& b) const {
+  template <class K>
+  bool operator()(const TBoxShape& a, const K& b) const {
     return &a.Values.Values() == &b.Values.Values() && a.EmSize == b.EmSize && a.ExSize == b.ExSize;
   }
 };
