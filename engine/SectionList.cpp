@@ -141,6 +141,7 @@ void TSectionList::ClearDocument() {
   if (Styles) Styles->Clear();
 
   Clear();
+  PicturesMade = 0;
   FUncached.clear();
 }
 

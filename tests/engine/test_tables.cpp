@@ -824,6 +824,10 @@ TEST_F(TableDocTest, NestedTablesCostLinearTime) {
   EXPECT_EQ(layoutsAtDepth(1, control), 2);
   EXPECT_LE(layoutsAtDepth(4, control), 4 * 2 + 2);
   EXPECT_LE(layoutsAtDepth(8, control), 8 * 2 + 2);
+  // A picture in an earlier document of the same root leaves nothing behind.
+  Parse("<img src=\"none.gif\" alt=x>");
+  Layout();
+  EXPECT_EQ(layoutsAtDepth(4, ""), 1);
 }
 
 TEST_F(TableDocTest, ListMarkerStandsAtTheBottomOfATableThatStartsTheItem) {
