@@ -174,6 +174,7 @@ IndentManager& TCellContents::Indents() {
 int TCellContents::LayOutAll(TCanvas& canvas, int y, int width, int availHeight, int& maxWidth, int& curs) {
   IMgr = &Indents();
   FWidth = width;
+  YValue = y;
   return LayOutWithinEdges(canvas, y, width, availHeight, maxWidth, curs);
 }
 

@@ -69,6 +69,7 @@ class TCellContents : public TCellBasic {
   bool PlainText() const;
 
   int CellTop = 0;  // document Y at which the cell was last painted
+  int YValue = 0;   // the Y the cell was last laid out at
 
  private:
   // The manager to lay out in: the document's for plain text, else the cell's own.
