@@ -288,6 +288,43 @@ TEST_F(TextSectionTest, LinkRunsStayListedWhenTheRunsMove) {
   EXPECT_EQ(Root.LinkFonts.Count(), 0);
 }
 
+// A section's one run lives in the section itself: a second run moves it to an array, and the
+// document's link runs and hovered run follow it there, through every later move.
+TEST_F(TextSectionTest, ALinkRunLeavingTheSectionForTheArrayStaysListed) {
+  auto link = MakeLinkProps();
+  auto big = MakeLinkProps();
+  big->Props[P::FontSize] = 20.0;
+  TUrlTarget target;
+  target.Url = "one.htm";
+  target.ID = 3;
+  auto s = NewSection(link.get(), &target);
+  ASSERT_EQ(s->Fonts.Count(), 1);
+  ASSERT_EQ(Root.LinkFonts.Count(), 1);
+  EXPECT_EQ(Root.LinkFonts[0], s->Fonts[0]);
+  Root.HoverFont = s->Fonts[0];
+  for (int i = 0; i < 40; ++i) {
+    Add(*s, "x", 10 + 2 * i);
+    s->ChangeFont(i % 2 ? *link : *big);
+    ASSERT_EQ(Root.LinkFonts.Count(), s->Fonts.Count()) << i;
+    for (int k = 0; k < s->Fonts.Count(); ++k) ASSERT_EQ(Root.LinkFonts[k], s->Fonts[k]) << i << " " << k;
+    ASSERT_EQ(Root.HoverFont, s->Fonts[0]) << i;
+  }
+  Add(*s, "y", 200);
+  s->PackSourceIndex();
+  ASSERT_EQ(s->Fonts.Count(), 41);
+  for (int k = 0; k < 41; ++k) {
+    EXPECT_EQ(Root.LinkFonts[k], s->Fonts[k]) << k;
+    EXPECT_EQ(s->Fonts[k]->Pos, k) << k;
+    EXPECT_EQ(s->Fonts[k]->UrlTarget().ID, 3) << k;
+  }
+  EXPECT_EQ(Root.HoverFont, s->Fonts[0]);
+  s->Fonts[0]->SetLinkHover(&Root.LinkFonts, true);
+  for (int k = 0; k < 41; ++k) EXPECT_TRUE(s->Fonts[k]->Hover) << k;
+  Root.HoverFont = nullptr;
+  s->UnlinkFonts();
+  EXPECT_EQ(Root.LinkFonts.Count(), 0);
+}
+
 TEST_F(TextSectionTest, SectionStartedInsideALinkShowsItsLook) {
   auto link = MakeLinkProps();
   TUrlTarget target;
