@@ -16,6 +16,7 @@
 #include "engine/ImageObjects.h"
 #include "engine/HtmlUtils.h"
 #include "engine/IndentManager.h"
+#include "engine/SectionText.h"
 #include "engine/SmallArray.h"
 #include "engine/StyleBase.h"
 
@@ -239,7 +240,7 @@ class TSection : public TSectionBase {
   int FLayoutFont = -1;  // the run whose font the latest layout left in the canvas; -1 none
 
  public:
-  std::string Text;                   // the characters, markers included; Len is its length
+  TSectionText Text;                  // the characters, markers included; Len is its length
   TFontList Fonts;                    // never empty: the first run starts at 0
   TLineList Lines;                    // rebuilt by every layout
   TSourceRuns SourceRuns;             // made by PackSourceIndex

@@ -805,6 +805,45 @@ TEST_F(TextSectionTest, GreedyLinesAtManyWidths) {
 // A section's lines move between the line kept in place and an array of their own as a relayout
 // gives more or fewer of them; no line may be lost or garbled on the way, and the array's room is
 // given back once one line or none is left.
+// Up to 15 characters live in place, more on the heap; the text always ends in a 0.
+TEST(SectionText, GrowsShrinksAndCopiesAcrossThePlaceAndTheHeap) {
+  TSectionText text;
+  EXPECT_TRUE(text.empty());
+  EXPECT_STREQ(text.c_str(), "");
+  std::string expected;
+  for (int i = 0; i < 40; ++i) {
+    const char c = static_cast<char>('a' + i % 26);
+    text.push_back(c);
+    expected.push_back(c);
+    ASSERT_EQ(text.size(), expected.size());
+    ASSERT_EQ(std::string(text.c_str()), expected) << i;
+  }
+  text.append(text.data() + 3, 30);  // its own characters, read across the move to more room
+  expected.append(expected, 3, 30);
+  EXPECT_EQ(text.view(), expected);
+  text.shrink_to_fit();
+  EXPECT_EQ(text.capacity(), expected.size());
+  EXPECT_EQ(text.view(), expected);
+  const TSectionText copy = text;
+  EXPECT_EQ(copy.view(), expected);
+  EXPECT_EQ(copy.substr(2, 5), expected.substr(2, 5));
+  EXPECT_EQ(copy.find('z'), expected.find('z'));
+  EXPECT_EQ(copy.find("xyz", 1), expected.find("xyz", 1));
+  text.clear();
+  EXPECT_STREQ(text.c_str(), "");
+  text.append("exactly fifteen");  // the ending 0 is the length byte itself
+  text.shrink_to_fit();
+  EXPECT_EQ(text.capacity(), 15u);
+  EXPECT_EQ(text.size(), 15u);
+  EXPECT_STREQ(text.c_str(), "exactly fifteen");
+  text = std::string_view("short");
+  EXPECT_EQ(text.size(), 5u);
+  EXPECT_EQ(text + "!", "short!");
+  text[0] = 'S';
+  EXPECT_EQ(text.back(), 't');
+  EXPECT_EQ(std::string(text), "Short");
+}
+
 TEST(LineList, LinesSurviveMovesBetweenThePlaceAndTheArray) {
   auto line = [](int i) {
     LineRec rec;
