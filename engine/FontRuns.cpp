@@ -171,17 +171,23 @@ TFontList::TFontList(TSection* section, const TFontList& source) {
 }
 
 TFontList::~TFontList() {
-  std::destroy_n(FRuns, FCount);
-  if (FRuns != nullptr) std::allocator<TFontObj>().deallocate(FRuns, FCapacity);
+  std::destroy_n(Runs(), FCount);
+  if (FCapacity > 1) std::allocator<TFontObj>().deallocate(FPlace.Many, FCapacity);
 }
 
 void TFontList::Reallocate(uint32_t capacity) {
-  TFontObj* runs = capacity > 0 ? std::allocator<TFontObj>().allocate(capacity) : nullptr;
-  std::uninitialized_move_n(FRuns, FCount, runs);
-  std::destroy_n(FRuns, FCount);
-  if (FRuns != nullptr) std::allocator<TFontObj>().deallocate(FRuns, FCapacity);
-  FRuns = runs;
-  FCapacity = capacity;
+  capacity = std::max(capacity, FCount);
+  if (capacity <= 1 && FCapacity <= 1) return;  // already in the place
+  TFontObj* from = Runs();
+  const bool fromArray = FCapacity > 1;
+  const uint32_t fromCapacity = FCapacity;
+  TFontObj* to = capacity > 1 ? std::allocator<TFontObj>().allocate(capacity) : &FPlace.One;
+  // The array's address is read before the place takes a run over it.
+  std::uninitialized_move_n(from, FCount, to);
+  std::destroy_n(from, FCount);
+  if (fromArray) std::allocator<TFontObj>().deallocate(from, fromCapacity);
+  if (capacity > 1) FPlace.Many = to;
+  FCapacity = std::max<uint32_t>(capacity, 1);
 }
 
 TFontObj* TFontList::Items(int index) const {
@@ -196,8 +202,9 @@ TFontObj* TFontList::FontObjAt(int pos, int& index) const {
   }
   // The runs are in increasing order of Pos: the run in force is the one before the first run
   // that starts after the position (the first run for a position before every start).
-  auto after = std::upper_bound(FRuns, FRuns + FCount, pos, [](int p, const TFontObj& run) { return p < run.Pos; });
-  index = after == FRuns ? 0 : static_cast<int>(after - FRuns) - 1;
+  TFontObj* runs = Runs();
+  auto after = std::upper_bound(runs, runs + FCount, pos, [](int p, const TFontObj& run) { return p < run.Pos; });
+  index = after == runs ? 0 : static_cast<int>(after - runs) - 1;
   return Run(static_cast<size_t>(index));
 }
 
@@ -208,7 +215,8 @@ const TMyFont* TFontList::FontAt(int pos, int& overhang) const {
 }
 
 int TFontList::RunLength(int pos, int sectionLength) const {
-  auto next = std::upper_bound(FRuns, FRuns + FCount, pos, [](int p, const TFontObj& run) { return p < run.Pos; });
-  if (next == FRuns + FCount) return sectionLength - pos;
+  TFontObj* runs = Runs();
+  auto next = std::upper_bound(runs, runs + FCount, pos, [](int p, const TFontObj& run) { return p < run.Pos; });
+  if (next == runs + FCount) return sectionLength - pos;
   return next->Pos - pos;
 }

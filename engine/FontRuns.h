@@ -111,10 +111,11 @@ class TFontObj {
   TSharedRef<TUrlTarget> FLink;
 };
 
-// The runs of one section in increasing order of Pos, held in one array. The first run starts at
-// 0 and no two runs start at the same position. The runs are handed out as pointers, as a list of
-// them would; adding a run or dropping spare room may move them (the owning section keeps the
-// document's pointers to them up to date, see TSection).
+// The runs of one section in increasing order of Pos. The first run starts at 0 and no two runs
+// start at the same position. Most sections (a table cell, a list item) have one run: it is kept in
+// the list itself, and more runs go in an array of their own. The runs are handed out as pointers,
+// as a list of them would; adding a run or dropping spare room may move them, between the list and
+// the array too (the owning section keeps the document's pointers to them up to date, see TSection).
 class TFontList {
  public:
   // Steps through the runs, giving each as a pointer.
@@ -152,7 +153,7 @@ class TFontList {
     TFontObj* FRun = nullptr;
   };
 
-  TFontList() = default;
+  TFontList() {}
   // A copy of every run of the source, for a printing copy of a section.
   TFontList(TSection* section, const TFontList& source);
   TFontList(const TFontList&) = delete;
@@ -173,8 +174,8 @@ class TFontList {
   // little more than twice the runs.
   template <class... Args>
   TFontObj& Emplace(Args&&... args) {
-    if (FCount == FCapacity) Reallocate(FCount < 64 ? std::max<uint32_t>(1, 2 * FCount) : FCount + FCount / 8);
-    TFontObj* run = ::new (static_cast<void*>(FRuns + FCount)) TFontObj(std::forward<Args>(args)...);
+    if (FCount == FCapacity) Reallocate(FCount < 64 ? 2 * FCount : FCount + FCount / 8);
+    TFontObj* run = ::new (static_cast<void*>(Run(FCount))) TFontObj(std::forward<Args>(args)...);
     ++FCount;
     return *run;
   }
@@ -197,13 +198,21 @@ class TFontList {
   }
 
  private:
-  TFontObj* Run(size_t index) const { return FRuns + index; }
-  // Moves the runs to an array of room for capacity runs (at least the runs held).
+  // The runs, then room for FCapacity - FCount more.
+  TFontObj* Runs() const { return FCapacity > 1 ? FPlace.Many : const_cast<TFontObj*>(&FPlace.One); }
+  TFontObj* Run(size_t index) const { return Runs() + index; }
+  // Moves the runs to room for capacity runs (at least the runs held): the list itself for one,
+  // an array for more.
   void Reallocate(uint32_t capacity);
-  // The runs, then room for FCapacity - FCount more; nullptr with no room.
-  TFontObj* FRuns = nullptr;
+  // The one run, built only while FCount is 1 and FCapacity 1; with FCapacity above 1, the array.
+  union Place {
+    Place() {}
+    ~Place() {}
+    TFontObj One;
+    TFontObj* Many;
+  } FPlace;
   uint32_t FCount = 0;
-  uint32_t FCapacity = 0;
+  uint32_t FCapacity = 1;
 };
 
 // Answers FontObjAt and RunLength for positions asked in (mostly) increasing order, as layout asks

@@ -1173,7 +1173,6 @@ int TBodyBlock::LayOut(TCanvas& canvas, int, int y, int, int, int width, int ava
   DrawBot = Sat(0LL + MaxOfTwo(bottom, ContentCell->DrawBot) + pb + bb);
   // Hit tests always reach into the body.
   ContentCell->InFlowBottom = BodyRange;
-  ContentCell->DrawTop = 0;
 
   SectionHeight = Sat(0LL + DrawBot + mb - y);
   imgr.RemoveLeftIndent(leftIndent);

@@ -70,7 +70,7 @@ void ForEachCellBySpan(const TFreeList<TCellList>& rows, Visit&& visit) {
       const TCellList* row = rows.Items(r);
       for (int c = 0; c < row->Count(); ++c)
         if (TCellObj* cell = row->Items(c); cell != nullptr && cell->ColSpan > 0)
-          if (!each(SpanEntry{cell->ColSpan, r, c, cell})) return;
+          if (!each(SpanEntry{static_cast<int>(cell->ColSpan), r, c, cell})) return;
     }
   };
   bool spanned = false;
@@ -148,7 +148,13 @@ void FillLessCutOuts(TCanvas& canvas, const TRect& area, const std::vector<TRect
 
 // ---- TCellContents --------------------------------------------------------------------------
 
-TCellContents::~TCellContents() = default;
+TCellContents::~TCellContents() {
+  if (OwnsIndents()) delete IMgr;
+}
+
+bool TCellContents::OwnsIndents() const {
+  return IMgr != nullptr && (OwnerList == nullptr || IMgr != &OwnerList->PlainCellIndents);
+}
 
 namespace {
 
@@ -166,21 +172,22 @@ bool TCellContents::PlainText() const {
 }
 
 IndentManager& TCellContents::Indents() {
-  if (!FOwnIndents && OwnerList != nullptr && PlainText()) return OwnerList->PlainCellIndents;
-  if (!FOwnIndents) FOwnIndents = std::make_unique<IndentManager>();
-  return *FOwnIndents;
+  if (OwnsIndents()) return *IMgr;
+  if (OwnerList != nullptr && PlainText()) return OwnerList->PlainCellIndents;
+  return *std::make_unique<IndentManager>().release();  // owned through IMgr from now on
 }
 
 int TCellContents::LayOutAll(TCanvas& canvas, int y, int width, int availHeight, int& maxWidth, int& curs) {
   IMgr = &Indents();
   FWidth = width;
+  YValue = y;
   return LayOutWithinEdges(canvas, y, width, availHeight, maxWidth, curs);
 }
 
 int TCellContents::PaintAll(TCanvas& canvas, const TRect& clip, int clipWidth, int x, int y, int cbx, int cby) {
   if (IMgr == nullptr) IMgr = &Indents();
   // A borrowed manager holds what the cell laid out last; only its width is the cell's own.
-  if (IMgr != FOwnIndents.get()) IMgr->Width = FWidth;
+  if (!OwnsIndents()) IMgr->Width = FWidth;
   IMgr->ResetEdges(x, Saturate(0LL + x + IMgr->Width));
   IMgr->ClipWidth = clipWidth;
   CellTop = y;
@@ -219,7 +226,7 @@ TCellObj::TCellObj(TSectionList* document, uint8_t vAlign, const TAttributeList*
           background = a->Text;
           break;
         case ColspanSy:
-          if (a->Value > 1) ColSpan = a->Value;
+          if (a->Value > 1) ColSpan = static_cast<unsigned>(std::min(a->Value, MaxColSpan));
           break;
         case RowspanSy:
           if (a->Value > 1) RowSpan = a->Value;
@@ -299,13 +306,13 @@ TCellObj::TCellObj(TSectionList* document, uint8_t vAlign, const TAttributeList*
 
 TCellObj::TCellObj(TSectionList* document, const TCellObj& source)
     : ContentCell(document, source.ContentCell),
-      ColSpan(source.ColSpan),
       RowSpan(source.RowSpan),
       SpanWidth(source.SpanWidth),
       SpanHeight(source.SpanHeight),
       ContentHeight(source.ContentHeight),
       VertOffset(source.VertOffset),
       WidthAttr(source.WidthAttr),
+      ColSpan(source.ColSpan),
       VAlign(source.VAlign),
       WidthIsPercent(source.WidthIsPercent),
       FBox(source.FBox) {
@@ -959,35 +966,35 @@ bool LayoutsRepeat(const TSectionList* root) {
 int ThtmlTable::LayOutContents(TCellObj& cell, TCanvas& canvas, int y, int width, int& curs) {
   const int pass = LayoutPass();
   TCellObj::ContentsLayout& last = cell.LastLayout;
-  const bool same = pass > 0 && last.Pass == pass && last.Width == width && last.Curs == curs;
+  TCellContents& contents = *cell.ContentCell;
+  // The latest layout's top, width and positions are those the contents keep.
+  const int lastY = contents.YValue;
+  const bool same = pass > 0 && last.Pass == pass && contents.LaidOutWidth() == width && contents.StartCurs == curs;
   // Other contents whose trial layout stands where the final one goes keep it (a table's cells
   // lay out their own tables once, not once for the trial and again for the final layout).
-  if (same && last.Y == y && !cell.ContentCell->PlainText() && LayoutsRepeat(OwnerList)) {
-    curs = last.CursAfter;
+  if (same && lastY == y && !contents.PlainText() && LayoutsRepeat(OwnerList)) {
+    curs = Sat(0LL + contents.StartCurs + contents.Len);
     return last.Height;
   }
   // Plain text lays out alike at any top from 0 down while it stays clear of the indents' open end.
   auto clear = [&](int top) { return top >= 0 && 0LL + top + last.Height < IndentManager::OpenBottom; };
-  if (same && cell.ContentCell->PlainText() && (last.Y == y || (clear(last.Y) && clear(y)))) {
-    TCellContents& contents = *cell.ContentCell;
+  if (same && contents.PlainText() && (lastY == y || (clear(lastY) && clear(y)))) {
     // A row that moves the cell down (a taller cell beside it) moves that layout with it.
-    if (last.Y != y) {
-      for (TSectionBase* section : contents) static_cast<TSection*>(section)->MoveLayoutBy(y - last.Y);
+    if (lastY != y) {
+      for (TSectionBase* section : contents) static_cast<TSection*>(section)->MoveLayoutBy(y - lastY);
       contents.YValue = y;
-      last.Y = y;
     }
     // The canvas is left as that layout would leave it: in the font its last measuring section
     // gave it (picture boxes sized later measure their text in what the canvas holds).
     for (int i = contents.Count() - 1; i >= 0; --i)
       if (static_cast<const TSection*>(contents.Items(i))->RestoreLayoutFont(canvas)) break;
-    curs = last.CursAfter;
+    curs = Sat(0LL + contents.StartCurs + contents.Len);
     return last.Height;
   }
   last.Pass = -1;
-  const int start = curs;
   int maxWidth = 0;
-  const int height = cell.ContentCell->LayOutAll(canvas, y, width, 0, maxWidth, curs);
-  last = TCellObj::ContentsLayout{pass, y, width, start, curs, height};
+  const int height = contents.LayOutAll(canvas, y, width, 0, maxWidth, curs);
+  last = TCellObj::ContentsLayout{pass, height};
   return height;
 }
 
@@ -997,7 +1004,7 @@ int ThtmlTable::RowFindHeights(TCellList& row, TCanvas& canvas, int span, bool& 
     TCellObj* cell = row.Items(c);
     if (cell == nullptr) continue;
     if (cell->ColSpan > 0) {
-      cell->SpanWidth = Sat(SumOf(Widths, c, std::min(cell->ColSpan, TableColumnSlots - c)));
+      cell->SpanWidth = Sat(SumOf(Widths, c, std::min(static_cast<int>(cell->ColSpan), TableColumnSlots - c)));
       if (cell->RowSpan == span) {
         const int width = std::max(0, Sat(0LL + cell->SpanWidth - cell->HorzExtra() - CellSpacing));
         // Plain text is measured where it is expected to go (below the row's top, the cell the

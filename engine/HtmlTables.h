@@ -53,13 +53,16 @@ extern const char* const TooManyColumnsMessage;
 // The contents of a table cell: its sections, laid out in an indent manager of their own. Plain text
 // (text sections without pictures, panels or controls) leaves no indent behind and keeps no hold
 // on the manager, so such contents borrow the document's one for each layout and paint; any other
-// contents make one of their own on their first layout and keep it.
+// contents make one of their own on their first layout and keep it. IMgr owns the manager it
+// points to unless that is the document's: a cell has no other member to hold it in.
 class TCellContents : public TCellBasic {
  public:
   explicit TCellContents(TSectionList* owner) : TCellBasic(owner) {}
   // The copy for printing: the sections copied, no indent manager until it is laid out.
   TCellContents(TSectionList* owner, const TCellContents& source) : TCellBasic(owner, source) {}
   ~TCellContents() override;
+  TCellContents(const TCellContents&) = delete;
+  TCellContents& operator=(const TCellContents&) = delete;
 
   int LayOutAll(TCanvas& canvas, int y, int width, int availHeight, int& maxWidth, int& curs) override;
   int PaintAll(TCanvas& canvas, const TRect& clip, int clipWidth, int x, int y, int cbx, int cby) override;
@@ -68,13 +71,18 @@ class TCellContents : public TCellBasic {
   // stays clear of the indents' open end.
   bool PlainText() const;
 
+  // The width of the latest layout.
+  int LaidOutWidth() const { return FWidth; }
+
   int CellTop = 0;  // document Y at which the cell was last painted
+  int YValue = 0;   // the Y the cell was last laid out at
 
  private:
+  // IMgr is a manager the cell made and owns.
+  bool OwnsIndents() const;
   // The manager to lay out in: the document's for plain text, else the cell's own.
   IndentManager& Indents();
   int FWidth = 0;  // the width of the latest layout, which the borrowed manager does not keep
-  std::unique_ptr<IndentManager> FOwnIndents;
 };
 
 // One cell of a row: a TD or TH element, a placeholder for a position that a row span covers, or the
@@ -118,15 +126,19 @@ class TCellObj {
 
   // The contents, held in the cell.
   TCellInPlace<TCellContents> ContentCell;
-  int ColSpan = 1;  // 0 in placeholders
   int RowSpan = 1;
   int SpanWidth = 0;      // sum of the widths of its columns (from layout)
   int SpanHeight = 0;     // sum of the heights of its rows (from layout)
   int ContentHeight = 0;  // height of the laid-out contents
   int VertOffset = 0;     // offset of the contents below the top padding
-  int WidthAttr = 0;      // pixels, or per mille when WidthIsPercent
-  uint8_t VAlign = AlignTop;
-  bool WidthIsPercent = false;
+  // A table has many cells, so these share one word.
+  unsigned WidthAttr : 20 = 0;  // pixels (at most MaxLayoutLength), or per mille when WidthIsPercent
+  // 0 in placeholders. A span above MaxColSpan is held as MaxColSpan: any span above
+  // MaxTableColumns drops the table alike.
+  unsigned ColSpan : 8 = 1;
+  unsigned VAlign : 3 = AlignTop;
+  bool WidthIsPercent : 1 = false;
+  static constexpr int MaxColSpan = 255;
 
  private:
   static const TCellBox& NoBox() {
@@ -152,14 +164,11 @@ class TCellObj {
   TImageObj* BackgroundImage() const { return Background ? Background->BackgroundImage.get() : nullptr; }
   // Gives the cell the picture at the address (its own, or its row's) placed as given.
   void SetBackgroundImage(TSectionList* document, const std::string& address, const PlacementPair& place);
-  // The latest layout of the contents: its pass, top, width, first position, the position after
-  // it and its height (Pass -1: none, or one that did not finish).
+  // The latest layout of the contents: its pass and height (Pass -1: none, or one that did not
+  // finish). Its top, width, first position and length are the contents' own YValue,
+  // LaidOutWidth(), StartCurs and Len.
   struct ContentsLayout {
     int Pass = -1;
-    int Y = 0;
-    int Width = 0;
-    int Curs = 0;
-    int CursAfter = 0;
     int Height = 0;
   };
   ContentsLayout LastLayout;

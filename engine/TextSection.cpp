@@ -515,7 +515,7 @@ struct TSection::Measurer {
   int FEdgesRight = 0;
   int FLeft = 0;
   int FRight = 0;
-  const std::string& FText;
+  const TSectionText& FText;
   int FLen;
   int FBreakSearchStart = 0;  // NextLineBreak's latest search: from here,
   int FNextBreak = -1;        // this break was found

@@ -16,6 +16,7 @@
 #include "engine/ImageObjects.h"
 #include "engine/HtmlUtils.h"
 #include "engine/IndentManager.h"
+#include "engine/SectionText.h"
 #include "engine/SmallArray.h"
 #include "engine/StyleBase.h"
 
@@ -232,9 +233,14 @@ class TSection : public TSectionBase {
   // The record, made on first use, to add to.
   SectionExtras& Extras();
 
-  // In this order, so that they pack: the line height fills the room the base leaves at its end.
+  // In this order, so that they pack: the line height and the layout font fill the room the base
+  // leaves at its end.
   int LineHeightPx = 0;               // CSS line height in pixels; 0 when none
-  std::string Text;                   // the characters, markers included; Len is its length
+ private:
+  int FLayoutFont = -1;  // the run whose font the latest layout left in the canvas; -1 none
+
+ public:
+  TSectionText Text;                  // the characters, markers included; Len is its length
   TFontList Fonts;                    // never empty: the first run starts at 0
   TLineList Lines;                    // rebuilt by every layout
   TSourceRuns SourceRuns;             // made by PackSourceIndex
@@ -281,6 +287,5 @@ class TSection : public TSectionBase {
 
   static const SectionExtras& NoExtras();
 
-  int FLayoutFont = -1;  // the run whose font the latest layout left in the canvas; -1 none
   std::unique_ptr<SectionExtras> FExtras;
 };

@@ -7,6 +7,7 @@
 #include <QGlyphRun>
 #include <QGuiApplication>
 #include <QList>
+#include <QPainterPath>
 #include <QPen>
 #include <QPointF>
 #include <QPolygon>
@@ -167,6 +168,18 @@ FontTable& Fonts() {
 // Larger em sizes only cost memory in the glyph caches; nothing readable needs them.
 constexpr int MaxPixelSize = 2048;
 
+// True when a glyph has neither outline nor a single covered pixel (a space): it draws nothing.
+bool InklessGlyph(const QRawFont& raw, quint32 glyph) {
+  if (!raw.pathForGlyph(glyph).isEmpty()) return false;
+  const QImage mask = raw.alphaMapForGlyph(glyph, QRawFont::PixelAntialiasing);
+  for (int y = 0; y < mask.height(); ++y) {
+    const uchar* row = mask.constScanLine(y);
+    for (qsizetype i = 0; i < mask.bytesPerLine(); ++i)
+      if (row[i] != 0) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 HFONT CreateFontHandle(const std::string& face, int pixelSize, TFontStyles style,
@@ -213,6 +226,7 @@ HFONT CreateFontHandle(const std::string& face, int pixelSize, TFontStyles style
       if (glyphs.size() == 1 && glyphs[0] != 0) {
         // Drawn from the face itself: its advance, rounded as the metrics round it.
         impl.Glyphs[b] = glyphs[0];
+        if (QChar::isSpace(c) && InklessGlyph(impl.Raw, glyphs[0])) impl.Blank.set(b);
         QList<QPointF> adv = impl.Raw.advancesForGlyphIndexes(glyphs);
         advance = adv.isEmpty() ? fm.horizontalAdvance(text) : qRound(adv[0].x());
       } else {
@@ -437,10 +451,17 @@ bool ExtTextOut(HDC dc, int x, int y, unsigned options, const TRect* rect, const
   TDCState& st = dc->State();
   HFONT f = dc->CurrentFont();
 
-  std::vector<int> offsets(static_cast<size_t>(count));
+  // Most runs are short: their offsets live on the stack.
+  int shortRun[256];
+  std::vector<int> longRun;
+  int* offsets = shortRun;
+  if (count > 256) {
+    longRun.resize(static_cast<size_t>(count));
+    offsets = longRun.data();
+  }
   long long width = 0;
   for (int i = 0; i < count; ++i) {
-    offsets[static_cast<size_t>(i)] = Saturate(width);
+    offsets[i] = Saturate(width);
     width += dx ? dx[i] : f->Advance(static_cast<unsigned char>(s[i]));
   }
   int w = Saturate(width);
@@ -476,7 +497,7 @@ bool ExtTextOut(HDC dc, int x, int y, unsigned options, const TRect* rect, const
   }
   if (st.BkMode == OPAQUE && w > 0)
     dc->FillSolidRect(TRect{left, cellTop, right, cellBottom}, st.BkColor);
-  if (count > 0) dc->DrawGlyphs(f, left, baseline, s, count, offsets.data(), st.TextColor);
+  if (count > 0) dc->DrawGlyphs(f, left, baseline, s, count, offsets, st.TextColor);
   if (w > 0 && (f->Style() & fsUnderline)) {
     int top = std::min(AddSat(baseline, f->UnderlinePos()), AddSat(cellBottom, -f->LineWidth()));
     dc->FillSolidRect(TRect{left, top, right, AddSat(top, f->LineWidth())}, st.TextColor);
@@ -705,28 +726,18 @@ TRect Visible(const TDC& dc, const TRect& r) {
 
 QRect ToQRect(const TRect& r) { return QRect(r.Left, r.Top, r.Width(), r.Height()); }
 
-// A painter on the context's image for one drawing call: clipped to the DC's clip (device
-// coordinates), translated by the window origin, shapes aliased as GDI draws them.
+// The painter of one drawing call: the one the context keeps, clipped to the DC's clip (device
+// coordinates), translated by the window origin, shapes aliased as GDI draws them. Each call sets
+// the pen and brush it draws with.
 class Paint {
  public:
-  explicit Paint(TRasterDC& dc) {
-    QImage& image = dc.Target().Internal().Image;
-    TRect clip = dc.DeviceClip();
-    if (image.isNull() || clip.IsEmpty() || !FPainter.begin(&image)) return;
-    FActive = true;
-    FPainter.setClipRect(ToQRect(clip));
-    const TPoint& org = dc.State().WindowOrg;
-    FPainter.translate(-static_cast<qreal>(org.X), -static_cast<qreal>(org.Y));
-    FPainter.setRenderHint(QPainter::Antialiasing, false);
-    FPainter.setRenderHint(QPainter::TextAntialiasing, true);
-  }
-  bool Active() const { return FActive; }
-  QPainter* operator->() { return &FPainter; }
-  QPainter& operator*() { return FPainter; }
+  explicit Paint(TRasterDC& dc) : FPainter(dc.Internal().KeptPainter(dc)) {}
+  bool Active() const { return FPainter != nullptr; }
+  QPainter* operator->() { return FPainter; }
+  QPainter& operator*() { return *FPainter; }
 
  private:
-  QPainter FPainter;
-  bool FActive = false;
+  QPainter* FPainter;
 };
 
 // A raster context under a scaling map draws through the mapped painter path (the exact pixel
@@ -1043,8 +1054,10 @@ void PaintEllipse(QPainter& p, const TDC& dc, const TRect& r, int outline, const
 
 }  // namespace
 
-TRasterDC::TRasterDC(TBitmap& target) : FTarget(target), FImpl(std::make_unique<Impl>()) {}
-TRasterDC::~TRasterDC() = default;
+TRasterDC::TRasterDC(TBitmap& target) : FTarget(target), FImpl(std::make_unique<Impl>()) {
+  FImpl->Bitmap = target.FImpl.get();
+}
+TRasterDC::~TRasterDC() { EndPainting(); }
 
 TSize TRasterDC::DeviceSize() const { return TSize{FTarget.Width(), FTarget.Height()}; }
 
@@ -1140,6 +1153,36 @@ void TRasterDC::DrawEllipse(const TRect& rect) {
                st.Brush.Style != bsClear ? &brush : nullptr);
 }
 
+QPainter* TRasterDC::Impl::KeptPainter(const TRasterDC& dc) {
+  QImage& image = Bitmap->Image;
+  const TRect clip = dc.DeviceClip();
+  if (image.isNull() || clip.IsEmpty()) return nullptr;
+  const TPoint& org = dc.State().WindowOrg;
+  if (!Painter) {
+    auto p = std::make_unique<QPainter>();
+    if (!p->begin(&image)) return nullptr;
+    p->setRenderHint(QPainter::Antialiasing, false);
+    p->setRenderHint(QPainter::TextAntialiasing, true);
+    Painter = std::move(p);
+  } else if (clip == PainterClip && org == PainterOrigin) {
+    return Painter.get();
+  }
+  // The clip in device coordinates, then the origin, as a painter of one call has them.
+  Painter->resetTransform();
+  Painter->setClipRect(ToQRect(clip));
+  Painter->translate(-static_cast<qreal>(org.X), -static_cast<qreal>(org.Y));
+  PainterClip = clip;
+  PainterOrigin = org;
+  return Painter.get();
+}
+
+void TRasterDC::EndPainting() {
+  if (FImpl->Painter) {
+    FImpl->Painter->end();
+    FImpl->Painter.reset();
+  }
+}
+
 void TRasterDC::FillSolidRect(const TRect& rect, TColor color) {
   if (DrawMapped(*this, [&](QPainter& p) { MappedDrawing::FillRect(p, *this, rect, color); })) return;
   TRect r = Visible(*this, Normalized(rect));
@@ -1151,17 +1194,25 @@ void TRasterDC::FillSolidRect(const TRect& rect, TColor color) {
 
 void PaintGlyphs(QPainter& p, HFONT font, int x, int baseline, const char* s, int count, const int* offsets,
                  const QColor& color, long long clipLeft, long long clipRight) {
+  QList<quint32> glyphs;
+  QList<QPointF> positions;
+  PaintGlyphs(p, font, x, baseline, s, count, offsets, color, clipLeft, clipRight, glyphs, positions);
+}
+
+void PaintGlyphs(QPainter& p, HFONT font, int x, int baseline, const char* s, int count, const int* offsets,
+                 const QColor& color, long long clipLeft, long long clipRight, QList<quint32>& glyphs,
+                 QList<QPointF>& positions) {
   const long long margin = 2LL * font->PixelSize() + font->MaxCharWidth();
   const TFontHandle::Impl& impl = font->Internal();
   p.setPen(color);
-  QList<quint32> glyphs;
-  QList<QPointF> positions;
+  glyphs.clear();
+  positions.clear();
   glyphs.reserve(count);
   positions.reserve(count);
   for (int i = 0; i < count; ++i) {
     unsigned char b = static_cast<unsigned char>(s[i]);
     char32_t c = impl.Chars[b];
-    if (IsControl(c)) continue;
+    if (IsControl(c) || impl.Blank[b]) continue;
     long long gx = static_cast<long long>(x) + offsets[i];
     if (gx + margin < clipLeft || gx - margin > clipRight) continue;
     if (impl.Glyphs[b] != 0) {
@@ -1195,7 +1246,8 @@ void TRasterDC::DrawGlyphs(HFONT font, int x, int baseline, const char* s, int c
     return;
   Paint p(*this);
   if (!p.Active()) return;
-  PaintGlyphs(*p, font, x, baseline, s, count, offsets, ToQColor(color), clip.Left, clip.Right);
+  PaintGlyphs(*p, font, x, baseline, s, count, offsets, ToQColor(color), clip.Left, clip.Right, FImpl->Glyphs,
+              FImpl->Positions);
 }
 
 TColor TRasterDC::ReadPixel(int x, int y) const {
@@ -1388,6 +1440,7 @@ void TBitmap::SetSize(int width, int height) {
   width = std::max(0, width);
   height = std::max(0, height);
   if (width == Width() && height == Height()) return;
+  EndPainting();
   if (width == 0 || height == 0) {
     FImpl->Image = QImage();
     return;
@@ -1410,9 +1463,19 @@ void TBitmap::SetSize(int width, int height) {
 
 TCanvas& TBitmap::Canvas() { return *FCanvas; }
 
+TBitmap::Impl& TBitmap::Internal() const {
+  EndPainting();
+  return *FImpl;
+}
+
+void TBitmap::EndPainting() const {
+  if (FDC) FDC->EndPainting();
+}
+
 TRasterDC& TBitmap::DC() { return *FDC; }
 
 bool TBitmap::SaveToPNG(const std::string& utf8path) const {
+  EndPainting();
   if (FImpl->Image.isNull()) return false;
   return FImpl->Image.save(QString::fromUtf8(utf8path.data(), static_cast<int>(utf8path.size())),
                            "PNG");

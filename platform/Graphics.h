@@ -384,6 +384,9 @@ class TRasterDC : public TDC {
                    TColor sourceBk) override;
 
   Impl& Internal() { return *FImpl; }
+  // Ends the painter that text and fills keep between calls (platform code only): anything that
+  // reaches the image other than through those calls ends it first.
+  void EndPainting();
 
  private:
   TBitmap& FTarget;
@@ -590,11 +593,14 @@ class TBitmap : public TObject {
   // for the rest (32 for pf32bit).
   std::string SaveToStream() const;
 
-  // The image (platform code only). Painting ends with each drawing call, so the image is always
-  // complete when read.
-  Impl& Internal() const { return *FImpl; }
+  // The image (platform code only). The painter that the bitmap's context keeps for text and
+  // fills ends here, so the image is complete when read and free for another painter.
+  Impl& Internal() const;
 
  private:
+  friend class TRasterDC;  // paints the image without ending its own painter
+  void EndPainting() const;
+
   std::unique_ptr<Impl> FImpl;
   std::unique_ptr<TRasterDC> FDC;
   std::unique_ptr<TCanvas> FCanvas;

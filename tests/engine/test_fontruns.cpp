@@ -184,6 +184,40 @@ TEST(FontObj, CloneShowsThePlainLinkLook) {
   EXPECT_EQ(plainCopy.LinkUrl(), "");
 }
 
+// The first run is kept in the list itself, more in an array: runs keep their values through
+// the moves between the two, and dropping spare room moves them again.
+TEST(FontList, RunsKeepTheirValuesWhenTheyMoveBetweenThePlaceAndTheArray) {
+  TFontList list;
+  EXPECT_TRUE(list.Empty());
+  EXPECT_EQ(list.begin(), list.end());
+  list.Emplace(nullptr, Font("Arial", 10), 0);
+  ASSERT_EQ(list.Count(), 1);
+  EXPECT_EQ(list.First(), list.Last());
+  for (int i = 1; i < 70; ++i) {
+    list.Emplace(nullptr, Font("Arial", 10 + i % 5), 2 * i);
+    ASSERT_EQ(list.Count(), i + 1);
+    for (int k = 0; k <= i; ++k) ASSERT_EQ(list[k]->Pos, 2 * k) << i;
+  }
+  list.ShrinkToFit();
+  int k = 0;
+  for (const TFontObj* run : list) {
+    EXPECT_EQ(run->Pos, 2 * k);
+    EXPECT_EQ(run->RunFont->Size(), 10 + k % 5);
+    ++k;
+  }
+  EXPECT_EQ(k, 70);
+  TFontList copy(nullptr, list);
+  EXPECT_EQ(copy.Count(), 70);
+  EXPECT_EQ(copy.Last()->Pos, 138);
+  TFontList one;
+  one.Emplace(nullptr, Font("Arial", 9), 0);
+  TFontList copyOfOne(nullptr, one);
+  one.ShrinkToFit();
+  EXPECT_EQ(one.First()->RunFont->Size(), 9);
+  EXPECT_EQ(copyOfOne.Count(), 1);
+  EXPECT_EQ(copyOfOne.First()->RunFont->Size(), 9);
+}
+
 TEST(FontList, RunInForceAndRunLength) {
   TFontList list;
   list.Emplace(nullptr, Font("Arial", 10), 0);

@@ -288,6 +288,43 @@ TEST_F(TextSectionTest, LinkRunsStayListedWhenTheRunsMove) {
   EXPECT_EQ(Root.LinkFonts.Count(), 0);
 }
 
+// A section's one run lives in the section itself: a second run moves it to an array, and the
+// document's link runs and hovered run follow it there, through every later move.
+TEST_F(TextSectionTest, ALinkRunLeavingTheSectionForTheArrayStaysListed) {
+  auto link = MakeLinkProps();
+  auto big = MakeLinkProps();
+  big->Props[P::FontSize] = 20.0;
+  TUrlTarget target;
+  target.Url = "one.htm";
+  target.ID = 3;
+  auto s = NewSection(link.get(), &target);
+  ASSERT_EQ(s->Fonts.Count(), 1);
+  ASSERT_EQ(Root.LinkFonts.Count(), 1);
+  EXPECT_EQ(Root.LinkFonts[0], s->Fonts[0]);
+  Root.HoverFont = s->Fonts[0];
+  for (int i = 0; i < 40; ++i) {
+    Add(*s, "x", 10 + 2 * i);
+    s->ChangeFont(i % 2 ? *link : *big);
+    ASSERT_EQ(Root.LinkFonts.Count(), s->Fonts.Count()) << i;
+    for (int k = 0; k < s->Fonts.Count(); ++k) ASSERT_EQ(Root.LinkFonts[k], s->Fonts[k]) << i << " " << k;
+    ASSERT_EQ(Root.HoverFont, s->Fonts[0]) << i;
+  }
+  Add(*s, "y", 200);
+  s->PackSourceIndex();
+  ASSERT_EQ(s->Fonts.Count(), 41);
+  for (int k = 0; k < 41; ++k) {
+    EXPECT_EQ(Root.LinkFonts[k], s->Fonts[k]) << k;
+    EXPECT_EQ(s->Fonts[k]->Pos, k) << k;
+    EXPECT_EQ(s->Fonts[k]->UrlTarget().ID, 3) << k;
+  }
+  EXPECT_EQ(Root.HoverFont, s->Fonts[0]);
+  s->Fonts[0]->SetLinkHover(&Root.LinkFonts, true);
+  for (int k = 0; k < 41; ++k) EXPECT_TRUE(s->Fonts[k]->Hover) << k;
+  Root.HoverFont = nullptr;
+  s->UnlinkFonts();
+  EXPECT_EQ(Root.LinkFonts.Count(), 0);
+}
+
 TEST_F(TextSectionTest, SectionStartedInsideALinkShowsItsLook) {
   auto link = MakeLinkProps();
   TUrlTarget target;
@@ -768,6 +805,45 @@ TEST_F(TextSectionTest, GreedyLinesAtManyWidths) {
 // A section's lines move between the line kept in place and an array of their own as a relayout
 // gives more or fewer of them; no line may be lost or garbled on the way, and the array's room is
 // given back once one line or none is left.
+// Up to 15 characters live in place, more on the heap; the text always ends in a 0.
+TEST(SectionText, GrowsShrinksAndCopiesAcrossThePlaceAndTheHeap) {
+  TSectionText text;
+  EXPECT_TRUE(text.empty());
+  EXPECT_STREQ(text.c_str(), "");
+  std::string expected;
+  for (int i = 0; i < 40; ++i) {
+    const char c = static_cast<char>('a' + i % 26);
+    text.push_back(c);
+    expected.push_back(c);
+    ASSERT_EQ(text.size(), expected.size());
+    ASSERT_EQ(std::string(text.c_str()), expected) << i;
+  }
+  text.append(text.data() + 3, 30);  // its own characters, read across the move to more room
+  expected.append(expected, 3, 30);
+  EXPECT_EQ(text.view(), expected);
+  text.shrink_to_fit();
+  EXPECT_EQ(text.capacity(), expected.size());
+  EXPECT_EQ(text.view(), expected);
+  const TSectionText copy = text;
+  EXPECT_EQ(copy.view(), expected);
+  EXPECT_EQ(copy.substr(2, 5), expected.substr(2, 5));
+  EXPECT_EQ(copy.find('z'), expected.find('z'));
+  EXPECT_EQ(copy.find("xyz", 1), expected.find("xyz", 1));
+  text.clear();
+  EXPECT_STREQ(text.c_str(), "");
+  text.append("exactly fifteen");  // the ending 0 is the length byte itself
+  text.shrink_to_fit();
+  EXPECT_EQ(text.capacity(), 15u);
+  EXPECT_EQ(text.size(), 15u);
+  EXPECT_STREQ(text.c_str(), "exactly fifteen");
+  text = std::string_view("short");
+  EXPECT_EQ(text.size(), 5u);
+  EXPECT_EQ(text + "!", "short!");
+  text[0] = 'S';
+  EXPECT_EQ(text.back(), 't');
+  EXPECT_EQ(std::string(text), "Short");
+}
+
 TEST(LineList, LinesSurviveMovesBetweenThePlaceAndTheArray) {
   auto line = [](int i) {
     LineRec rec;
