@@ -396,6 +396,11 @@ class TRasterDC : public TDC {
 // The process-wide 96-dpi screen context used for measuring (a raster context on a 1x1 image).
 HDC GetScreenDC();
 
+// Raster contexts copy a word they drew before, over the same plain background, rather than
+// blend its glyphs again (the pixels are the same either way). On by default; tests turn it off
+// to compare.
+void SetCopyDrawnWords(bool copy);
+
 // GDI-style calls. All take logical coordinates and answer false / 0 on a null DC.
 HFONT SelectObject(HDC dc, HFONT font);  // answers the previous font (the stock font if none)
 HFONT GetCurrentFont(HDC dc);

@@ -377,7 +377,7 @@ TEST_F(TextSectionTest, SourceAndDocumentPositionsBothWays) {
   Add(*s, "cd", 16);
   s->PackSourceIndex();
   EXPECT_FALSE(s->SourceIndex());
-  ASSERT_EQ(s->SourceRuns.size(), 2u);
+  ASSERT_EQ(s->Side.size(), 2u);
   s->StartCurs = 100;
 
   struct ToSource {
@@ -415,6 +415,39 @@ TEST_F(TextSectionTest, SourceAndDocumentPositionsBothWays) {
   empty->PackSourceIndex();
   EXPECT_EQ(empty->FromSourcePos(0, false), -1);
   EXPECT_EQ(empty->ToSourcePos(0), -1);
+}
+
+// The source runs live in the section's side word, in an array of their own, or in the record of
+// a section that places an object: each way gives the same positions, also in a printing copy.
+TEST_F(TextSectionTest, SourceRunsAnswerAlikeInTheWordTheArrayAndTheRecord) {
+  // "ab " from source -5 (a position below 0 keeps its sign in the word), an image marker from
+  // source 0, then "cd" from cdSource.
+  struct Case {
+    bool image;
+    int cdSource;
+    size_t runs;
+    int lastSource, probe, probeAt;
+  } cases[] = {
+      {false, -2, 1, -1, -2, 3}, {false, 40, 2, 41, 40, 3}, {true, 1, 2, 2, 1, 4}, {true, 40, 3, 41, 40, 4}};
+  for (const Case& c : cases) {
+    auto s = NewSection();
+    Add(*s, "ab ", -5);
+    if (c.image) AddObject(*s, AlignLeft, 4, 4);
+    Add(*s, "cd", c.cdSource);
+    s->PackSourceIndex();
+    EXPECT_FALSE(s->SourceIndex());
+    EXPECT_EQ(s->Images().Count(), c.image ? 1 : 0);
+    ASSERT_EQ(s->Side.size(), c.runs) << c.cdSource;
+    EXPECT_EQ(s->ToSourcePos(0), -5);
+    EXPECT_EQ(s->ToSourcePos(2), -3);
+    EXPECT_EQ(s->ToSourcePos(s->Len - 1), c.lastSource);
+    EXPECT_EQ(s->FromSourcePos(-4, false), 1);
+    EXPECT_EQ(s->FromSourcePos(c.probe, true), c.probeAt);
+    TSection copy(&Root, *s);
+    EXPECT_EQ(copy.Images().Count(), c.image ? 1 : 0);
+    EXPECT_TRUE(copy.Side.empty());
+    EXPECT_EQ(copy.ToSourcePos(0), -1);
+  }
 }
 
 TEST_F(TextSectionTest, CellKeepsOnlySectionsWorthKeeping) {
