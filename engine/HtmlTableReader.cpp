@@ -121,7 +121,7 @@ void TableReader::ReadCaption() {
   CloseCell();
   TAttribute* align = nullptr;
   if (CurrentAttributes->FindAttribute(AlignSy, align)) FTable->TopCaption = AnsiLowerCase(align->Text) != "bottom";
-  CurrentCell = FTable->CaptionCell->ContentCell.get();
+  CurrentCell = FTable->Caption().ContentCell.get();
   PushTag("caption");
   NextToken();
   ParseBody(CellContent());

@@ -370,12 +370,12 @@ void TCellObj::ContentWidthRange(TCanvas& canvas, int& minWidth, int& maxWidth) 
 
 // ---- TCaptionSlot --------------------------------------------------------------------------
 
-TCaptionSlot::TCaptionSlot(TSectionList* document, const TCaptionSlot& source) : FDocument(document) {
+TCaptionSlot::TCaptionSlot(TSectionList* document, const TCaptionSlot& source) {
   if (source.FCell) FCell = std::make_unique<TCellObj>(document, *source.FCell);
 }
 
-TCellObj& TCaptionSlot::Cell() {
-  if (!FCell) FCell = std::make_unique<TCellObj>(FDocument, AlignTop, nullptr, nullptr);
+TCellObj& TCaptionSlot::Cell(TSectionList* document) {
+  if (!FCell) FCell = std::make_unique<TCellObj>(document, AlignTop, nullptr, nullptr);
   return *FCell;
 }
 
@@ -417,7 +417,7 @@ TCellList::TCellList(TSectionList* document, const TCellList& source) {
 // ---- ThtmlTable: creation and the grid -----------------------------------------------------
 
 ThtmlTable::ThtmlTable(TSectionList* document, const TAttributeList* attributes)
-    : TSectionBase(document), CaptionCell(document) {
+    : TSectionBase(document) {
   if (attributes != nullptr) {
     for (const TAttribute* a : *attributes) {
       switch (a->Symbol) {
@@ -466,7 +466,6 @@ ThtmlTable::ThtmlTable(TSectionList* document, const ThtmlTable& source)
       CellSpacing(source.CellSpacing),
       CaptionMinWidth(source.CaptionMinWidth),
       Widths(source.Widths),
-      Percents(source.Percents),
       LightColor(source.LightColor),
       DarkColor(source.DarkColor),
       SpansExpanded(source.SpansExpanded),
@@ -623,7 +622,7 @@ void ThtmlTable::ColumnWidthRange(TCanvas& canvas, int& minSum, int& maxSum, TCo
 }
 
 void ThtmlTable::PercentWidthRange(TCanvas& canvas, int& minSum, int& maxSum, TColumnArray& minWidths,
-                                   TColumnArray& maxWidths, int base) {
+                                   TColumnArray& maxWidths, int base, TColumnValues& percents) {
   minWidths.fill(0);
   maxWidths.fill(0);
   const int pass = LayoutPass();
@@ -632,7 +631,7 @@ void ThtmlTable::PercentWidthRange(TCanvas& canvas, int& minSum, int& maxSum, TC
       kept->Sizes == (OwnerList != nullptr ? OwnerList->SizeChanges : 0)) {
     std::copy(kept->MinWidths.begin(), kept->MinWidths.end(), minWidths.begin());
     std::copy(kept->MaxWidths.begin(), kept->MaxWidths.end(), maxWidths.begin());
-    Percents = kept->Percents;
+    percents = kept->Percents;
     minSum = kept->MinSum;
     maxSum = kept->MaxSum;
     return;
@@ -641,7 +640,7 @@ void ThtmlTable::PercentWidthRange(TCanvas& canvas, int& minSum, int& maxSum, TC
   const bool fixedBefore = FCellRangesFixed;
   FCellRangesFixed = true;
   bool byBase = false;
-  Percents.Reset(NumCols);
+  percents.Reset(NumCols);
   ForEachCellBySpan(Rows, [&](const SpanEntry& e) {
     TCellObj& cell = *e.Cell;
     int cMin = 0;
@@ -659,7 +658,7 @@ void ThtmlTable::PercentWidthRange(TCanvas& canvas, int& minSum, int& maxSum, TC
     if (e.Span == 1) {
       maxWidths[c] = std::max(maxWidths[c], cMax);
       minWidths[c] = std::max(minWidths[c], cMin);
-      Percents[c] = std::max(Percents[c], pm);
+      percents[c] = std::max(percents[c], pm);
       return;
     }
     const long long sMin = SumOf(minWidths, e.Col, e.Span);
@@ -667,8 +666,8 @@ void ThtmlTable::PercentWidthRange(TCanvas& canvas, int& minSum, int& maxSum, TC
     long long pmSum = 0;
     int free = 0;
     for (size_t k = c; k < end; ++k) {
-      if (Percents[k] > 0)
-        pmSum += Percents[k];
+      if (percents[k] > 0)
+        pmSum += percents[k];
       else
         ++free;
     }
@@ -677,10 +676,10 @@ void ThtmlTable::PercentWidthRange(TCanvas& canvas, int& minSum, int& maxSum, TC
     if (pm > 0 || pmSum > 0) {
       const int share = free > 0 ? std::max(0, Sat((pm - pmSum) / free)) : 0;
       if (free == 0 && pm > pmSum) {
-        for (size_t k = c; k < end; ++k) Percents[k] = MulDiv(Percents[k], pm, Sat(pmSum));
+        for (size_t k = c; k < end; ++k) percents[k] = MulDiv(percents[k], pm, Sat(pmSum));
       } else if (share > 0) {
         for (size_t k = c; k < end; ++k)
-          if (Percents[k] == 0) Percents[k] = share;
+          if (percents[k] == 0) percents[k] = share;
       }
       const int t = Sat(std::max<long long>(pmSum, pm));
       if (dMin > 0) {
@@ -691,16 +690,16 @@ void ThtmlTable::PercentWidthRange(TCanvas& canvas, int& minSum, int& maxSum, TC
             minWidths[k] = Sat(0LL + minWidths[k] +
                                (coveredMax > 0 ? MulDiv(dMin, maxWidths[k], Sat(coveredMax)) : dMin / e.Span));
         } else {
-          for (size_t k = c; k < end; ++k) minWidths[k] = Sat(0LL + minWidths[k] + MulDiv(dMin, Percents[k], t));
+          for (size_t k = c; k < end; ++k) minWidths[k] = Sat(0LL + minWidths[k] + MulDiv(dMin, percents[k], t));
         }
       }
       if (dMax > 0) {
         if (free > 0) {
           const int add = dMax / free;
           for (size_t k = c; k < end; ++k)
-            if (Percents[k] == 0) maxWidths[k] = Sat(0LL + maxWidths[k] + add);
+            if (percents[k] == 0) maxWidths[k] = Sat(0LL + maxWidths[k] + add);
         } else {
-          for (size_t k = c; k < end; ++k) maxWidths[k] = std::max(MulDiv(cMax, Percents[k], t), maxWidths[k]);
+          for (size_t k = c; k < end; ++k) maxWidths[k] = std::max(MulDiv(cMax, percents[k], t), maxWidths[k]);
         }
       }
     } else {
@@ -729,7 +728,7 @@ void ThtmlTable::PercentWidthRange(TCanvas& canvas, int& minSum, int& maxSum, TC
     kept.MaxSum = maxSum;
     kept.MinWidths.assign(minWidths.begin(), minWidths.begin() + NumCols);
     kept.MaxWidths.assign(maxWidths.begin(), maxWidths.begin() + NumCols);
-    kept.Percents = Percents;
+    kept.Percents = percents;
   }
 }
 
@@ -741,7 +740,7 @@ void ThtmlTable::WidthRange(TCanvas& canvas, int& minWidth, int& maxWidth) {
   const int pass = LayoutPass();
   const unsigned sizes = OwnerList != nullptr ? OwnerList->SizeChanges : 0;
   if (pass > 0 && FRangeKey.WidthAttr == WidthAttr &&
-      (FRangeKey.Pass == pass || (FRangeKey.Fixed && FRangeKey.Sizes == sizes))) {
+      (FRangeKey.Pass == pass || (FRangeFixed && FRangeKey.Sizes == sizes))) {
     minWidth = FRangeMin;
     maxWidth = FRangeMax;
     return;
@@ -749,12 +748,13 @@ void ThtmlTable::WidthRange(TCanvas& canvas, int& minWidth, int& maxWidth) {
   FCellRangesFixed = true;
   TColumnArray minWidths{};
   TColumnArray maxWidths{};
+  TColumnValues percents;
   int minSum = 0;
   int maxSum = 0;
   if (HasPixelCellWidth && WidthAttr == 0)
     ColumnWidthRange(canvas, minSum, maxSum, minWidths, maxWidths);
   else
-    PercentWidthRange(canvas, minSum, maxSum, minWidths, maxWidths, WidthAttr);
+    PercentWidthRange(canvas, minSum, maxSum, minWidths, maxWidths, WidthAttr, percents);
   minWidth = std::max(Sat(0LL + minSum + CellSpacing), WidthAttr);
   maxWidth = std::max(Sat(0LL + maxSum + CellSpacing), WidthAttr);
   int captionMax = 0;
@@ -763,7 +763,8 @@ void ThtmlTable::WidthRange(TCanvas& canvas, int& minWidth, int& maxWidth) {
   maxWidth = std::max(maxWidth, CaptionMinWidth);
   const TCellObj* caption = CaptionCell.Made();
   const bool fixed = FCellRangesFixed && (caption == nullptr || caption->WidthRangeKept());
-  FRangeKey = {pass, WidthAttr, OwnerList != nullptr ? OwnerList->SizeChanges : 0, fixed};
+  FRangeKey = {pass, WidthAttr, OwnerList != nullptr ? OwnerList->SizeChanges : 0};
+  FRangeFixed = fixed;
   FRangeMin = minWidth;
   FRangeMax = maxWidth;
 }
@@ -783,7 +784,7 @@ void ThtmlTable::SpreadWidths(TCanvas& canvas, int w, TColumnArray& minWidths, T
 }
 
 void ThtmlTable::SpreadPercentsWithoutWidth(int w, int& minSum, int& maxSum, TColumnArray& minWidths,
-                                            TColumnArray& maxWidths) {
+                                            TColumnArray& maxWidths, TColumnValues& percents) {
   const auto n = static_cast<size_t>(NumCols);
   auto finalStep = [&] {
     for (size_t k = 0; k < n; ++k) {
@@ -795,13 +796,13 @@ void ThtmlTable::SpreadPercentsWithoutWidth(int w, int& minSum, int& maxSum, TCo
     }
   };
 
-  const long long p = SumOf(Percents, 0, NumCols);
+  const long long p = SumOf(percents, 0, NumCols);
   if (p <= 0 || p > 1000) return finalStep();
   long long others = 0;  // the maxima of the columns without a per mille
   int need = 0;
   for (size_t k = 0; k < n; ++k) {
-    if (Percents[k] > 0)
-      need = std::max(need, MulDiv(maxWidths[k], 1000, Percents[k]));
+    if (percents[k] > 0)
+      need = std::max(need, MulDiv(maxWidths[k], 1000, percents[k]));
     else
       others += maxWidths[k];
   }
@@ -811,8 +812,8 @@ void ThtmlTable::SpreadPercentsWithoutWidth(int w, int& minSum, int& maxSum, TCo
   if (t <= w) {
     const int rest = MulDiv(t, Sat(1000 - p), 1000);
     for (size_t k = 0; k < n; ++k) {
-      if (Percents[k] > 0)
-        Widths[k] = MulDiv(t, Percents[k], 1000);
+      if (percents[k] > 0)
+        Widths[k] = MulDiv(t, percents[k], 1000);
       else
         Widths[k] = nOthers > 0 ? MulDiv(maxWidths[k], rest, nOthers) : 0;
     }
@@ -825,10 +826,10 @@ void ThtmlTable::SpreadPercentsWithoutWidth(int w, int& minSum, int& maxSum, TCo
     long long other = 0;
     bool kept = false;
     for (size_t k = 0; k < n; ++k) {
-      if (Percents[k] > 0) {
-        const int px = MulDiv(w, Percents[k], 1000);
+      if (percents[k] > 0) {
+        const int px = MulDiv(w, percents[k], 1000);
         if (minWidths[k] > px) {
-          Percents[k] = 0;
+          percents[k] = 0;
           other += minWidths[k];
         } else {
           pctPx += px;
@@ -841,7 +842,7 @@ void ThtmlTable::SpreadPercentsWithoutWidth(int w, int& minSum, int& maxSum, TCo
     if (!kept || pctPx <= 0) break;
     if (pctPx + other <= w) {
       for (size_t k = 0; k < n; ++k)
-        if (Percents[k] > 0) minWidths[k] = maxWidths[k] = MulDiv(w, Percents[k], 1000);
+        if (percents[k] > 0) minWidths[k] = maxWidths[k] = MulDiv(w, percents[k], 1000);
       minSum = Sat(SumOf(minWidths, 0, NumCols));
       maxSum = Sat(SumOf(maxWidths, 0, NumCols));
       break;
@@ -850,23 +851,24 @@ void ThtmlTable::SpreadPercentsWithoutWidth(int w, int& minSum, int& maxSum, TCo
     if (num >= limit) num = limit - 1;
     limit = num;
     for (size_t k = 0; k < n; ++k)
-      if (Percents[k] > 0) Percents[k] = MulDiv(Percents[k], num, Sat(pctPx));
+      if (percents[k] > 0) percents[k] = MulDiv(percents[k], num, Sat(pctPx));
   }
   finalStep();
 }
 
-void ThtmlTable::SpreadPercentWidths(const TColumnArray& maxWidths, const TColumnArray& minWidths, int w) {
+void ThtmlTable::SpreadPercentWidths(const TColumnArray& maxWidths, const TColumnArray& minWidths, int w,
+                                     TColumnValues& percents) {
   const auto n = static_cast<size_t>(NumCols);
   std::array<bool, TableColumnSlots> held{};
   long long pmFree = 0;
   int free = 0;
   long long spare = 0;
   for (size_t k = 0; k < n; ++k) {
-    if (Percents[k] > 0) {
-      const int px = MulDiv(w, Percents[k], 1000);
+    if (percents[k] > 0) {
+      const int px = MulDiv(w, percents[k], 1000);
       if (px > minWidths[k]) {
         Widths[k] = px;
-        pmFree += Percents[k];
+        pmFree += percents[k];
       } else {
         Widths[k] = minWidths[k];
         held[k] = true;
@@ -883,24 +885,24 @@ void ThtmlTable::SpreadPercentWidths(const TColumnArray& maxWidths, const TColum
     if (free > 0) {
       const bool byRoom = spare > 0 && room / 2 <= spare;
       for (size_t k = 0; k < n; ++k)
-        if (Percents[k] == 0)
+        if (percents[k] == 0)
           Widths[k] = Sat(0LL + Widths[k] + (byRoom ? MulDiv(room, Sat(0LL + maxWidths[k] - minWidths[k]), Sat(spare))
                                                    : room / free));
     } else if (pmFree > 0) {
       // Columns that all keep their minimum leave the room to the rounding step below.
       for (size_t k = 0; k < n; ++k)
-        if (Percents[k] > 0 && !held[k]) Widths[k] = Sat(0LL + Widths[k] + MulDiv(room, Percents[k], Sat(pmFree)));
+        if (percents[k] > 0 && !held[k]) Widths[k] = Sat(0LL + Widths[k] + MulDiv(room, percents[k], Sat(pmFree)));
     }
   } else if (excess > 0) {
     for (int pass = 0; pass < MaxCuttingPasses; ++pass) {
       bool newlyHeld = false;
       for (size_t k = 0; k < n && pmFree > 0; ++k) {
-        if (Percents[k] <= 0 || held[k]) continue;
-        const int cut = MulDiv(Sat(excess), Percents[k], Sat(pmFree));
+        if (percents[k] <= 0 || held[k]) continue;
+        const int cut = MulDiv(Sat(excess), percents[k], Sat(pmFree));
         if (0LL + Widths[k] - cut < minWidths[k]) {
           held[k] = true;
           newlyHeld = true;
-          pmFree -= Percents[k];
+          pmFree -= percents[k];
           excess -= 0LL + Widths[k] - minWidths[k];
           Widths[k] = minWidths[k];
         }
@@ -909,7 +911,7 @@ void ThtmlTable::SpreadPercentWidths(const TColumnArray& maxWidths, const TColum
     }
     if (pmFree > 0)
       for (size_t k = 0; k < n; ++k)
-        if (Percents[k] > 0 && !held[k]) Widths[k] = Sat(0LL + Widths[k] - MulDiv(Sat(excess), Percents[k], Sat(pmFree)));
+        if (percents[k] > 0 && !held[k]) Widths[k] = Sat(0LL + Widths[k] - MulDiv(Sat(excess), percents[k], Sat(pmFree)));
   }
   const long long total = SumOf(Widths, 0, NumCols);
   if (total > w) {
@@ -934,13 +936,14 @@ void ThtmlTable::FindColumnWidths(TCanvas& canvas, int lineWidth) {
   } else {
     int minSum = 0;
     int maxSum = 0;
-    PercentWidthRange(canvas, minSum, maxSum, minWidths, maxWidths, w);
+    TColumnValues percents;
+    PercentWidthRange(canvas, minSum, maxSum, minWidths, maxWidths, w, percents);
     if (minSum >= w)
       std::copy(minWidths.begin(), minWidths.begin() + NumCols, Widths.begin());
     else if (WidthAttr >= 1)
-      SpreadPercentWidths(maxWidths, minWidths, w);
+      SpreadPercentWidths(maxWidths, minWidths, w, percents);
     else
-      SpreadPercentsWithoutWidth(w, minSum, maxSum, minWidths, maxWidths);
+      SpreadPercentsWithoutWidth(w, minSum, maxSum, minWidths, maxWidths, percents);
   }
   GridWidth = Sat(CellSpacing + SumOf(Widths, 0, NumCols));
   int captionMax = 0;

@@ -180,17 +180,15 @@ class TCellObj {
 // caption was never made lays out, paints and answers exactly as one with an empty caption.
 class TCaptionSlot {
  public:
-  explicit TCaptionSlot(TSectionList* document) : FDocument(document) {}
+  TCaptionSlot() = default;
   // The copy for printing: a copy of the source's caption when it has one.
   TCaptionSlot(TSectionList* document, const TCaptionSlot& source);
-  // The caption cell, made now when there is none.
-  TCellObj* operator->() { return &Cell(); }
-  TCellObj& Cell();
+  // The caption cell, made now for the document when there is none.
+  TCellObj& Cell(TSectionList* document);
   // The caption cell when it has been made, else nullptr.
   TCellObj* Made() const { return FCell.get(); }
 
  private:
-  TSectionList* FDocument;
   std::unique_ptr<TCellObj> FCell;
 };
 
@@ -255,6 +253,9 @@ class ThtmlTable : public TSectionBase {
   // The table was dropped for having too many columns.
   bool Dropped() const { return FDropped; }
 
+  // The caption cell, made now when there is none.
+  TCellObj& Caption() { return CaptionCell.Cell(OwnerList); }
+
   TFreeList<TCellList> Rows;
   TCaptionSlot CaptionCell;
   int GridIndent = 0;
@@ -270,17 +271,16 @@ class ThtmlTable : public TSectionBase {
   int CaptionMinWidth = 0;
   int PaintLeft = 0;  // screen X of the grid at the latest paint
   TColumnValues Widths;
-  TColumnValues Percents;
   TColor LightColor = clBtnHighlight;
   TColor DarkColor = clBtnShadow;
   TColor TableColor = clNone;
   TColor BorderColor = clNone;
-  bool SpansExpanded = false;
-  bool BorderAttr = false;
-  bool TopCaption = true;
-  bool HasPixelCellWidth = false;
-  bool CellsTakeTableColor = false;
-  bool BorderColorGiven = false;
+  bool SpansExpanded : 1 = false;
+  bool BorderAttr : 1 = false;
+  bool TopCaption : 1 = true;
+  bool HasPixelCellWidth : 1 = false;
+  bool CellsTakeTableColor : 1 = false;
+  bool BorderColorGiven : 1 = false;
 
  private:
   // The caption's content width range; 0 and 0 without a caption cell.
@@ -294,13 +294,16 @@ class ThtmlTable : public TSectionBase {
   // Column widths: minimum and maximum per column from the cells (pixel cell widths lower the
   // maximum), and the spreading of a width over them.
   void ColumnWidthRange(TCanvas& canvas, int& minSum, int& maxSum, TColumnArray& minWidths, TColumnArray& maxWidths);
-  // The same where per-mille widths count; fills Percents. base turns pixel cell widths into per
-  // mille when it is above 0.
+  // The same where per-mille widths count; fills percents with each column's per mille (which
+  // the spreading below reads and changes). base turns pixel cell widths into per mille when it
+  // is above 0.
   void PercentWidthRange(TCanvas& canvas, int& minSum, int& maxSum, TColumnArray& minWidths,
-                         TColumnArray& maxWidths, int base);
+                         TColumnArray& maxWidths, int base, TColumnValues& percents);
   void SpreadWidths(TCanvas& canvas, int w, TColumnArray& minWidths, TColumnArray& maxWidths);
-  void SpreadPercentWidths(const TColumnArray& maxWidths, const TColumnArray& minWidths, int w);
-  void SpreadPercentsWithoutWidth(int w, int& minSum, int& maxSum, TColumnArray& minWidths, TColumnArray& maxWidths);
+  void SpreadPercentWidths(const TColumnArray& maxWidths, const TColumnArray& minWidths, int w,
+                           TColumnValues& percents);
+  void SpreadPercentsWithoutWidth(int w, int& minSum, int& maxSum, TColumnArray& minWidths, TColumnArray& maxWidths,
+                                  TColumnValues& percents);
   // Widths, GridWidth, CaptionMinWidth and TotalWidth for the line width at the table's top.
   void FindColumnWidths(TCanvas& canvas, int lineWidth);
   // Heights of the rows, row spans spread over the rows they cover.
@@ -328,8 +331,9 @@ class ThtmlTable : public TSectionBase {
   bool VisitInOrder(Visit visit);
   int LayoutPass() const;
 
-  bool FDropped = false;
-  bool FCellRangesFixed = false;  // every cell that CellWidthRange measured keeps a fixed range
+  bool FDropped : 1 = false;
+  bool FCellRangesFixed : 1 = false;  // every cell that CellWidthRange measured keeps a fixed range
+  bool FRangeFixed : 1 = false;       // FRangeKey's answer holds over later passes (see RangeKey)
   // What the latest full layout found for a line width, kept for the layouts of the same pass
   // (a table inside a cell is laid out once to find its row's height and again where it goes).
   struct LayoutKey {
@@ -351,13 +355,15 @@ class ThtmlTable : public TSectionBase {
   };
   bool IndexRows();
   // The width range of the latest query, for its pass and table width; kept over later passes
-  // while every cell's content and the caption's keep a fixed range and no size changes.
+  // (FRangeFixed) while every cell's content and the caption's keep a fixed range and no size
+  // changes.
   struct RangeKey {
     int Pass = -1;
     int WidthAttr = 0;
     unsigned Sizes = 0;
-    bool Fixed = false;
   } FRangeKey;
+  int FRangeMin = 0;
+  int FRangeMax = 0;
   // What the latest PercentWidthRange of a long grid found for its base, while every cell keeps a
   // fixed range and no size changes: the column ranges and per-mille widths stand as they were.
   struct KeptColumns {
@@ -379,8 +385,6 @@ class ThtmlTable : public TSectionBase {
   };
   std::unique_ptr<LongGrid> FLongGrid;
   LongGrid& LongGridParts();
-  int FRangeMin = 0;
-  int FRangeMax = 0;
 };
 
 // The block box of a TABLE element: its content cell holds exactly the table.

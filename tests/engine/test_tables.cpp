@@ -310,20 +310,20 @@ TEST_F(GridTest, VerticalAlignmentOfCells) {
 TEST_F(GridTest, CaptionWiderThanTheGridCentresIt) {
   NewTable(2);
   AddCell(AddRow(), 50, 50);
-  Table->CaptionCell->ContentCell->AddSection(std::make_unique<FixedSection>(&Root, 100, 100, 20));
+  Table->Caption().ContentCell->AddSection(std::make_unique<FixedSection>(&Root, 100, 100, 20));
   EXPECT_EQ(LayOut(300), 20 + 10 + 2 + 2);
   EXPECT_EQ(Table->GridWidth, 54);
   EXPECT_EQ(Table->TotalWidth, 100);
   EXPECT_EQ(Table->GridIndent, 23);
   // Positions: the caption first, then the cell.
-  EXPECT_EQ(Table->CaptionCell->ContentCell->Items(0)->StartCurs, 0);
+  EXPECT_EQ(Table->Caption().ContentCell->Items(0)->StartCurs, 0);
   EXPECT_EQ(Table->Rows.Items(0)->Items(0)->ContentCell->Items(0)->StartCurs, 1);
 
   // Below the grid, the caption comes after the cells.
   Table->TopCaption = false;
   LayOut(300);
-  EXPECT_EQ(Table->CaptionCell->ContentCell->Items(0)->StartY, 14);
-  EXPECT_EQ(Table->CaptionCell->ContentCell->Items(0)->StartCurs, 1);
+  EXPECT_EQ(Table->Caption().ContentCell->Items(0)->StartY, 14);
+  EXPECT_EQ(Table->Caption().ContentCell->Items(0)->StartCurs, 1);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -421,7 +421,7 @@ TEST_F(TableDocTest, CaptionsAlignmentsAndWrapping) {
         "<table><tr><td nowrap width=100>w w<td nowrap>n n<td nowrap width=50%>p p</table>");
   ASSERT_EQ(Tables.size(), 4u);
   EXPECT_FALSE(TableAt(0).TopCaption);
-  EXPECT_EQ(TextOf(*TableAt(0).CaptionCell->ContentCell), "C");
+  EXPECT_EQ(TextOf(*TableAt(0).Caption().ContentCell), "C");
   EXPECT_TRUE(TableAt(1).TopCaption);
   auto alignOf = [](TCellObj& cell) {
     auto* section = dynamic_cast<TSection*>(cell.ContentCell->Items(0));
