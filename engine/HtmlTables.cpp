@@ -152,10 +152,6 @@ TCellContents::~TCellContents() {
   if (OwnsIndents()) delete IMgr;
 }
 
-bool TCellContents::OwnsIndents() const {
-  return IMgr != nullptr && (OwnerList == nullptr || IMgr != &OwnerList->PlainCellIndents);
-}
-
 namespace {
 
 // A text section whose layout depends on nothing but its top, width and first position.
@@ -171,20 +167,61 @@ bool TCellContents::PlainText() const {
   return std::all_of(begin(), end(), [](const TSectionBase* section) { return PlainTextSection(*section); });
 }
 
+bool TCellContents::TextAndTables() const {
+  bool table = false;
+  for (const TSectionBase* section : *this) {
+    if (typeid(*section) == typeid(TTableBlock) && !Floats(static_cast<const TTableBlock&>(*section).FloatKind))
+      table = true;
+    else if (!PlainTextSection(*section))
+      return false;
+  }
+  return table;
+}
+
 IndentManager& TCellContents::Indents() {
   if (OwnsIndents()) return *IMgr;
-  if (OwnerList != nullptr && PlainText()) return OwnerList->PlainCellIndents;
+  if (OwnerList != nullptr) {
+    if (PlainText()) return OwnerList->PlainCellIndents;
+    if (TextAndTables()) {
+      std::vector<std::unique_ptr<IndentManager>>& lent = OwnerList->TableCellIndents;
+      const auto depth = static_cast<size_t>(OwnerList->LentDepth);
+      while (lent.size() <= depth) lent.push_back(std::make_unique<IndentManager>(true));
+      return *lent[depth];
+    }
+  }
   return *std::make_unique<IndentManager>().release();  // owned through IMgr from now on
 }
+
+namespace {
+
+// Counts a table cell as laid out or painted around those inside it while it lives.
+class TLentDepth {
+ public:
+  explicit TLentDepth(TSectionList* root) : FRoot(root) {
+    if (FRoot != nullptr) ++FRoot->LentDepth;
+  }
+  ~TLentDepth() {
+    if (FRoot != nullptr) --FRoot->LentDepth;
+  }
+  TLentDepth(const TLentDepth&) = delete;
+  TLentDepth& operator=(const TLentDepth&) = delete;
+
+ private:
+  TSectionList* FRoot;
+};
+
+}  // namespace
 
 int TCellContents::LayOutAll(TCanvas& canvas, int y, int width, int availHeight, int& maxWidth, int& curs) {
   IMgr = &Indents();
   FWidth = width;
+  const TLentDepth depth(OwnerList);
   return LayOutWithinEdges(canvas, y, width, availHeight, maxWidth, curs);
 }
 
 int TCellContents::PaintAll(TCanvas& canvas, const TRect& clip, int clipWidth, int x, int y, int cbx, int cby) {
   if (IMgr == nullptr) IMgr = &Indents();
+  const TLentDepth depth(OwnerList);
   // A borrowed manager holds what the cell laid out last; only its width is the cell's own.
   if (!OwnsIndents()) IMgr->Width = FWidth;
   IMgr->ResetEdges(x, Saturate(0LL + x + IMgr->Width));

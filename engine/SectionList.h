@@ -138,7 +138,12 @@ class TSectionList : public TCell, public TObject {
   unsigned PicturesMade = 0;
   // Lent to table cells of plain text for each layout and paint: such contents leave no indent in
   // it and keep no hold on it, so they need no indent manager of their own.
-  IndentManager PlainCellIndents;
+  IndentManager PlainCellIndents{true};
+  // Lent to table cells of plain text and tables that do not float, which leave no indent behind
+  // either: one for each depth of cells inside cells (LentDepth, the count of table cells being
+  // laid out or painted around the one asking), so that a cell never shares with one it holds.
+  std::vector<std::unique_ptr<IndentManager>> TableCellIndents;
+  int LentDepth = 0;
   TFreeList<TMapItem> MapList;
   std::unique_ptr<TTimer> AnimationTimer;
   TList<TFormControlObj> FormControlList;  // every form control, in order of creation; not owned

@@ -830,6 +830,67 @@ TEST_F(TableDocTest, NestedTablesCostLinearTime) {
   EXPECT_EQ(layoutsAtDepth(4, ""), 1);
 }
 
+TEST_F(TableDocTest, CellsOfTextAndTablesBorrowTheDocumentsManagers) {
+  // Outer cells: text and a table that holds a float; text and a table of text and a table; a
+  // right float with a table beside it. The first two leave no indent behind and borrow the
+  // manager of their depth, as does the cell inside the second; the third keeps its own, and so
+  // does the inner cell that holds the float.
+  Parse("<table><tr><td>one <table><tr><td>in <table align=left><tr><td>float</td></tr></table> beside the "
+        "float</td></tr></table> after</td><td>two<table><tr><td>mid<table><tr><td>x</td></tr></table></td></tr></table></td><td><table "
+        "align=right><tr><td>R</td></tr></table><table><tr><td>beside R</td></tr></table></td></tr></table>");
+  ASSERT_EQ(Tables.size(), 7u);
+  Layout();
+  Paint();
+  const IndentManager* first = CellAt(0, 0, 0).ContentCell->IMgr;
+  ASSERT_NE(first, nullptr);
+  EXPECT_TRUE(first->Lent);
+  EXPECT_NE(first, &Root.PlainCellIndents);
+  EXPECT_EQ(CellAt(0, 0, 1).ContentCell->IMgr, first);
+  const IndentManager* deeper = CellAt(3, 0, 0).ContentCell->IMgr;
+  ASSERT_NE(deeper, nullptr);
+  EXPECT_TRUE(deeper->Lent);
+  EXPECT_NE(deeper, first);
+  EXPECT_NE(deeper, &Root.PlainCellIndents);
+  EXPECT_EQ(CellAt(4, 0, 0).ContentCell->IMgr, &Root.PlainCellIndents);
+  const IndentManager* beside = CellAt(0, 0, 2).ContentCell->IMgr;
+  ASSERT_NE(beside, nullptr);
+  EXPECT_FALSE(beside->Lent);
+  const IndentManager* holdsFloat = CellAt(1, 0, 0).ContentCell->IMgr;
+  ASSERT_NE(holdsFloat, nullptr);
+  EXPECT_FALSE(holdsFloat->Lent);
+  EXPECT_EQ(CellAt(2, 0, 0).ContentCell->IMgr, &Root.PlainCellIndents);
+
+  // The float inside the inner table narrows the text beside it, and the table beside the right
+  // float starts left of it.
+  const ThtmlTable& floating = TableAt(2);
+  const TCellContents& inner = *CellAt(1, 0, 0).ContentCell;
+  const auto* text = dynamic_cast<const TSection*>(inner.Items(inner.Count() - 1));
+  ASSERT_NE(text, nullptr);
+  EXPECT_GE(text->Lines[0].PaintX, floating.PaintLeft + floating.GridWidth);
+  const ThtmlTable& right = TableAt(5);
+  const ThtmlTable& besideRight = TableAt(6);
+  EXPECT_LT(besideRight.PaintLeft + besideRight.GridWidth / 2, right.PaintLeft);
+
+  // Layouts at other widths leave nothing behind in the shared managers: laid out again at the
+  // first width, the document is as it was, and so is a fresh copy laid out once.
+  std::string before;
+  Root.Dump(before, 0);
+  for (int width : {150, 600, 400}) {
+    Layout(width);
+    Paint();
+  }
+  std::string after;
+  Root.Dump(after, 0);
+  EXPECT_EQ(after, before);
+  Parse("<table><tr><td>one <table><tr><td>in <table align=left><tr><td>float</td></tr></table> beside the "
+        "float</td></tr></table> after</td><td>two<table><tr><td>mid<table><tr><td>x</td></tr></table></td></tr></table></td><td><table "
+        "align=right><tr><td>R</td></tr></table><table><tr><td>beside R</td></tr></table></td></tr></table>");
+  Layout();
+  std::string fresh;
+  Root.Dump(fresh, 0);
+  EXPECT_EQ(fresh, before);
+}
+
 TEST_F(TableDocTest, ListMarkerStandsAtTheBottomOfATableThatStartsTheItem) {
   Parse("<ul><li><table><tr><td>x<tr><td>y</table>after</ul>");
   Layout();
