@@ -64,7 +64,7 @@ struct SpanEntry {
 };
 
 template <class Visit>
-void ForEachCellBySpan(const TFreeList<TCellList>& rows, Visit&& visit) {
+void ForEachCellBySpan(const TOwnedList<TCellList>& rows, Visit&& visit) {
   auto spans = [&](auto&& each) {
     for (int r = 0; r < rows.Count(); ++r) {
       const TCellList* row = rows.Items(r);
@@ -419,27 +419,32 @@ TCellObj& TCaptionSlot::Cell(TSectionList* document) {
 // ---- TCellList -----------------------------------------------------------------------------
 
 TCellList::TCellList(const TAttributeList* attributes, TProperties* props) {
+  bool hasColor = false;
+  TColor color = clNone;
   std::string image;
   if (attributes != nullptr) {
     for (const TAttribute* a : *attributes) {
       if (a->Symbol == BgcolorSy)
-        RowHasColor = ReadColor(a->Text, RowColor);
+        hasColor = ReadColor(a->Text, color);
       else if (a->Symbol == BackgroundSy)
         image = a->Text;
     }
   }
   if (props != nullptr) {
     if (const TColor own = props->OwnBackgroundColor(); own != clNone) {
-      RowHasColor = true;
-      RowColor = own;
+      hasColor = true;
+      color = own;
     }
     std::string address;
     if (props->BackgroundImageUrl(address)) image = address;
   }
+  if (!hasColor && image.empty()) return;
+  Look = std::make_unique<TRowLook>();
+  Look->HasColor = hasColor;
+  Look->Color = color;
   if (image.empty()) return;
-  RowPicture = std::make_unique<TRowPicture>();
-  RowPicture->Address = std::move(image);
-  if (props != nullptr) props->BackgroundPlacement(props->EmSize, props->ExSize, RowPicture->Place);
+  Look->PictureAddress = std::move(image);
+  if (props != nullptr) props->BackgroundPlacement(props->EmSize, props->ExSize, Look->Place);
 }
 
 TCellList::TCellList(TSectionList* document, const TCellList& source) {
@@ -552,15 +557,16 @@ bool ThtmlTable::ExpandSpans() {
   HasPixelCellWidth = false;
   for (TCellList* row : Rows) {
     if (row->Count() > MaxTableColumns) return drop();
-    if (row->RowHasColor)
+    const TCellList::TRowLook* look = row->Look.get();
+    if (look != nullptr && look->HasColor)
       for (TCellObj* cell : *row)
-        if (cell != nullptr && !cell->Box().BkGnd) cell->SetBackgroundColor(row->RowColor);
+        if (cell != nullptr && !cell->Box().BkGnd) cell->SetBackgroundColor(look->Color);
     for (int i = row->Count() - 1; i >= 0; --i) {
       TCellObj* cell = row->Items(i);
       if (cell == nullptr) continue;
       cell->InitCell(CellPadding);
-      if (row->RowPicture && !cell->BackgroundImage())
-        cell->SetBackgroundImage(OwnerList, row->RowPicture->Address, row->RowPicture->Place);
+      if (look != nullptr && !look->PictureAddress.empty() && !cell->BackgroundImage())
+        cell->SetBackgroundImage(OwnerList, look->PictureAddress, look->Place);
       if (cell->WidthAttr > 0 && !cell->WidthIsPercent) HasPixelCellWidth = true;
       if (CellsTakeTableColor && !cell->Box().BkGnd) cell->SetBackgroundColor(TableColor);
       for (int k = 1; k < cell->ColSpan; ++k) {

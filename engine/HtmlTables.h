@@ -182,6 +182,46 @@ class TCellObj {
   TKeptWidthRange FRange;  // ContentWidthRange's answer
 };
 
+// The items of a row or the rows of a table, owned and freed with the list, in the order given. Most
+// tables have a row or two and most rows a cell or two: the first two cost no allocation.
+template <class T>
+class TOwnedList {
+ public:
+  TOwnedList() = default;
+  TOwnedList(const TOwnedList&) = delete;
+  TOwnedList& operator=(const TOwnedList&) = delete;
+  ~TOwnedList() { Clear(); }
+
+  int Count() const { return static_cast<int>(FItems.size()); }
+  bool Empty() const { return FItems.empty(); }
+  // The item at the index (EListError when there is none).
+  T* Items(int index) const {
+    if (index < 0 || index >= Count()) throw EListError("List index out of bounds");
+    return FItems[static_cast<size_t>(index)];
+  }
+  // Takes over the item (which may be nullptr); answers its index.
+  int Add(T* item) {
+    FItems.push_back(item);
+    return Count() - 1;
+  }
+  // Takes over the item at the index, 0 to Count() (EListError otherwise).
+  void Insert(int index, T* item) {
+    if (index < 0 || index > Count()) throw EListError("List index out of bounds");
+    FItems.push_back(item);
+    std::rotate(FItems.begin() + index, FItems.end() - 1, FItems.end());
+  }
+  // Frees every item, in index order.
+  void Clear() {
+    for (T* item : FItems) delete item;
+    FItems.clear();
+  }
+  T* const* begin() const { return FItems.begin(); }
+  T* const* end() const { return FItems.end(); }
+
+ private:
+  TSmallArray<T*, 2> FItems;
+};
+
 // The caption cell of a table, made on first use: most tables have no caption, and a table whose
 // caption was never made lays out, paints and answers exactly as one with an empty caption.
 class TCaptionSlot {
@@ -199,7 +239,7 @@ class TCaptionSlot {
 };
 
 // A row: cells in column order, an entry left empty where a column span covers the position.
-class TCellList : public TFreeList<TCellObj> {
+class TCellList : public TOwnedList<TCellObj> {
  public:
   // A row of a TR element; an implied row has no attributes and no properties.
   TCellList(const TAttributeList* attributes, TProperties* props);
@@ -208,14 +248,16 @@ class TCellList : public TFreeList<TCellObj> {
 
   int RowHeight = 0;      // from the latest layout
   int RowSpanHeight = 0;  // the tallest cell starting in the row, its row span included
-  bool RowHasColor = false;
-  TColor RowColor = clNone;
-  // BACKGROUND or the row's background-image address, with its placement; most rows have none.
-  struct TRowPicture {
-    std::string Address;
+  // The row's own background, which its cells without one of their own take: its colour
+  // (HasColor), and BACKGROUND or its background-image address with its placement (an empty
+  // address for none). Most rows have neither.
+  struct TRowLook {
+    bool HasColor = false;
+    TColor Color = clNone;
+    std::string PictureAddress;
     PlacementPair Place{};
   };
-  std::unique_ptr<TRowPicture> RowPicture;  // nullptr: no picture
+  std::unique_ptr<TRowLook> Look;  // nullptr: neither
 };
 
 // The table section: the grid of rows and the caption. It normalises its grid once (ExpandSpans),
@@ -262,7 +304,7 @@ class ThtmlTable : public TSectionBase {
   // The caption cell, made now when there is none.
   TCellObj& Caption() { return CaptionCell.Cell(OwnerList); }
 
-  TFreeList<TCellList> Rows;
+  TOwnedList<TCellList> Rows;
   TCaptionSlot CaptionCell;
   int GridIndent = 0;
   int NumCols = 0;
