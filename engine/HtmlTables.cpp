@@ -167,26 +167,31 @@ bool TCellContents::PlainText() const {
   return std::all_of(begin(), end(), [](const TSectionBase* section) { return PlainTextSection(*section); });
 }
 
-bool TCellContents::TextAndTables() const {
+TCellContents::TContentKind TCellContents::ContentKind() const {
   bool table = false;
   for (const TSectionBase* section : *this) {
-    if (typeid(*section) == typeid(TTableBlock) && !Floats(static_cast<const TTableBlock&>(*section).FloatKind))
-      table = true;
-    else if (!PlainTextSection(*section))
-      return false;
+    if (PlainTextSection(*section)) continue;
+    if (typeid(*section) != typeid(TTableBlock) || Floats(static_cast<const TTableBlock&>(*section).FloatKind))
+      return TContentKind::Other;
+    table = true;
   }
-  return table;
+  return table ? TContentKind::TextAndTables : TContentKind::PlainText;
 }
 
 IndentManager& TCellContents::Indents() {
   if (OwnsIndents()) return *IMgr;
   if (OwnerList != nullptr) {
-    if (PlainText()) return OwnerList->PlainCellIndents;
-    if (TextAndTables()) {
-      std::vector<std::unique_ptr<IndentManager>>& lent = OwnerList->TableCellIndents;
-      const auto depth = static_cast<size_t>(OwnerList->LentDepth);
-      while (lent.size() <= depth) lent.push_back(std::make_unique<IndentManager>(true));
-      return *lent[depth];
+    switch (ContentKind()) {
+      case TContentKind::PlainText:
+        return OwnerList->PlainCellIndents;
+      case TContentKind::TextAndTables: {
+        std::vector<std::unique_ptr<IndentManager>>& lent = OwnerList->TableCellIndents;
+        const auto depth = static_cast<size_t>(OwnerList->LentDepth);
+        while (lent.size() <= depth) lent.push_back(std::make_unique<IndentManager>(true));
+        return *lent[depth];
+      }
+      case TContentKind::Other:
+        break;
     }
   }
   return *std::make_unique<IndentManager>().release();  // owned through IMgr from now on
@@ -1015,15 +1020,16 @@ int ThtmlTable::LayOutContents(TCellObj& cell, TCanvas& canvas, int y, int width
   // The latest layout's top, width and positions are those the contents keep.
   const int lastY = contents.YValue;
   const bool same = pass > 0 && last.Pass == pass && contents.LaidOutWidth() == width && contents.StartCurs == curs;
+  const bool plain = same && contents.PlainText();
   // Other contents whose trial layout stands where the final one goes keep it (a table's cells
   // lay out their own tables once, not once for the trial and again for the final layout).
-  if (same && lastY == y && !contents.PlainText() && LayoutsRepeat(OwnerList)) {
+  if (same && lastY == y && !plain && LayoutsRepeat(OwnerList)) {
     curs = Sat(0LL + contents.StartCurs + contents.Len);
     return last.Height;
   }
   // Plain text lays out alike at any top from 0 down while it stays clear of the indents' open end.
   auto clear = [&](int top) { return top >= 0 && 0LL + top + last.Height < IndentManager::OpenBottom; };
-  if (same && contents.PlainText() && (lastY == y || (clear(lastY) && clear(y)))) {
+  if (plain && (lastY == y || (clear(lastY) && clear(y)))) {
     // A row that moves the cell down (a taller cell beside it) moves that layout with it.
     if (lastY != y) {
       for (TSectionBase* section : contents) static_cast<TSection*>(section)->MoveLayoutBy(y - lastY);

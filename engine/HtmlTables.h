@@ -70,11 +70,6 @@ class TCellContents : public TCellBasic {
   // nothing but their top, width and first position, and is the same at any top as at 0 while it
   // stays clear of the indents' open end.
   bool PlainText() const;
-  // Plain text sections and table blocks that do not float, and at least one such block: contents
-  // that leave no indent and no float in their manager. A table block adds its two edges and
-  // removes them before its layout ends, and its table only asks its manager for edges (its cells
-  // lay out in managers of their own).
-  bool TextAndTables() const;
 
   // The width of the latest layout.
   int LaidOutWidth() const { return FWidth; }
@@ -84,6 +79,12 @@ class TCellContents : public TCellBasic {
  private:
   // IMgr is a manager the cell made and owns.
   bool OwnsIndents() const { return IMgr != nullptr && !IMgr->Lent; }
+  // What the sections are: plain text; plain text and table blocks that do not float, at least
+  // one (contents that leave no indent and no float in their manager: a table block adds its two
+  // edges and removes them before its layout ends, and its table only asks its manager for edges,
+  // as its cells lay out in managers of their own); or anything else.
+  enum class TContentKind : uint8_t { PlainText, TextAndTables, Other };
+  TContentKind ContentKind() const;
   // The manager to lay out in: one of the document's for plain text and for text and tables, else
   // the cell's own.
   IndentManager& Indents();
