@@ -1603,9 +1603,9 @@ bool ThtmlTable::CharAt(int pos, char& ch, TSectionBase*& section) {
 
 // ---- TTableBlock -------------------------------------------------------------------------------
 
-TTableBlock::TTableBlock(TSectionList* owner, TProperties& props, TCellBasic* parentCell, ThtmlTable* table,
+TTableBlock::TTableBlock(TSectionList* owner, TProperties& props, TCellBasic* parentCell,
                          const TAttributeList* attributes, int nestingLevel)
-    : TBlock(owner, props, parentCell, NoMarginCollapse), Table(table) {
+    : TBlock(owner, props, parentCell, NoMarginCollapse) {
   if (attributes != nullptr) {
     for (const TAttribute* a : *attributes) {
       switch (a->Symbol) {
@@ -1673,9 +1673,13 @@ TTableBlock::TTableBlock(TSectionList* owner, const TTableBlock& source)
       WidthIsPercent(source.WidthIsPercent),
       HeightIsPercent(source.HeightIsPercent),
       BgColorGiven(source.BgColorGiven),
-      Justify(source.Justify) {
-  for (TSectionBase* section : *ContentCell)
-    if (auto* table = dynamic_cast<ThtmlTable*>(section)) Table = table;
+      Justify(source.Justify) {}
+
+ThtmlTable* TTableBlock::Table() const {
+  const TBlockCell& cell = *ContentCell;
+  if (cell.Count() == 0) return nullptr;
+  TSectionBase* first = cell.Items(0);
+  return typeid(*first) == typeid(ThtmlTable) ? static_cast<ThtmlTable*>(first) : nullptr;
 }
 
 std::unique_ptr<TSectionBase> TTableBlock::Clone(TSectionList* owner) const {
@@ -1683,9 +1687,10 @@ std::unique_ptr<TSectionBase> TTableBlock::Clone(TSectionList* owner) const {
 }
 
 bool TTableBlock::LayOutDropped(int y, int& maxWidth, int& curs) {
-  if (Table != nullptr && Table->ExpandSpans()) return false;
+  ThtmlTable* const table = Table();
+  if (table != nullptr && table->ExpandSpans()) return false;
   PaintEveryRow();
-  for (TSectionBase* section : {static_cast<TSectionBase*>(this), static_cast<TSectionBase*>(Table)}) {
+  for (TSectionBase* section : {static_cast<TSectionBase*>(this), static_cast<TSectionBase*>(table)}) {
     if (section == nullptr) continue;
     section->StartY = section->YValue = section->DrawTop = y;
     section->StartCurs = curs;
@@ -1709,13 +1714,13 @@ int TTableBlock::LayOut(TCanvas& canvas, int x, int y, int cbx, int cby, int wid
 }
 
 int TTableBlock::PaintSection(TCanvas& canvas, const TRect& clip, IndentManager& imgr, int x, int cbx, int cby) {
-  if (Table == nullptr || Table->Dropped()) return Sat(0LL + StartY + SectionHeight);
+  if (const ThtmlTable* table = Table(); table == nullptr || table->Dropped()) return Sat(0LL + StartY + SectionHeight);
   if (!Floats(FloatKind)) x = std::max(x, imgr.LeftEdgeAt(StartY));
   return TBlock::PaintSection(canvas, clip, imgr, x, cbx, cby);
 }
 
 void TTableBlock::PaintExtent(int& top, int& bottom) const {
-  if (Table == nullptr || Table->Dropped()) {
+  if (const ThtmlTable* table = Table(); table == nullptr || table->Dropped()) {
     NoPaintRows(top, bottom);
     return;
   }
@@ -1724,16 +1729,17 @@ void TTableBlock::PaintExtent(int& top, int& bottom) const {
 
 bool TTableBlock::ChildInputs(const IndentManager* imgr, int left, int x, int cbx, int cby, int& childX,
                               int& childCbx, int& childCby) const {
-  if (Table == nullptr || Table->Dropped()) return false;
+  if (const ThtmlTable* table = Table(); table == nullptr || table->Dropped()) return false;
   if (!Floats(FloatKind)) x = std::max(x, imgr != nullptr ? imgr->LeftEdgeAt(StartY) : left);
   return TBlock::ChildInputs(imgr, left, x, cbx, cby, childX, childCbx, childCby);
 }
 
 void TTableBlock::WidthRange(TCanvas& canvas, int& minWidth, int& maxWidth) {
+  ThtmlTable* const table = Table();
   minWidth = 0;
   maxWidth = 0;
-  if (Table == nullptr || !Table->ExpandSpans()) return;
-  Table->WidthAttr = WidthIsPercent ? 0 : std::max(0, WidthAttr);
+  if (table == nullptr || !table->ExpandSpans()) return;
+  table->WidthAttr = WidthIsPercent ? 0 : std::max(0, WidthAttr);
   TBlock::WidthRange(canvas, minWidth, maxWidth);
   if (WidthAttr > 0 && !WidthIsPercent) {
     minWidth = std::max(minWidth, WidthAttr);
@@ -1742,8 +1748,9 @@ void TTableBlock::WidthRange(TCanvas& canvas, int& minWidth, int& maxWidth) {
 }
 
 void TTableBlock::RegisterPosition() {
+  ThtmlTable* const table = Table();
   // A dropped table holds no position of the document.
-  if (Table != nullptr && !Table->Dropped()) Table->RegisterPosition();
+  if (table != nullptr && !table->Dropped()) table->RegisterPosition();
 }
 
 int TTableBlock::ResolveWidth(TCanvas& canvas, int availWidth, int availHeight, int) {
@@ -1758,27 +1765,28 @@ int TTableBlock::ResolveWidth(TCanvas& canvas, int availWidth, int availHeight, 
     if (BoxEdges[MarginBottomE] == 0) BoxEdges.Side(MarginBottomE) = VSpace;
   }
   if (BgColorGiven && BoxEdges[BgColorE] == clNone) BoxEdges.Side(BgColorE) = BgColorAttr;
-  if (Table == nullptr) return 0;
-  Table->CellsTakeTableColor = BoxEdges[BgColorE] != clNone && !BackgroundImage();
-  Table->TableColor = BoxEdges[BgColorE];
+  ThtmlTable* const table = Table();
+  if (table == nullptr) return 0;
+  table->CellsTakeTableColor = BoxEdges[BgColorE] != clNone && !BackgroundImage();
+  table->TableColor = BoxEdges[BgColorE];
 
   const long long left = 0LL + ml + BoxEdges[PaddingLeftE] + BoxEdges[BorderLeftE];
   const long long right = 0LL + mr + BoxEdges[PaddingRightE] + BoxEdges[BorderRightE];
   int w = BoxEdges[WidthE] == PropAuto ? 0 : BoxEdges[WidthE];
-  Table->WidthAttr = 0;
+  table->WidthAttr = 0;
   int tableMin = 0;
   int tableMax = 0;
   if (w > 0) {
     w = std::min<long long>(w, availWidth - left - right);
-    Table->WidthAttr = std::max(0, w);
+    table->WidthAttr = std::max(0, w);
   } else if (WidthAttr > 0) {
     const int n = WidthIsPercent ? MulDiv(availWidth, WidthAttr, 1000) : WidthAttr;
-    if (!WidthIsPercent) Table->WidthAttr = n;
-    Table->WidthRange(canvas, tableMin, tableMax);
+    if (!WidthIsPercent) table->WidthAttr = n;
+    table->WidthRange(canvas, tableMin, tableMax);
     w = std::max(tableMin, n);
-    Table->WidthAttr = w;
+    table->WidthAttr = w;
   } else {
-    Table->WidthRange(canvas, tableMin, tableMax);
+    table->WidthRange(canvas, tableMin, tableMax);
     const long long room = availWidth - left - right;
     w = room >= tableMax ? tableMax : Sat(std::max<long long>(room, tableMin));
   }
@@ -1791,7 +1799,7 @@ int TTableBlock::ResolveWidth(TCanvas& canvas, int availWidth, int availHeight, 
   }
   if (BoxEdges[HeightE] <= 0 && HeightAttr > 0)
     BoxEdges.Side(HeightE) = HeightIsPercent ? MulDiv(availHeight, HeightAttr, 1000) : HeightAttr;
-  Table->TableHeight = std::max(0, BoxEdges[HeightE]);
+  table->TableHeight = std::max(0, BoxEdges[HeightE]);
   return w;
 }
 

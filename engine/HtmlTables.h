@@ -440,8 +440,8 @@ class ThtmlTable : public TSectionBase {
 class TTableBlock : public TBlock {
  public:
   // nestingLevel: 1 for an outermost table.
-  TTableBlock(TSectionList* owner, TProperties& props, TCellBasic* parentCell, ThtmlTable* table,
-              const TAttributeList* attributes, int nestingLevel);
+  TTableBlock(TSectionList* owner, TProperties& props, TCellBasic* parentCell, const TAttributeList* attributes,
+              int nestingLevel);
   TTableBlock(TSectionList* owner, const TTableBlock& source);
 
   std::unique_ptr<TSectionBase> Clone(TSectionList* owner) const override;
@@ -455,7 +455,8 @@ class TTableBlock : public TBlock {
   int ResolveWidth(TCanvas& canvas, int availWidth, int availHeight, int autoCount) override;
   const char* KindName() const override { return "TTableBlock"; }
 
-  ThtmlTable* Table = nullptr;  // owned through the content cell
+  // The table, which the content cell holds as its first section (nullptr without one).
+  ThtmlTable* Table() const;
   int WidthAttr = 0;            // pixels, or per mille when WidthIsPercent
   int HeightAttr = 0;           // pixels, or per mille when HeightIsPercent
   TColor BgColorAttr = clNone;

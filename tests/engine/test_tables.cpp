@@ -370,7 +370,7 @@ class TableDocTest : public ::testing::Test {
     }
     return text;
   }
-  ThtmlTable& TableAt(size_t i) { return *Tables.at(i)->Table; }
+  ThtmlTable& TableAt(size_t i) { return *Tables.at(i)->Table(); }
   TCellObj& CellAt(size_t table, int row, int col) { return *TableAt(table).Rows.Items(row)->Items(col); }
   TColor PixelAt(int x, int y) { return Bitmap.Canvas().Pixels(x, y) & 0xFFFFFF; }
 
@@ -480,7 +480,7 @@ TEST_F(TableDocTest, TableAttributes) {
   EXPECT_EQ(Tables[0]->BoxEdges[BoxEntry(PropertyIndex::MarginLeft)], 40);
   EXPECT_EQ(Tables[1]->FloatKind, AlignRight);
   EXPECT_EQ(Tables[2]->HeightAttr, 500);
-  EXPECT_EQ(Tables[2]->Table->TableHeight, 150);
+  EXPECT_EQ(Tables[2]->Table()->TableHeight, 150);
   EXPECT_EQ(Tables[3]->HeightAttr, 0);
 }
 
@@ -757,10 +757,10 @@ TEST_F(TableDocTest, PrintCopyKeepsTheGridAndDropsBackgrounds) {
     ASSERT_NE(body, nullptr);
     auto* block = dynamic_cast<TTableBlock*>(body->ContentCell->Items(0));
     ASSERT_NE(block, nullptr);
-    ASSERT_NE(block->Table, nullptr);
-    EXPECT_EQ(block->Table->Rows.Count(), 2);
-    EXPECT_EQ(block->Table->Rows.Items(0)->Items(0)->Box().BkGnd, backgrounds);
-    EXPECT_EQ(block->Table->BorderColorGiven, backgrounds);
+    ASSERT_NE(block->Table(), nullptr);
+    EXPECT_EQ(block->Table()->Rows.Count(), 2);
+    EXPECT_EQ(block->Table()->Rows.Items(0)->Items(0)->Box().BkGnd, backgrounds);
+    EXPECT_EQ(block->Table()->BorderColorGiven, backgrounds);
     copy->PageBottom = 300;
     copy->PaintAll(Bitmap.Canvas(), Rect(0, 0, 400, 300), 6000, 0, 0, 0, 0);
   }
