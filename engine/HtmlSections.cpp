@@ -118,7 +118,6 @@ void TCellBasic::ZeroLastBottomMargin() {
 
 int TCellBasic::LayOutAll(TCanvas& canvas, int y, int width, int availHeight, int& maxWidth, int& curs) {
   if (IMgr == nullptr) throw EInvalidOperation("Cell has no indent manager");
-  YValue = y;
   StartCurs = curs;
   long long total = 0;
   maxWidth = 0;
@@ -400,10 +399,11 @@ int TCellBasic::LayOutWithinEdges(TCanvas& canvas, int y, int width, int availHe
   IMgr->SetCellEdges(nullptr, 0, 0);
   const int floatBottom = IMgr->LowestFloatBottom();
   IMgr->CurrentOwner = savedOwner;
-  return MaxOfTwo(height, Saturate(0LL + floatBottom - YValue));
+  return MaxOfTwo(height, Saturate(0LL + floatBottom - y));
 }
 
 int TCell::LayOutAll(TCanvas& canvas, int y, int width, int availHeight, int& maxWidth, int& curs) {
+  YValue = y;
   return LayOutWithinEdges(canvas, y, width, availHeight, maxWidth, curs);
 }
 
@@ -419,12 +419,10 @@ int TCell::PaintAll(TCanvas& canvas, const TRect& clip, int clipWidth, int x, in
 void TBlockCell::LayOutBlockCell(TCanvas& canvas, int x, int y, int cbx, int cby, int width, int availHeight,
                                  int& maxWidth, int& curs) {
   if (IMgr == nullptr) throw EInvalidOperation("Cell has no indent manager");
-  YValue = y;
   StartCurs = curs;
   long long total = 0;
   maxWidth = 0;
   InFlowBottom = 0;
-  DrawTop = DrawTopStart;
   DrawBot = 0;
   for (TSectionBase* child : *this) {
     int childMax = 0;
@@ -432,11 +430,16 @@ void TBlockCell::LayOutBlockCell(TCanvas& canvas, int x, int y, int cbx, int cby
     total += child->LayOut(canvas, x, Saturate(y + total), cbx, cby, width, availHeight, *IMgr, childMax, curs);
     maxWidth = MaxOfTwo(maxWidth, childMax);
     if (!child->IsAbsolutelyPositioned()) InFlowBottom = MaxOfTwo(InFlowBottom, child->SectionBottom);
-    DrawTop = MinOfTwo(DrawTop, child->DrawTop);
     DrawBot = MaxOfTwo(DrawBot, child->DrawBot);
   }
   Len = curs - StartCurs;
   CellHeight = Saturate(total);
+}
+
+int TBlockCell::DrawTop() const {
+  int top = DrawTopStart;
+  for (const TSectionBase* child : *this) top = MinOfTwo(top, child->DrawTop);
+  return top;
 }
 
 // ---- TDrawList ------------------------------------------------------------------------------

@@ -225,14 +225,10 @@ class TCellBasic : public TFreeList<TSectionBase> {
   // The dump lines of every section, at the depth.
   void Dump(std::string& out, int depth) const;
 
+  // The members are in an order that leaves no gaps, and the last ints end the cell four bytes
+  // short of a word, so that a block cell's two ints fill that word.
   TSectionList* OwnerList = nullptr;
   IndentManager* IMgr = nullptr;  // a TCell's own; a TBlockCell's is its block's
-  int YValue = 0;                 // the Y the cell was last laid out at
-  int StartCurs = 0;
-  int Len = 0;
-  int InFlowBottom = 0;  // lowest bottom of the in-flow children (LayOutBlockCell)
-  int DrawTop = 0;
-  int DrawBot = 0;
   TTagName OwnersTag;  // tag of the element whose box holds the content; empty for the root
 
   // What the latest paint of the cell handed its sections: the layout pass (31 bits hold every
@@ -251,6 +247,16 @@ class TCellBasic : public TFreeList<TSectionBase> {
   // When Placed last changed (the root's count); a block whose content cell holds an older one
   // was left out by that paint and takes its placement from this cell.
   unsigned PlacedStamp = 0;
+
+ private:
+  // What few cells need, made on first use (RareParts, below).
+  struct RareParts;
+  std::unique_ptr<RareParts> FRare;
+
+ public:
+  int StartCurs = 0;
+  int Len = 0;
+  int DrawBot = 0;  // lowest Y (exclusive) the children may paint (LayOutBlockCell)
 
  private:
   // Records the paint's inputs; true when they differ from the latest.
@@ -278,7 +284,6 @@ class TCellBasic : public TFreeList<TSectionBase> {
     std::vector<std::unique_ptr<TSectionBase>> Dropped;
   };
   RareParts& Rare();
-  std::unique_ptr<RareParts> FRare;
 };
 
 // A cell with its own indent manager: the document root and every table cell.
@@ -292,6 +297,7 @@ class TCell : public TCellBasic {
   int PaintAll(TCanvas& canvas, const TRect& clip, int clipWidth, int x, int y, int cbx, int cby) override;
 
   int CellTop = 0;  // document Y at which the cell was last painted
+  int YValue = 0;   // the Y the cell was last laid out at
 
  private:
   IndentManager FIndents;
@@ -306,7 +312,12 @@ class TBlockCell : public TCellBasic {
   void LayOutBlockCell(TCanvas& canvas, int x, int y, int cbx, int cby, int width, int availHeight,
                        int& maxWidth, int& curs);
 
-  int CellHeight = 0;  // sum of the children's heights from the latest LayOutBlockCell
+  // Highest Y the children may paint, DrawTopStart for none: worked out when asked, since only
+  // the cell's bottom is read at every layout.
+  int DrawTop() const;
+
+  int CellHeight = 0;    // sum of the children's heights from the latest LayOutBlockCell
+  int InFlowBottom = 0;  // lowest bottom of the in-flow children
 };
 
 // A floating image met while painting text, drawn after it.

@@ -220,6 +220,7 @@ class TLentDepth {
 int TCellContents::LayOutAll(TCanvas& canvas, int y, int width, int availHeight, int& maxWidth, int& curs) {
   IMgr = &Indents();
   FWidth = width;
+  YValue = y;
   const TLentDepth depth(OwnerList);
   return LayOutWithinEdges(canvas, y, width, availHeight, maxWidth, curs);
 }
@@ -1659,6 +1660,7 @@ TTableBlock::TTableBlock(TSectionList* owner, TProperties& props, TCellBasic* pa
       }
     }
   }
+  if (BgColorGiven) TakeBackgroundColor(BgColorAttr);
   CollapseMargins(parentCell);
   if (Floats(FloatKind) && ZOrder == 0) ZOrder = 1;
 }
@@ -1764,7 +1766,6 @@ int TTableBlock::ResolveWidth(TCanvas& canvas, int availWidth, int availHeight, 
     if (BoxEdges[MarginTopE] == 0) BoxEdges.Side(MarginTopE) = VSpace;
     if (BoxEdges[MarginBottomE] == 0) BoxEdges.Side(MarginBottomE) = VSpace;
   }
-  if (BgColorGiven && BoxEdges[BgColorE] == clNone) BoxEdges.Side(BgColorE) = BgColorAttr;
   ThtmlTable* const table = Table();
   if (table == nullptr) return 0;
   table->CellsTakeTableColor = BoxEdges[BgColorE] != clNone && !BackgroundImage();

@@ -75,6 +75,7 @@ class TCellContents : public TCellBasic {
   int LaidOutWidth() const { return FWidth; }
 
   int CellTop = 0;  // document Y at which the cell was last painted
+  int YValue = 0;   // the Y the cell was last laid out at
 
  private:
   // IMgr is a manager the cell made and owns.

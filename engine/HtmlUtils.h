@@ -22,8 +22,8 @@ class TFreeList : public TList<T> {
  private:
   void FreeAll() {
     // Free in index order; an item's destructor may not touch this list.
-    for (T* item : this->FItems) delete item;
-    this->FItems.clear();
+    for (T* item : *this) delete item;
+    TList<T>::Clear();
   }
 };
 

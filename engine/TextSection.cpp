@@ -79,13 +79,75 @@ TSection::TSection(TSectionList* owner, const TSection& source)
       TextAlign(source.TextAlign),
       ClearKind(source.ClearKind) {
   Len = source.Len;
-  if (source.FExtras && !(source.Images().Empty() && source.PlacedControls().Empty()))
-    FExtras = std::make_unique<SectionExtras>(owner, *source.FExtras);
+  if (const SectionExtras* record = source.Side.Record(); record && !(record->Images.Empty() && record->PlacedControls.Empty()))
+    Side.TakeRecord(std::make_unique<SectionExtras>(owner, *record));
 }
 
-TSection::SectionExtras::SectionExtras(TSectionList* owner, const SectionExtras& source)
-    : Images(owner, source.Images) {
+TSectionExtras::TSectionExtras(TSectionList* owner, const TSectionExtras& source) : Images(owner, source.Images) {
   for (TFormControlObj* control : source.PlacedControls) PlacedControls.Add(control);
+}
+
+TSectionExtras::~TSectionExtras() { TSectionSide::FreeRuns(SourceRuns); }
+
+TSectionSide::~TSectionSide() {
+  if (TSectionExtras* record = Record())
+    delete record;
+  else
+    FreeRuns(FWord);
+}
+
+TSectionExtras& TSectionSide::MakeRecord() {
+  if (TSectionExtras* record = Record()) return *record;
+  auto* record = new TSectionExtras;
+  record->SourceRuns = FWord;
+  FWord = reinterpret_cast<uintptr_t>(record);
+  return *record;
+}
+
+void TSectionSide::TakeRecord(std::unique_ptr<TSectionExtras> record) {
+  if (TSectionExtras* old = Record())
+    delete old;
+  else
+    FreeRuns(FWord);
+  FWord = reinterpret_cast<uintptr_t>(record.release());
+}
+
+void TSectionSide::DropRecord() {
+  TSectionExtras* record = Record();
+  if (record == nullptr) return;
+  FWord = record->SourceRuns;
+  record->SourceRuns = 0;
+  delete record;
+}
+
+size_t TSectionSide::RunCount(uintptr_t word) {
+  if (word == 0) return 0;
+  if (word & OneRun) return 1;
+  return static_cast<size_t>(reinterpret_cast<const IndexObj*>(word & ~TagBits)[0].Pos);
+}
+
+IndexObj TSectionSide::RunAt(uintptr_t word, size_t i) {
+  if (word & OneRun) return IndexObj{0, static_cast<int32_t>(static_cast<uint32_t>(word >> 32))};
+  return reinterpret_cast<const IndexObj*>(word & ~TagBits)[i + 1];
+}
+
+void TSectionSide::FreeRuns(uintptr_t& word) {
+  if ((word & TagBits) == ManyRuns) delete[] reinterpret_cast<IndexObj*>(word & ~TagBits);
+  word = 0;
+}
+
+void TSectionSide::AssignRuns(const IndexObj* runs, size_t count) {
+  TSectionExtras* record = Record();
+  uintptr_t& word = record != nullptr ? record->SourceRuns : FWord;
+  FreeRuns(word);
+  if (count == 1) {
+    word = (static_cast<uintptr_t>(static_cast<uint32_t>(runs[0].Index)) << 32) | OneRun;
+  } else if (count > 1) {
+    auto* many = new IndexObj[count + 1];
+    many[0].Pos = static_cast<int>(count);
+    std::copy(runs, runs + count, many + 1);
+    word = reinterpret_cast<uintptr_t>(many) | ManyRuns;
+  }
 }
 
 const TSection::SectionExtras& TSection::NoExtras() {
@@ -93,10 +155,7 @@ const TSection::SectionExtras& TSection::NoExtras() {
   return none;
 }
 
-TSection::SectionExtras& TSection::Extras() {
-  if (!FExtras) FExtras = std::make_unique<SectionExtras>();
-  return *FExtras;
-}
+TSection::SectionExtras& TSection::Extras() { return Side.MakeRecord(); }
 
 TSection::~TSection() = default;
 
@@ -205,7 +264,7 @@ void TSection::AppendChars(const char* chars, const int32_t* positions, int coun
   // Grown by doubling from a small start: most sections hold a few words.
   if (SourceIndexCap() < newLen + 1) GrowIndexBuffer(std::max({newLen + 1, 2 * SourceIndexCap(), 64}));
   Text.append(chars, static_cast<size_t>(count));
-  std::copy(positions, positions + count, FExtras->SourceIndex.get() + Len);
+  std::copy(positions, positions + count, Side.Record()->SourceIndex.get() + Len);
   Len = newLen;
 }
 
@@ -220,24 +279,6 @@ void TSection::GrowIndexBuffer(int capacity) {
   extras.SourceIndexCap = capacity;
 }
 
-void TSourceRuns::Clear() {
-  if (FCount > 1) delete[] Many();
-  FCount = 0;
-  FOne = IndexObj{};
-}
-
-void TSourceRuns::Assign(const IndexObj* runs, size_t count) {
-  Clear();
-  if (count == 1) {
-    FOne = runs[0];
-  } else if (count > 1) {
-    IndexObj* many = new IndexObj[count];
-    std::copy(runs, runs + count, many);
-    std::memcpy(static_cast<void*>(&FOne), &many, sizeof many);
-  }
-  FCount = static_cast<uint32_t>(count);
-}
-
 void TSection::PackSourceIndex() {
   if (Len == 0 || !SourceIndex()) return;
   // A run starts at the first character and wherever a position does not follow the one before.
@@ -250,17 +291,17 @@ void TSection::PackSourceIndex() {
   // Most sections come from one stretch of source: their one run needs no list.
   const IndexObj first{0, index[0]};
   if (int next = runEnd(0); next == Len) {
-    SourceRuns.Assign(&first, 1);
+    Side.AssignRuns(&first, 1);
   } else {
     std::vector<IndexObj> runs{first};
     for (int i = next; i < Len; i = runEnd(i)) runs.push_back(IndexObj{i, index[i]});
-    SourceRuns.Assign(runs.data(), runs.size());
+    Side.AssignRuns(runs.data(), runs.size());
   }
   if (Images().Empty() && PlacedControls().Empty()) {
-    FExtras.reset();
+    Side.DropRecord();
   } else {
-    FExtras->SourceIndex.reset();
-    FExtras->SourceIndexCap = 0;
+    Side.Record()->SourceIndex.reset();
+    Side.Record()->SourceIndexCap = 0;
   }
   Text.shrink_to_fit();
   ShrinkRuns();
@@ -413,18 +454,25 @@ TFormControlObj* TSection::AddFormControl(HtmlSymbol which, TSectionList* root, 
 
 int TSection::ToSourcePos(int pos) {
   int p = pos - StartCurs;
-  if (Len == 0 || p >= Len || p < 0 || SourceRuns.empty()) return -1;
-  auto after = std::upper_bound(SourceRuns.begin(), SourceRuns.end(), p,
-                                [](int value, const IndexObj& run) { return value < run.Pos; });
-  if (after == SourceRuns.begin()) return -1;
-  const IndexObj& run = *(after - 1);
+  if (Len == 0 || p >= Len || p < 0 || Side.empty()) return -1;
+  // The last run starting at or before p.
+  size_t low = 0, high = Side.size();
+  while (low < high) {
+    const size_t mid = low + (high - low) / 2;
+    if (p < Side[mid].Pos)
+      high = mid;
+    else
+      low = mid + 1;
+  }
+  if (low == 0) return -1;
+  const IndexObj run = Side[low - 1];
   return p + run.Index - run.Pos;
 }
 
 int TSection::FromSourcePos(int sourcePos, bool lookBack) {
-  if (Len == 0 || SourceRuns.empty()) return -1;
-  const IndexObj& first = SourceRuns.front();
-  const IndexObj& last = SourceRuns.back();
+  if (Len == 0 || Side.empty()) return -1;
+  const IndexObj first = Side.front();
+  const IndexObj last = Side.back();
   int64_t lastSource = static_cast<int64_t>(Len) - 1 + last.Index - last.Pos;
   if (lookBack) {
     if (sourcePos < first.Index) return -1;
@@ -434,9 +482,9 @@ int TSection::FromSourcePos(int sourcePos, bool lookBack) {
     if (sourcePos <= first.Index) return StartCurs;
   }
   if (sourcePos >= last.Index) return StartCurs + last.Pos + sourcePos - last.Index;
-  for (size_t i = 0; i + 1 < SourceRuns.size(); ++i) {
-    const IndexObj& run = SourceRuns[i];
-    const IndexObj& next = SourceRuns[i + 1];
+  for (size_t i = 0; i + 1 < Side.size(); ++i) {
+    const IndexObj run = Side[i];
+    const IndexObj next = Side[i + 1];
     if (run.Index <= sourcePos && sourcePos < next.Index) {
       int candidate = sourcePos - run.Index + run.Pos;
       if (candidate < next.Pos) return StartCurs + candidate;
@@ -515,7 +563,7 @@ struct TSection::Measurer {
   int FEdgesRight = 0;
   int FLeft = 0;
   int FRight = 0;
-  const std::string& FText;
+  const TSectionText& FText;
   int FLen;
   int FBreakSearchStart = 0;  // NextLineBreak's latest search: from here,
   int FNextBreak = -1;        // this break was found

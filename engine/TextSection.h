@@ -16,6 +16,7 @@
 #include "engine/ImageObjects.h"
 #include "engine/HtmlUtils.h"
 #include "engine/IndentManager.h"
+#include "engine/SectionText.h"
 #include "engine/SmallArray.h"
 #include "engine/StyleBase.h"
 
@@ -57,35 +58,69 @@ struct IndexObj {
   int Index = 0;
 };
 
-// A section's runs of consecutive source positions, in increasing order of Pos. Most sections
-// come from one stretch of source: a single run is kept in place, more in an array whose address
-// takes the place of the run.
-class TSourceRuns {
+// The images and panels, owned, and the controls placed in a section's text, each in character
+// order, and while it is built the source position of every character. Most sections place no
+// object: the record is made on first use and dropped once the section is built, unless it holds one.
+struct TSectionExtras {
+  TSectionExtras() = default;
+  // Copies of the images and panels and the same controls, for a printing copy; no positions.
+  TSectionExtras(TSectionList* owner, const TSectionExtras& source);
+  ~TSectionExtras();
+  TSectionExtras(const TSectionExtras&) = delete;
+  TSectionExtras& operator=(const TSectionExtras&) = delete;
+  TImageObjList Images;
+  TFormControlList PlacedControls;
+  std::unique_ptr<int32_t[]> SourceIndex;  // SourceIndexCap entries
+  int SourceIndexCap = 0;
+  uintptr_t SourceRuns = 0;  // the section's runs of source positions, as TSectionSide keeps them
+};
+
+// A section's runs of consecutive source positions (in increasing order of Pos, the first at 0)
+// and its side record, in one word. Most sections come from one stretch of source and place no
+// object: their one run is kept in the word itself. More runs go in an array of their own, whose
+// address the word holds; a section that has a record keeps its runs there, and the word holds
+// the record's address.
+class TSectionSide {
  public:
-  TSourceRuns() = default;
-  TSourceRuns(const TSourceRuns&) = delete;
-  TSourceRuns& operator=(const TSourceRuns&) = delete;
-  ~TSourceRuns() { Clear(); }
-  size_t size() const { return FCount; }
-  bool empty() const { return FCount == 0; }
-  const IndexObj* begin() const { return FCount > 1 ? Many() : &FOne; }
-  const IndexObj* end() const { return begin() + FCount; }
-  const IndexObj& front() const { return *begin(); }
-  const IndexObj& back() const { return *(end() - 1); }
-  const IndexObj& operator[](size_t i) const { return begin()[i]; }
+  TSectionSide() = default;
+  TSectionSide(const TSectionSide&) = delete;
+  TSectionSide& operator=(const TSectionSide&) = delete;
+  ~TSectionSide();
+
+  // The record; nullptr when there is none.
+  TSectionExtras* Record() const {
+    return FWord != 0 && (FWord & TagBits) == 0 ? reinterpret_cast<TSectionExtras*>(FWord) : nullptr;
+  }
+  // The record, made on first use; runs already held move into it.
+  TSectionExtras& MakeRecord();
+  // Takes over a record made elsewhere (a copy's), in place of any runs and record.
+  void TakeRecord(std::unique_ptr<TSectionExtras> record);
+  // Drops the record; its runs stay.
+  void DropRecord();
+
+  // The runs of source positions.
+  size_t size() const { return RunCount(RunsWord()); }
+  bool empty() const { return RunsWord() == 0; }
+  IndexObj operator[](size_t i) const { return RunAt(RunsWord(), i); }
+  IndexObj front() const { return (*this)[0]; }
+  IndexObj back() const { return (*this)[size() - 1]; }
   // Takes a copy of the count runs; the first starts at character 0.
-  void Assign(const IndexObj* runs, size_t count);
+  void AssignRuns(const IndexObj* runs, size_t count);
+
+  // Runs as a word: 0 none; low bit 1, one run at 0 whose Index is the word's upper half; low bits
+  // 10, the address of an array whose first entry holds the count in Pos, then the runs.
+  static size_t RunCount(uintptr_t word);
+  static IndexObj RunAt(uintptr_t word, size_t i);
+  static void FreeRuns(uintptr_t& word);
 
  private:
-  IndexObj* Many() const {
-    IndexObj* many;
-    std::memcpy(&many, &FOne, sizeof many);
-    return many;
+  static constexpr uintptr_t OneRun = 1, ManyRuns = 2, TagBits = 3;
+  static_assert(sizeof(uintptr_t) == 8 && alignof(TSectionExtras) >= 4 && alignof(IndexObj) >= 4);
+  uintptr_t RunsWord() const {
+    const TSectionExtras* record = Record();
+    return record != nullptr ? record->SourceRuns : FWord;
   }
-  void Clear();
-  static_assert(sizeof(IndexObj*) <= sizeof(IndexObj));
-  uint32_t FCount = 0;
-  IndexObj FOne;  // the one run, or with more the address of their array
+  uintptr_t FWord = 0;
 };
 
 // One laid-out line of a section. Its full height is SpaceBefore + TextHeight + SpaceAfter; the
@@ -208,27 +243,26 @@ class TSection : public TSectionBase {
   // A preformatted line draws its text clipped to the cell, without script offsets.
   virtual bool Preformatted() const { return false; }
 
-  // The images and panels, owned, and the controls placed in the text, each in character order,
-  // and while building the source position of every character. Most sections place no object:
-  // the record is made on first use and dropped once the section is built, unless it holds one.
-  struct SectionExtras {
-    SectionExtras() = default;
-    // Copies of the images and panels and the same controls, for a printing copy; no positions.
-    SectionExtras(TSectionList* owner, const SectionExtras& source);
-    TImageObjList Images;
-    TFormControlList PlacedControls;
-    std::unique_ptr<int32_t[]> SourceIndex;  // SourceIndexCap entries
-    int SourceIndexCap = 0;
-  };
+  using SectionExtras = TSectionExtras;
   // Empty lists for a section without objects.
-  const TImageObjList& Images() const { return FExtras ? FExtras->Images : NoExtras().Images; }
+  const TImageObjList& Images() const {
+    const SectionExtras* record = Side.Record();
+    return record ? record->Images : NoExtras().Images;
+  }
   const TFormControlList& PlacedControls() const {
-    return FExtras ? FExtras->PlacedControls : NoExtras().PlacedControls;
+    const SectionExtras* record = Side.Record();
+    return record ? record->PlacedControls : NoExtras().PlacedControls;
   }
   // While building: the source position of every character, SourceIndexCap() entries; none
   // once PackSourceIndex has run.
-  const int32_t* SourceIndex() const { return FExtras ? FExtras->SourceIndex.get() : nullptr; }
-  int SourceIndexCap() const { return FExtras ? FExtras->SourceIndexCap : 0; }
+  const int32_t* SourceIndex() const {
+    const SectionExtras* record = Side.Record();
+    return record ? record->SourceIndex.get() : nullptr;
+  }
+  int SourceIndexCap() const {
+    const SectionExtras* record = Side.Record();
+    return record ? record->SourceIndexCap : 0;
+  }
   // The record, made on first use, to add to.
   SectionExtras& Extras();
 
@@ -239,10 +273,10 @@ class TSection : public TSectionBase {
   int FLayoutFont = -1;  // the run whose font the latest layout left in the canvas; -1 none
 
  public:
-  std::string Text;                   // the characters, markers included; Len is its length
+  TSectionText Text;                  // the characters, markers included; Len is its length
   TFontList Fonts;                    // never empty: the first run starts at 0
   TLineList Lines;                    // rebuilt by every layout
-  TSourceRuns SourceRuns;             // made by PackSourceIndex
+  TSectionSide Side;                  // the source runs that PackSourceIndex makes, and the record
   int PaintX = 0;                     // the X given to the latest paint
   int CachedMinWidth = 0;
   int CachedMaxWidth = 0;
@@ -286,5 +320,4 @@ class TSection : public TSectionBase {
 
   static const SectionExtras& NoExtras();
 
-  std::unique_ptr<SectionExtras> FExtras;
 };

@@ -377,6 +377,7 @@ int BitsOf(TPixelFormat format) {
 
 void TBitmap::SetPixelFormat(TPixelFormat format) {
   if (format == pf1bit && FPixelFormat != pf1bit) {
+    EndPainting();
     QImage& image = FImpl->Image;
     for (int y = 0; y < image.height(); ++y) {
       auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
@@ -398,7 +399,8 @@ void TBitmap::SetMonochrome(bool monochrome) {
 
 void TBitmap::Assign(const TBitmap& source) {
   if (&source == this) return;
-  FImpl->Image = source.FImpl->Image.copy();
+  EndPainting();
+  FImpl->Image = source.Internal().Image.copy();
   FPixelFormat = source.FPixelFormat;
   FHandleType = source.FHandleType;
   FMonochrome = source.FMonochrome;
@@ -406,12 +408,14 @@ void TBitmap::Assign(const TBitmap& source) {
 }
 
 const uint32_t* TBitmap::RowPixels(int y) const {
+  EndPainting();
   const QImage& image = FImpl->Image;
   if (image.isNull() || y < 0 || y >= image.height()) return nullptr;
   return reinterpret_cast<const uint32_t*>(image.constScanLine(y));
 }
 
 uint32_t* TBitmap::RowPixels(int y) {
+  EndPainting();
   QImage& image = FImpl->Image;
   if (image.isNull() || y < 0 || y >= image.height()) return nullptr;
   return reinterpret_cast<uint32_t*>(image.scanLine(y));
@@ -419,6 +423,7 @@ uint32_t* TBitmap::RowPixels(int y) {
 
 void TBitmap::LoadFromStream(const std::string& bytes) {
   DecodedBitmap decoded = DecodeBitmapFile(bytes);
+  EndPainting();
   FImpl->Image = std::move(decoded.Image);
   FPixelFormat = decoded.Format;
   FPalette = std::move(decoded.Palette);
@@ -433,6 +438,7 @@ void TBitmap::LoadFromFile(const std::string& fileName) {
 }
 
 std::string TBitmap::SaveToStream() const {
+  EndPainting();
   const QImage& image = FImpl->Image;
   const int bits = FMonochrome ? 1 : BitsOf(FPixelFormat);
   const int width = image.width(), height = image.height();

@@ -41,41 +41,54 @@ class EInvalidGraphic : public Exception { using Exception::Exception; };
 class EInvalidOperation : public Exception { using Exception::Exception; };
 
 // A list of pointers to objects owned elsewhere. Clear is virtual so that owning lists can free
-// their items; Delete never frees.
+// their items; Delete never frees. One pointer lives in the list itself, so that the many lists
+// that hold a single item (a cell of one section) need no array of their own; more go in an
+// array that grows by doubling.
 template <class T>
 class TList {
  public:
-  TList() = default;
+  TList() {}  // user-provided, so that a const list may be default-made
   TList(const TList&) = delete;
   TList& operator=(const TList&) = delete;
-  virtual ~TList() = default;
+  virtual ~TList() {
+    if (FCapacity != 0) delete[] FHeap;
+  }
 
-  int Count() const { return static_cast<int>(FItems.size()); }
-  bool Empty() const { return FItems.empty(); }
-  T* Items(int index) const { return FItems.at(static_cast<size_t>(Check(index))); }
+  int Count() const { return static_cast<int>(FCount); }
+  bool Empty() const { return FCount == 0; }
+  T* Items(int index) const { return Data()[Check(index)]; }
   T* operator[](int index) const { return Items(index); }
-  void Put(int index, T* item) { FItems.at(static_cast<size_t>(Check(index))) = item; }
-  T* First() const { return FItems.empty() ? nullptr : FItems.front(); }
-  T* Last() const { return FItems.empty() ? nullptr : FItems.back(); }
+  void Put(int index, T* item) { Data()[Check(index)] = item; }
+  T* First() const { return FCount == 0 ? nullptr : Data()[0]; }
+  T* Last() const { return FCount == 0 ? nullptr : Data()[FCount - 1]; }
 
   int Add(T* item) {
-    FItems.push_back(item);
+    Reserve(FCount + 1);
+    Data()[FCount++] = item;
     return Count() - 1;
   }
   void Insert(int index, T* item) {
     if (index < 0 || index > Count()) throw EListError("List index out of bounds");
-    FItems.insert(FItems.begin() + index, item);
+    Reserve(FCount + 1);
+    T** items = Data();
+    std::copy_backward(items + index, items + FCount, items + FCount + 1);
+    items[index] = item;
+    ++FCount;
   }
   // Removes the entry without freeing the object.
-  void Delete(int index) { FItems.erase(FItems.begin() + Check(index)); }
+  void Delete(int index) {
+    T** items = Data();
+    std::copy(items + Check(index) + 1, items + FCount, items + index);
+    --FCount;
+  }
   int IndexOf(const T* item) const {
-    auto it = std::find(FItems.begin(), FItems.end(), item);
-    return it == FItems.end() ? -1 : static_cast<int>(it - FItems.begin());
+    auto it = std::find(begin(), end(), item);
+    return it == end() ? -1 : static_cast<int>(it - begin());
   }
   // The same as IndexOf, searching from the end: quicker for what was added last.
   int LastIndexOf(const T* item) const {
     for (int i = Count() - 1; i >= 0; --i)
-      if (FItems[static_cast<size_t>(i)] == item) return i;
+      if (Data()[i] == item) return i;
     return -1;
   }
   // Removes the first entry for the object (without freeing it); answers its former index or -1.
@@ -84,18 +97,40 @@ class TList {
     if (i >= 0) Delete(i);
     return i;
   }
-  void Exchange(int a, int b) { std::swap(FItems.at(Check(a)), FItems.at(Check(b))); }
-  virtual void Clear() { FItems.clear(); }
+  void Exchange(int a, int b) { std::swap(Data()[Check(a)], Data()[Check(b)]); }
+  // Keeps the room, as the next use fills it again.
+  virtual void Clear() { FCount = 0; }
 
-  auto begin() const { return FItems.begin(); }
-  auto end() const { return FItems.end(); }
+  T* const* begin() const { return Data(); }
+  T* const* end() const { return Data() + FCount; }
 
  protected:
   int Check(int index) const {
     if (index < 0 || index >= Count()) throw EListError("List index out of bounds");
     return index;
   }
-  std::vector<T*> FItems;
+
+ private:
+  T** Data() { return FCapacity != 0 ? FHeap : &FOne; }
+  T* const* Data() const { return FCapacity != 0 ? FHeap : &FOne; }
+  // Room for count items, keeping those held.
+  void Reserve(uint32_t count) {
+    const uint32_t room = FCapacity != 0 ? FCapacity : 1;
+    if (count <= room) return;
+    const uint32_t grown = std::max(count, 2 * room);
+    T** items = new T*[grown];
+    std::copy(begin(), end(), items);
+    if (FCapacity != 0) delete[] FHeap;
+    FHeap = items;
+    FCapacity = grown;
+  }
+
+  union {
+    T* FOne = nullptr;  // the item, while the list has no array (FCapacity 0)
+    T** FHeap;
+  };
+  uint32_t FCount = 0;
+  uint32_t FCapacity = 0;
 };
 
 enum class TDuplicates { dupIgnore, dupAccept, dupError };

@@ -7,6 +7,7 @@
 #include <QGlyphRun>
 #include <QGuiApplication>
 #include <QList>
+#include <QPainterPath>
 #include <QPen>
 #include <QPointF>
 #include <QPolygon>
@@ -22,6 +23,7 @@
 #include <map>
 #include <mutex>
 #include <tuple>
+#include <unordered_map>
 
 #include <QApplication>
 
@@ -167,6 +169,18 @@ FontTable& Fonts() {
 // Larger em sizes only cost memory in the glyph caches; nothing readable needs them.
 constexpr int MaxPixelSize = 2048;
 
+// True when a glyph has neither outline nor a single covered pixel (a space): it draws nothing.
+bool InklessGlyph(const QRawFont& raw, quint32 glyph) {
+  if (!raw.pathForGlyph(glyph).isEmpty()) return false;
+  const QImage mask = raw.alphaMapForGlyph(glyph, QRawFont::PixelAntialiasing);
+  for (int y = 0; y < mask.height(); ++y) {
+    const uchar* row = mask.constScanLine(y);
+    for (qsizetype i = 0; i < mask.bytesPerLine(); ++i)
+      if (row[i] != 0) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 HFONT CreateFontHandle(const std::string& face, int pixelSize, TFontStyles style,
@@ -213,6 +227,7 @@ HFONT CreateFontHandle(const std::string& face, int pixelSize, TFontStyles style
       if (glyphs.size() == 1 && glyphs[0] != 0) {
         // Drawn from the face itself: its advance, rounded as the metrics round it.
         impl.Glyphs[b] = glyphs[0];
+        if (QChar::isSpace(c) && InklessGlyph(impl.Raw, glyphs[0])) impl.Blank.set(b);
         QList<QPointF> adv = impl.Raw.advancesForGlyphIndexes(glyphs);
         advance = adv.isEmpty() ? fm.horizontalAdvance(text) : qRound(adv[0].x());
       } else {
@@ -437,10 +452,17 @@ bool ExtTextOut(HDC dc, int x, int y, unsigned options, const TRect* rect, const
   TDCState& st = dc->State();
   HFONT f = dc->CurrentFont();
 
-  std::vector<int> offsets(static_cast<size_t>(count));
+  // Most runs are short: their offsets live on the stack.
+  int shortRun[256];
+  std::vector<int> longRun;
+  int* offsets = shortRun;
+  if (count > 256) {
+    longRun.resize(static_cast<size_t>(count));
+    offsets = longRun.data();
+  }
   long long width = 0;
   for (int i = 0; i < count; ++i) {
-    offsets[static_cast<size_t>(i)] = Saturate(width);
+    offsets[i] = Saturate(width);
     width += dx ? dx[i] : f->Advance(static_cast<unsigned char>(s[i]));
   }
   int w = Saturate(width);
@@ -476,7 +498,7 @@ bool ExtTextOut(HDC dc, int x, int y, unsigned options, const TRect* rect, const
   }
   if (st.BkMode == OPAQUE && w > 0)
     dc->FillSolidRect(TRect{left, cellTop, right, cellBottom}, st.BkColor);
-  if (count > 0) dc->DrawGlyphs(f, left, baseline, s, count, offsets.data(), st.TextColor);
+  if (count > 0) dc->DrawGlyphs(f, left, baseline, s, count, offsets, st.TextColor);
   if (w > 0 && (f->Style() & fsUnderline)) {
     int top = std::min(AddSat(baseline, f->UnderlinePos()), AddSat(cellBottom, -f->LineWidth()));
     dc->FillSolidRect(TRect{left, top, right, AddSat(top, f->LineWidth())}, st.TextColor);
@@ -705,28 +727,18 @@ TRect Visible(const TDC& dc, const TRect& r) {
 
 QRect ToQRect(const TRect& r) { return QRect(r.Left, r.Top, r.Width(), r.Height()); }
 
-// A painter on the context's image for one drawing call: clipped to the DC's clip (device
-// coordinates), translated by the window origin, shapes aliased as GDI draws them.
+// The painter of one drawing call: the one the context keeps, clipped to the DC's clip (device
+// coordinates), translated by the window origin, shapes aliased as GDI draws them. Each call sets
+// the pen and brush it draws with.
 class Paint {
  public:
-  explicit Paint(TRasterDC& dc) {
-    QImage& image = dc.Target().Internal().Image;
-    TRect clip = dc.DeviceClip();
-    if (image.isNull() || clip.IsEmpty() || !FPainter.begin(&image)) return;
-    FActive = true;
-    FPainter.setClipRect(ToQRect(clip));
-    const TPoint& org = dc.State().WindowOrg;
-    FPainter.translate(-static_cast<qreal>(org.X), -static_cast<qreal>(org.Y));
-    FPainter.setRenderHint(QPainter::Antialiasing, false);
-    FPainter.setRenderHint(QPainter::TextAntialiasing, true);
-  }
-  bool Active() const { return FActive; }
-  QPainter* operator->() { return &FPainter; }
-  QPainter& operator*() { return FPainter; }
+  explicit Paint(TRasterDC& dc) : FPainter(dc.Internal().KeptPainter(dc)) {}
+  bool Active() const { return FPainter != nullptr; }
+  QPainter* operator->() { return FPainter; }
+  QPainter& operator*() { return *FPainter; }
 
  private:
-  QPainter FPainter;
-  bool FActive = false;
+  QPainter* FPainter;
 };
 
 // A raster context under a scaling map draws through the mapped painter path (the exact pixel
@@ -1043,8 +1055,10 @@ void PaintEllipse(QPainter& p, const TDC& dc, const TRect& r, int outline, const
 
 }  // namespace
 
-TRasterDC::TRasterDC(TBitmap& target) : FTarget(target), FImpl(std::make_unique<Impl>()) {}
-TRasterDC::~TRasterDC() = default;
+TRasterDC::TRasterDC(TBitmap& target) : FTarget(target), FImpl(std::make_unique<Impl>()) {
+  FImpl->Bitmap = target.FImpl.get();
+}
+TRasterDC::~TRasterDC() { EndPainting(); }
 
 TSize TRasterDC::DeviceSize() const { return TSize{FTarget.Width(), FTarget.Height()}; }
 
@@ -1140,10 +1154,48 @@ void TRasterDC::DrawEllipse(const TRect& rect) {
                st.Brush.Style != bsClear ? &brush : nullptr);
 }
 
+QPainter* TRasterDC::Impl::KeptPainter(const TRasterDC& dc) {
+  Bitmap->Settle();
+  QImage& image = Bitmap->Image;
+  const TRect clip = dc.DeviceClip();
+  if (image.isNull() || clip.IsEmpty()) return nullptr;
+  const TPoint& org = dc.State().WindowOrg;
+  if (!Painter) {
+    auto p = std::make_unique<QPainter>();
+    if (!p->begin(&image)) return nullptr;
+    p->setRenderHint(QPainter::Antialiasing, false);
+    p->setRenderHint(QPainter::TextAntialiasing, true);
+    Painter = std::move(p);
+  } else if (clip == PainterClip && org == PainterOrigin) {
+    return Painter.get();
+  }
+  // The clip in device coordinates, then the origin, as a painter of one call has them.
+  Painter->resetTransform();
+  Painter->setClipRect(ToQRect(clip));
+  Painter->translate(-static_cast<qreal>(org.X), -static_cast<qreal>(org.Y));
+  PainterClip = clip;
+  PainterOrigin = org;
+  return Painter.get();
+}
+
+void TRasterDC::EndPainting() {
+  if (FImpl->Painter) {
+    FImpl->Painter->end();
+    FImpl->Painter.reset();
+  }
+}
+
 void TRasterDC::FillSolidRect(const TRect& rect, TColor color) {
   if (DrawMapped(*this, [&](QPainter& p) { MappedDrawing::FillRect(p, *this, rect, color); })) return;
   TRect r = Visible(*this, Normalized(rect));
   if (r.IsEmpty()) return;
+  TBitmap::Impl& bitmap = *FImpl->Bitmap;
+  if (bitmap.WhitePending) {
+    const TRect device = LogicalToDevice(r);
+    if (device.Left <= 0 && device.Top <= 0 && device.Right >= bitmap.Image.width() &&
+        device.Bottom >= bitmap.Image.height())
+      bitmap.WhitePending = false;
+  }
   Paint p(*this);
   if (!p.Active()) return;
   p->fillRect(ToQRect(r), ToQColor(color));
@@ -1151,17 +1203,25 @@ void TRasterDC::FillSolidRect(const TRect& rect, TColor color) {
 
 void PaintGlyphs(QPainter& p, HFONT font, int x, int baseline, const char* s, int count, const int* offsets,
                  const QColor& color, long long clipLeft, long long clipRight) {
+  QList<quint32> glyphs;
+  QList<QPointF> positions;
+  PaintGlyphs(p, font, x, baseline, s, count, offsets, color, clipLeft, clipRight, glyphs, positions);
+}
+
+void PaintGlyphs(QPainter& p, HFONT font, int x, int baseline, const char* s, int count, const int* offsets,
+                 const QColor& color, long long clipLeft, long long clipRight, QList<quint32>& glyphs,
+                 QList<QPointF>& positions) {
   const long long margin = 2LL * font->PixelSize() + font->MaxCharWidth();
   const TFontHandle::Impl& impl = font->Internal();
   p.setPen(color);
-  QList<quint32> glyphs;
-  QList<QPointF> positions;
+  glyphs.clear();
+  positions.clear();
   glyphs.reserve(count);
   positions.reserve(count);
   for (int i = 0; i < count; ++i) {
     unsigned char b = static_cast<unsigned char>(s[i]);
     char32_t c = impl.Chars[b];
-    if (IsControl(c)) continue;
+    if (IsControl(c) || impl.Blank[b]) continue;
     long long gx = static_cast<long long>(x) + offsets[i];
     if (gx + margin < clipLeft || gx - margin > clipRight) continue;
     if (impl.Glyphs[b] != 0) {
@@ -1182,6 +1242,212 @@ void PaintGlyphs(QPainter& p, HFONT font, int x, int baseline, const char* s, in
   }
 }
 
+namespace {
+
+// The words a raster context drew before, so that a word drawn again over a plain background is
+// copied rather than blended again glyph by glyph (the blend is most of a page of text).
+//
+// A word's ink is every pixel its glyphs cover at all: found once by drawing the word white on
+// black in a probe image, then grown by a pixel on every side (a pixel too many only costs a
+// comparison). Each look of the word keeps, for one text colour over one background colour, what
+// the ink pixels became when the word was drawn over that background. Blending gives a pixel a
+// colour that depends only on its own colour, the text colour and its coverage, and pixels
+// outside the ink are never touched; so wherever every ink pixel holds the background, the copy
+// gives exactly what drawing again would. Anywhere else the word is drawn.
+//
+// Words are keyed by font, bytes, glyph offsets and whether the painter is translated; a word is
+// probed when it is drawn a second time. Painting runs on one thread, as QPainter requires.
+class TDrawnWords {
+ public:
+  struct Look {
+    QRgb Color = 0, Background = 0;
+    std::vector<QRgb> Pixels;  // Width * Height; 0 outside the ink
+  };
+  struct Word {
+    int Seen = 0;
+    bool Probed = false, Copyable = false;
+    int Left = 0, Top = 0, Width = 0, Height = 0;  // the ink's box, from the word's origin
+    int FirstX = 0, FirstY = 0;                    // the first ink pixel in the box
+    // Width * Height masks: all ones inside the ink, 0 outside (so that the comparisons and
+    // copies below run over whole rows without branches).
+    std::vector<uint32_t> Ink;
+    std::vector<Look> Looks;
+  };
+
+  static TDrawnWords& Instance() {
+    static auto* words = new TDrawnWords;  // lives for the process, as the fonts it names do
+    return *words;
+  }
+
+  // The word under key, made (not yet probed) when there is none.
+  Word& Find(const std::string& key) {
+    auto it = FWords.find(key);
+    if (it != FWords.end()) return it->second;
+    if (FBytes > MaxBytes) {
+      FWords.clear();
+      FBytes = 0;
+    }
+    FBytes += key.size() + sizeof(Word) + 64;
+    return FWords[key];
+  }
+  // Counts memory a word took on; false when the words are over their budget.
+  bool Take(size_t bytes) {
+    if (FBytes + bytes > MaxBytes) return false;
+    FBytes += bytes;
+    return true;
+  }
+
+  std::string Key;  // built for each look-up, kept so that it allocates once
+  bool Copying = true;
+
+  static constexpr int MaxPixelSize = 64;  // larger text is rare and its words large
+  static constexpr int MaxWordBytes = 48;
+  static constexpr size_t MaxLooks = 4;
+
+ private:
+  static constexpr size_t MaxBytes = 8u << 20;
+  std::unordered_map<std::string, Word> FWords;
+  size_t FBytes = 0;
+};
+
+// Finds the ink of a word of count bytes at offsets from its first glyph, drawn as a painter
+// translated by -origin would draw it.
+void ProbeInk(TDrawnWords::Word& word, HFONT font, const char* s, int count, const int* offsets,
+              const TPoint& origin) {
+  word.Probed = true;
+  const int margin = font->PixelSize() + 2;
+  const long long wide = static_cast<long long>(offsets[count - 1]) + font->MaxCharWidth() + 2LL * margin;
+  const long long high = static_cast<long long>(font->Ascent()) + font->Descent() + 2LL * margin;
+  if (wide > 4096 || high > 1024) return;
+  QImage probe(static_cast<int>(wide), static_cast<int>(high), QImage::Format_RGB32);
+  if (probe.isNull()) return;
+  const QRgb black = 0xFF000000u;
+  probe.fill(black);
+  {
+    QPainter p;
+    if (!p.begin(&probe)) return;
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setRenderHint(QPainter::TextAntialiasing, true);
+    p.translate(-static_cast<qreal>(origin.X), -static_cast<qreal>(origin.Y));
+    PaintGlyphs(p, font, origin.X + margin, origin.Y + margin + font->Ascent(), s, count, offsets,
+                QColor(Qt::white), std::numeric_limits<long long>::min(), std::numeric_limits<long long>::max());
+  }
+  const int w = probe.width(), h = probe.height();
+  int left = w, right = -1, top = h, bottom = -1;
+  for (int y = 0; y < h; ++y) {
+    const auto* row = reinterpret_cast<const QRgb*>(probe.constScanLine(y));
+    for (int x = 0; x < w; ++x)
+      if (row[x] != black) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
+  }
+  // Ink on the probe's edge may reach beyond it: such a word is always drawn.
+  if (right < 0 || left == 0 || top == 0 || right == w - 1 || bottom == h - 1) return;
+  word.Left = left - 1 - margin;
+  word.Top = top - 1 - margin - font->Ascent();
+  word.Width = right - left + 3;
+  word.Height = bottom - top + 3;
+  if (!TDrawnWords::Instance().Take(static_cast<size_t>(word.Width) * word.Height * sizeof(uint32_t))) return;
+  word.Ink.assign(static_cast<size_t>(word.Width) * word.Height, 0);
+  for (int y = top; y <= bottom; ++y) {
+    const auto* row = reinterpret_cast<const QRgb*>(probe.constScanLine(y));
+    for (int x = left; x <= right; ++x)
+      if (row[x] != black)
+        for (int dy = 0; dy < 3; ++dy)
+          for (int dx = 0; dx < 3; ++dx)
+            word.Ink[static_cast<size_t>(y - top + dy) * word.Width + (x - left + dx)] = ~0u;
+  }
+  const auto first = std::find(word.Ink.begin(), word.Ink.end(), ~0u) - word.Ink.begin();
+  word.FirstX = static_cast<int>(first % word.Width);
+  word.FirstY = static_cast<int>(first / word.Width);
+  word.Copyable = true;
+}
+
+enum class TWordDrawn { Copied, Draw, DrawAndKeep };
+
+// Copies a probed word whose origin lands on device pixel (ox, oy) of image, within clip (device
+// coordinates, inside the image), when every ink pixel there holds one background colour and the
+// word has a look for it; otherwise answers whether drawing it should keep a new look.
+TWordDrawn CopyWord(TDrawnWords::Word& word, QImage& image, const TRect& clip, long long ox, long long oy,
+                    QRgb color, QRgb& background) {
+  const long long l = std::max<long long>(ox + word.Left, clip.Left);
+  const long long t = std::max<long long>(oy + word.Top, clip.Top);
+  const long long r = std::min<long long>(ox + word.Left + word.Width, clip.Right);
+  const long long b = std::min<long long>(oy + word.Top + word.Height, clip.Bottom);
+  if (l >= r || t >= b) return TWordDrawn::Copied;  // no ink pixel shows
+  const int x0 = static_cast<int>(l - ox - word.Left), x1 = static_cast<int>(r - ox - word.Left);
+  const int y0 = static_cast<int>(t - oy - word.Top), y1 = static_cast<int>(b - oy - word.Top);
+  // Image pixel (x, y) of the ink's box is row(y)[dx + x].
+  const long long dx = ox + word.Left;
+  auto row = [&](int y) { return reinterpret_cast<const QRgb*>(image.constScanLine(static_cast<int>(oy + word.Top + y))); };
+  // The background: the first ink pixel's colour that shows, which every other one must hold.
+  bool found = false;
+  QRgb bg = 0;
+  if (word.FirstX >= x0 && word.FirstX < x1 && word.FirstY >= y0 && word.FirstY < y1) {
+    bg = row(word.FirstY)[dx + word.FirstX];
+    found = true;
+  }
+  for (int y = y0; y < y1 && !found; ++y) {
+    const uint32_t* ink = &word.Ink[static_cast<size_t>(y) * word.Width];
+    for (int x = x0; x < x1; ++x)
+      if (ink[x]) {
+        bg = row(y)[dx + x];
+        found = true;
+        break;
+      }
+  }
+  if (!found) return TWordDrawn::Copied;
+  // Rows are walked from their first visible pixel (dx + x0 lies in the image), n pixels each.
+  const int n = x1 - x0;
+  for (int y = y0; y < y1; ++y) {
+    const uint32_t* ink = &word.Ink[static_cast<size_t>(y) * word.Width + x0];
+    const QRgb* px = row(y) + (dx + x0);
+    uint32_t differ = 0;
+    for (int k = 0; k < n; ++k) differ |= (px[k] ^ bg) & ink[k];
+    if (differ) return TWordDrawn::Draw;
+  }
+  background = bg;
+  const bool whole = x0 == 0 && y0 == 0 && x1 == word.Width && y1 == word.Height;
+  for (const TDrawnWords::Look& look : word.Looks) {
+    if (look.Color != color || look.Background != bg) continue;
+    for (int y = y0; y < y1; ++y) {
+      const size_t at = static_cast<size_t>(y) * word.Width + x0;
+      const QRgb* from = &look.Pixels[at];
+      const uint32_t* ink = &word.Ink[at];
+      auto* to = const_cast<QRgb*>(row(y)) + (dx + x0);
+      for (int k = 0; k < n; ++k) to[k] = (to[k] & ~ink[k]) | from[k];
+    }
+    return TWordDrawn::Copied;
+  }
+  return whole && word.Looks.size() < TDrawnWords::MaxLooks ? TWordDrawn::DrawAndKeep : TWordDrawn::Draw;
+}
+
+// Keeps what a word just drawn wholly inside the image, over a plain background, made of its ink.
+void KeepLook(TDrawnWords::Word& word, const QImage& image, long long ox, long long oy, QRgb color, QRgb background) {
+  const size_t size = static_cast<size_t>(word.Width) * word.Height;
+  if (!TDrawnWords::Instance().Take(size * sizeof(QRgb))) return;
+  TDrawnWords::Look look;
+  look.Color = color;
+  look.Background = background;
+  look.Pixels.assign(size, 0);
+  for (int y = 0; y < word.Height; ++y) {
+    const auto* px = reinterpret_cast<const QRgb*>(image.constScanLine(static_cast<int>(oy + word.Top + y))) +
+                     (ox + word.Left);  // inside the image: the word lies wholly in it
+    for (int x = 0; x < word.Width; ++x) {
+      const size_t i = static_cast<size_t>(y) * word.Width + x;
+      look.Pixels[i] = px[x] & word.Ink[i];
+    }
+  }
+  word.Looks.push_back(std::move(look));
+}
+
+}  // namespace
+
+void SetCopyDrawnWords(bool copy) { TDrawnWords::Instance().Copying = copy; }
+
 void TRasterDC::DrawGlyphs(HFONT font, int x, int baseline, const char* s, int count,
                            const int* offsets, TColor color) {
   if (!font || !s || count <= 0) return;
@@ -1195,7 +1461,74 @@ void TRasterDC::DrawGlyphs(HFONT font, int x, int baseline, const char* s, int c
     return;
   Paint p(*this);
   if (!p.Active()) return;
-  PaintGlyphs(*p, font, x, baseline, s, count, offsets, ToQColor(color), clip.Left, clip.Right);
+  const QColor qcolor = ToQColor(color);
+  auto draw = [&](int from, int to) {
+    if (to > from)
+      PaintGlyphs(*p, font, x, baseline, s + from, to - from, offsets + from, qcolor, clip.Left, clip.Right,
+                  FImpl->Glyphs, FImpl->Positions);
+  };
+  QImage& image = FImpl->Bitmap->Image;
+  TDrawnWords& words = TDrawnWords::Instance();
+  if (!words.Copying || font->PixelSize() > TDrawnWords::MaxPixelSize || !image.isDetached()) {
+    draw(0, count);
+    return;
+  }
+  // Word by word (words end at glyphs without ink), those not copied drawn together in order.
+  const TFontHandle::Impl& impl = font->Internal();
+  const TPoint org = State().WindowOrg;
+  TRect device;
+  IntersectRect(device, DeviceClip(), TRect{0, 0, image.width(), image.height()});
+  const QRgb rgb = qcolor.rgb();
+  int waiting = 0;  // the first byte not drawn yet
+  int i = 0;
+  while (i < count) {
+    auto blank = [&](int k) {
+      const auto b = static_cast<unsigned char>(s[k]);
+      return IsControl(impl.Chars[b]) || impl.Blank[b];
+    };
+    while (i < count && blank(i)) ++i;
+    const int start = i;
+    bool plain = true;
+    while (i < count && !blank(i)) plain = plain && impl.Glyphs[static_cast<unsigned char>(s[i++])] != 0;
+    const int length = i - start;
+    if (length == 0 || !plain || length > TDrawnWords::MaxWordBytes) continue;
+    std::string& key = words.Key;
+    key.assign(reinterpret_cast<const char*>(&font), sizeof font);
+    key += (org.X == 0 && org.Y == 0) ? 'i' : 't';
+    key.append(s + start, static_cast<size_t>(length));
+    bool ownAdvances = true;
+    for (int k = start; k + 1 < i; ++k)
+      if (offsets[k + 1] - offsets[k] != font->Advance(static_cast<unsigned char>(s[k]))) ownAdvances = false;
+    if (!ownAdvances)
+      for (int k = start; k < i; ++k) {
+        const int rel = offsets[k] - offsets[start];
+        key.append(reinterpret_cast<const char*>(&rel), sizeof rel);
+      }
+    TDrawnWords::Word& word = words.Find(key);
+    if (!word.Probed && ++word.Seen < 2) continue;
+    if (!word.Probed) {
+      int rel[TDrawnWords::MaxWordBytes];
+      for (int k = 0; k < length; ++k) rel[k] = offsets[start + k] - offsets[start];
+      ProbeInk(word, font, s + start, length, rel, org);
+    }
+    if (!word.Copyable) continue;
+    draw(waiting, start);
+    waiting = start;
+    const long long ox = static_cast<long long>(x) + offsets[start] - org.X;
+    const long long oy = static_cast<long long>(baseline) - org.Y;
+    QRgb background = 0;
+    const TWordDrawn drawn = CopyWord(word, image, device, ox, oy, rgb, background);
+    if (drawn == TWordDrawn::Copied) {
+      waiting = i;
+      continue;
+    }
+    if (drawn == TWordDrawn::DrawAndKeep) {
+      draw(start, i);
+      waiting = i;
+      KeepLook(word, image, ox, oy, rgb, background);
+    }
+  }
+  draw(waiting, count);
 }
 
 TColor TRasterDC::ReadPixel(int x, int y) const {
@@ -1388,6 +1721,7 @@ void TBitmap::SetSize(int width, int height) {
   width = std::max(0, width);
   height = std::max(0, height);
   if (width == Width() && height == Height()) return;
+  EndPainting();
   if (width == 0 || height == 0) {
     FImpl->Image = QImage();
     return;
@@ -1410,9 +1744,20 @@ void TBitmap::SetSize(int width, int height) {
 
 TCanvas& TBitmap::Canvas() { return *FCanvas; }
 
+TBitmap::Impl& TBitmap::Internal() const {
+  EndPainting();
+  return *FImpl;
+}
+
+void TBitmap::EndPainting() const {
+  if (FDC) FDC->EndPainting();
+  FImpl->Settle();
+}
+
 TRasterDC& TBitmap::DC() { return *FDC; }
 
 bool TBitmap::SaveToPNG(const std::string& utf8path) const {
+  EndPainting();
   if (FImpl->Image.isNull()) return false;
   return FImpl->Image.save(QString::fromUtf8(utf8path.data(), static_cast<int>(utf8path.size())),
                            "PNG");

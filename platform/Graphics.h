@@ -384,6 +384,9 @@ class TRasterDC : public TDC {
                    TColor sourceBk) override;
 
   Impl& Internal() { return *FImpl; }
+  // Ends the painter that text and fills keep between calls (platform code only): anything that
+  // reaches the image other than through those calls ends it first.
+  void EndPainting();
 
  private:
   TBitmap& FTarget;
@@ -392,6 +395,11 @@ class TRasterDC : public TDC {
 
 // The process-wide 96-dpi screen context used for measuring (a raster context on a 1x1 image).
 HDC GetScreenDC();
+
+// Raster contexts copy a word they drew before, over the same plain background, rather than
+// blend its glyphs again (the pixels are the same either way). On by default; tests turn it off
+// to compare.
+void SetCopyDrawnWords(bool copy);
 
 // GDI-style calls. All take logical coordinates and answer false / 0 on a null DC.
 HFONT SelectObject(HDC dc, HFONT font);  // answers the previous font (the stock font if none)
@@ -590,11 +598,14 @@ class TBitmap : public TObject {
   // for the rest (32 for pf32bit).
   std::string SaveToStream() const;
 
-  // The image (platform code only). Painting ends with each drawing call, so the image is always
-  // complete when read.
-  Impl& Internal() const { return *FImpl; }
+  // The image (platform code only). The painter that the bitmap's context keeps for text and
+  // fills ends here, so the image is complete when read and free for another painter.
+  Impl& Internal() const;
 
  private:
+  friend class TRasterDC;  // paints the image without ending its own painter
+  void EndPainting() const;
+
   std::unique_ptr<Impl> FImpl;
   std::unique_ptr<TRasterDC> FDC;
   std::unique_ptr<TCanvas> FCanvas;

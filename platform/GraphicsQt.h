@@ -4,11 +4,14 @@
 
 #include <QFont>
 #include <QImage>
+#include <QList>
+#include <QPointF>
 #include <QPainter>
 #include <QRawFont>
 #include <QString>
 
 #include <array>
+#include <bitset>
 #include <memory>
 
 #include "platform/Graphics.h"
@@ -20,15 +23,40 @@ struct TFontHandle::Impl {
   // fallback instead) or for control characters (drawn as nothing).
   std::array<quint32, 256> Glyphs{};
   std::array<char32_t, 256> Chars{};  // the Unicode character of each byte
+  // Bytes whose glyph has no ink at all (spaces): drawing them changes no pixel.
+  std::bitset<256> Blank;
 };
 
 struct TBitmap::Impl {
   QImage Image;  // Format_RGB32
+  // The image is to be white: it is made so when it is first read or drawn on, unless a fill that
+  // covers it all comes first (a paint's background), which makes the white unseen.
+  bool WhitePending = false;
+
+  void Settle() {
+    if (!WhitePending) return;
+    WhitePending = false;
+    Image.fill(Qt::white);
+  }
 };
 
 struct TRasterDC::Impl {
-  std::unique_ptr<QPainter> Painter;  // active while painting; ended by Flush
+  // The painter that text and fills keep from one call to the next (a painter begun for each
+  // call costs more than many glyphs), set up as Paint sets up its own for the clip and window
+  // origin it was last given. Ended by EndPainting.
+  std::unique_ptr<QPainter> Painter;
+  TRect PainterClip;
+  TPoint PainterOrigin;
   bool IsScreen = false;
+  // What a glyph run is built in, kept so that a run allocates nothing once they have grown.
+  QList<quint32> Glyphs;
+  QList<QPointF> Positions;
+
+  TBitmap::Impl* Bitmap = nullptr;  // the image the context draws on
+
+  // The kept painter for dc's clip and origin, begun when there is none; null when nothing can
+  // show.
+  QPainter* KeptPainter(const TRasterDC& dc);
 };
 
 class TBitmap;
@@ -38,6 +66,10 @@ class TBitmap;
 // clipRight.
 void PaintGlyphs(QPainter& p, HFONT font, int x, int baseline, const char* s, int count, const int* offsets,
                  const QColor& color, long long clipLeft, long long clipRight);
+// The same, building the glyph run in lists the caller keeps.
+void PaintGlyphs(QPainter& p, HFONT font, int x, int baseline, const char* s, int count, const int* offsets,
+                 const QColor& color, long long clipLeft, long long clipRight, QList<quint32>& glyphs,
+                 QList<QPointF>& positions);
 
 // The drawing primitives of a device context done through a painter under the context's full
 // mapping and device clip (printer pages, replayed pages, scaled raster contexts).

@@ -377,7 +377,7 @@ TEST_F(TextSectionTest, SourceAndDocumentPositionsBothWays) {
   Add(*s, "cd", 16);
   s->PackSourceIndex();
   EXPECT_FALSE(s->SourceIndex());
-  ASSERT_EQ(s->SourceRuns.size(), 2u);
+  ASSERT_EQ(s->Side.size(), 2u);
   s->StartCurs = 100;
 
   struct ToSource {
@@ -415,6 +415,39 @@ TEST_F(TextSectionTest, SourceAndDocumentPositionsBothWays) {
   empty->PackSourceIndex();
   EXPECT_EQ(empty->FromSourcePos(0, false), -1);
   EXPECT_EQ(empty->ToSourcePos(0), -1);
+}
+
+// The source runs live in the section's side word, in an array of their own, or in the record of
+// a section that places an object: each way gives the same positions, also in a printing copy.
+TEST_F(TextSectionTest, SourceRunsAnswerAlikeInTheWordTheArrayAndTheRecord) {
+  // "ab " from source -5 (a position below 0 keeps its sign in the word), an image marker from
+  // source 0, then "cd" from cdSource.
+  struct Case {
+    bool image;
+    int cdSource;
+    size_t runs;
+    int lastSource, probe, probeAt;
+  } cases[] = {
+      {false, -2, 1, -1, -2, 3}, {false, 40, 2, 41, 40, 3}, {true, 1, 2, 2, 1, 4}, {true, 40, 3, 41, 40, 4}};
+  for (const Case& c : cases) {
+    auto s = NewSection();
+    Add(*s, "ab ", -5);
+    if (c.image) AddObject(*s, AlignLeft, 4, 4);
+    Add(*s, "cd", c.cdSource);
+    s->PackSourceIndex();
+    EXPECT_FALSE(s->SourceIndex());
+    EXPECT_EQ(s->Images().Count(), c.image ? 1 : 0);
+    ASSERT_EQ(s->Side.size(), c.runs) << c.cdSource;
+    EXPECT_EQ(s->ToSourcePos(0), -5);
+    EXPECT_EQ(s->ToSourcePos(2), -3);
+    EXPECT_EQ(s->ToSourcePos(s->Len - 1), c.lastSource);
+    EXPECT_EQ(s->FromSourcePos(-4, false), 1);
+    EXPECT_EQ(s->FromSourcePos(c.probe, true), c.probeAt);
+    TSection copy(&Root, *s);
+    EXPECT_EQ(copy.Images().Count(), c.image ? 1 : 0);
+    EXPECT_TRUE(copy.Side.empty());
+    EXPECT_EQ(copy.ToSourcePos(0), -1);
+  }
 }
 
 TEST_F(TextSectionTest, CellKeepsOnlySectionsWorthKeeping) {
@@ -805,6 +838,45 @@ TEST_F(TextSectionTest, GreedyLinesAtManyWidths) {
 // A section's lines move between the line kept in place and an array of their own as a relayout
 // gives more or fewer of them; no line may be lost or garbled on the way, and the array's room is
 // given back once one line or none is left.
+// Up to 15 characters live in place, more on the heap; the text always ends in a 0.
+TEST(SectionText, GrowsShrinksAndCopiesAcrossThePlaceAndTheHeap) {
+  TSectionText text;
+  EXPECT_TRUE(text.empty());
+  EXPECT_STREQ(text.c_str(), "");
+  std::string expected;
+  for (int i = 0; i < 40; ++i) {
+    const char c = static_cast<char>('a' + i % 26);
+    text.push_back(c);
+    expected.push_back(c);
+    ASSERT_EQ(text.size(), expected.size());
+    ASSERT_EQ(std::string(text.c_str()), expected) << i;
+  }
+  text.append(text.data() + 3, 30);  // its own characters, read across the move to more room
+  expected.append(expected, 3, 30);
+  EXPECT_EQ(text.view(), expected);
+  text.shrink_to_fit();
+  EXPECT_EQ(text.capacity(), expected.size());
+  EXPECT_EQ(text.view(), expected);
+  const TSectionText copy = text;
+  EXPECT_EQ(copy.view(), expected);
+  EXPECT_EQ(copy.substr(2, 5), expected.substr(2, 5));
+  EXPECT_EQ(copy.find('z'), expected.find('z'));
+  EXPECT_EQ(copy.find("xyz", 1), expected.find("xyz", 1));
+  text.clear();
+  EXPECT_STREQ(text.c_str(), "");
+  text.append("exactly fifteen");  // the ending 0 is the length byte itself
+  text.shrink_to_fit();
+  EXPECT_EQ(text.capacity(), 15u);
+  EXPECT_EQ(text.size(), 15u);
+  EXPECT_STREQ(text.c_str(), "exactly fifteen");
+  text = std::string_view("short");
+  EXPECT_EQ(text.size(), 5u);
+  EXPECT_EQ(text + "!", "short!");
+  text[0] = 'S';
+  EXPECT_EQ(text.back(), 't');
+  EXPECT_EQ(std::string(text), "Short");
+}
+
 TEST(LineList, LinesSurviveMovesBetweenThePlaceAndTheArray) {
   auto line = [](int i) {
     LineRec rec;

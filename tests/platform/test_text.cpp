@@ -405,6 +405,62 @@ TEST(TextPaint, CharsetDecidesTheGlyphs) {
   EXPECT_LT(InkOf(latin.Bmp).Top, InkOf(plain.Bmp).Top);  // the accent
 }
 
+// A page of text drawn through one context: words again and again in several fonts and colours,
+// over plain and mixed backgrounds, overlapping each other, cut by clips and the bitmap's edges,
+// with and without a window origin.
+void DrawWordsPage(HDC dc) {
+  auto text = [&](int x, int y, const std::string& s) { TextOut(dc, x, y, s.data(), static_cast<int>(s.size())); };
+  const std::string words = "the reader opens the set and the reader follows the links of the set";
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, clBlack);
+  SelectObject(dc, Font("Arial", 13));
+  for (int y = 0; y < 40; y += 14) text(3, y, words);
+  SetTextColor(dc, RGB(0, 0, 200));
+  text(3, 44, words);
+  dc->FillSolidRect(TRect{0, 60, 500, 80}, RGB(255, 255, 160));  // a band of another colour
+  text(3, 62, words);
+  dc->FillSolidRect(TRect{120, 60, 121, 80}, clRed);  // and a line through it
+  text(3, 66, words);
+  SelectObject(dc, Font("Times New Roman", 22, fsItalic));  // italic ink reaches the next word
+  SetTextColor(dc, clBlack);
+  text(2, 82, "ff fff ff fj ff fff ff fj");
+  text(2, 84, "ff fff ff fj ff fff ff fj");  // over its own ink
+  const int tight[] = {9, 9, 9, 4, 9, 9, 9, 4, 9, 9, 9};
+  ExtTextOut(dc, 300, 82, 0, nullptr, "the the the", 11, tight);
+  SelectObject(dc, Font("Courier New", 40, fsBold));
+  SetTextColor(dc, RGB(0, 128, 0));
+  text(-12, 108, "set set set");       // cut by the left edge
+  text(200, 130, "set set set");        // and by the bottom
+  SelectObject(dc, Font("Arial", 8));
+  SetBkMode(dc, OPAQUE);
+  SetBkColor(dc, RGB(200, 220, 255));
+  text(350, 110, "the set the set the set");
+  SetBkMode(dc, TRANSPARENT);
+  const TRect clip{20, 112, 90, 122};  // cuts words through
+  SelectObject(dc, Font("Arial", 13));
+  SetTextColor(dc, clBlack);
+  ExtTextOut(dc, 3, 110, ETO_CLIPPED, &clip, words.data(), static_cast<int>(words.size()), nullptr);
+  SetWindowOrgEx(dc, 5, -3, nullptr);
+  text(3, 120, words);
+  text(3, 123, words);
+  SetWindowOrgEx(dc, 0, 0, nullptr);
+}
+
+TEST(TextPaint, WordsDrawnAgainGiveThePixelsOfDrawingThemAnew) {
+  // Copying words drawn before must give exactly the pixels of blending their glyphs again.
+  for (int round = 0; round < 3; ++round) {  // words are kept once drawn twice
+    TBitmap warm(500, 150);
+    DrawWordsPage(&warm.DC());
+  }
+  TBitmap copied(500, 150), drawn(500, 150);
+  DrawWordsPage(&copied.DC());
+  SetCopyDrawnWords(false);
+  DrawWordsPage(&drawn.DC());
+  SetCopyDrawnWords(true);
+  for (int y = 0; y < 150; ++y)
+    ASSERT_EQ(0, std::memcmp(copied.RowPixels(y), drawn.RowPixels(y), 500 * sizeof(uint32_t))) << "row " << y;
+}
+
 TEST(TextPaint, ControlCharactersPaintNothing) {
   TextSurface t(Font("Arial", 16));
   t.Draw(5, 5, std::string("\x01\x08\x09\x0A\x7F", 5));
