@@ -1,5 +1,5 @@
-// Run-time helpers: layout arithmetic, cp1252 case folding, strict number reading, string lists and
-// the file-system boundary.
+// Run-time helpers: layout arithmetic, cp1252 case folding, strict number reading, pointer and
+// string lists and the file-system boundary.
 #include <gtest/gtest.h>
 
 #include <cfloat>
@@ -97,6 +97,47 @@ TEST(Numbers, ReadingIgnoresTheCLocale) {
   EXPECT_TRUE(TryStrToFloat("2.25", d));
   EXPECT_DOUBLE_EQ(d, 2.25);
   std::setlocale(LC_NUMERIC, saved.c_str());
+}
+
+// The list keeps one item in itself and more in an array: every operation must give the same
+// order whether the items sit in place, have just moved to the array, or went back to one.
+TEST(List, ItemsKeepTheirOrderInPlaceAndInTheArray) {
+  int v[6] = {};
+  auto items = [](const TList<int>& list) {
+    std::vector<int*> out;
+    for (int* item : list) out.push_back(item);
+    return out;
+  };
+  TList<int> list;
+  EXPECT_TRUE(list.Empty());
+  EXPECT_EQ(list.First(), nullptr);
+  EXPECT_EQ(list.Last(), nullptr);
+  EXPECT_EQ(list.IndexOf(&v[0]), -1);
+  EXPECT_THROW(list.Items(0), EListError);
+  list.Insert(0, &v[1]);  // in place
+  EXPECT_EQ(list.First(), &v[1]);
+  EXPECT_EQ(list.Last(), &v[1]);
+  list.Insert(0, &v[0]);  // to the array, in front
+  EXPECT_EQ(list.Add(&v[3]), 2);
+  list.Insert(2, &v[2]);
+  list.Add(&v[4]);
+  EXPECT_EQ(items(list), (std::vector<int*>{&v[0], &v[1], &v[2], &v[3], &v[4]}));
+  list.Exchange(0, 4);
+  list.Put(1, &v[5]);
+  EXPECT_EQ(items(list), (std::vector<int*>{&v[4], &v[5], &v[2], &v[3], &v[0]}));
+  EXPECT_EQ(list.Remove(&v[2]), 2);
+  EXPECT_EQ(list.Remove(&v[2]), -1);
+  list.Delete(0);
+  EXPECT_EQ(list.LastIndexOf(&v[0]), 2);
+  EXPECT_EQ(items(list), (std::vector<int*>{&v[5], &v[3], &v[0]}));
+  EXPECT_THROW(list.Delete(3), EListError);
+  EXPECT_THROW(list.Insert(4, &v[1]), EListError);
+  list.Clear();
+  EXPECT_EQ(list.Count(), 0);
+  list.Add(&v[1]);
+  EXPECT_EQ(items(list), std::vector<int*>{&v[1]});
+  list.Delete(0);
+  EXPECT_TRUE(list.Empty());
 }
 
 TEST(StringList, SortedFindsFirstOfEqualKeysIgnoringCase) {
