@@ -4,14 +4,17 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 
 #include "engine/StyleTypes.h"
 
+struct TBlockExtras;
+
 // What a block shares with the document's other blocks of equal box values and font size: the
-// values, the em and ex sizes, and the entries in pixels that layout never rewrites (border
-// colour, padding, border widths, top and left), converted once when the shape is made. A shape
-// whose entries depend on the width (a percentage) is never shared: each block holding one has a
-// copy of its own, which its layouts convert.
+// values, the em and ex sizes, and the entries in pixels that layout never rewrites (background and
+// border colours, padding, border widths, top and left), converted once when the shape is made.
+// A block holds a shape of its own, never shared, when its entries depend on the width (a
+// percentage: its layouts convert them) or when it has a side record (Extras).
 struct TBoxShape {
   // What a shape is found by: the shared values (by identity) and the sizes.
   struct Key {
@@ -19,17 +22,20 @@ struct TBoxShape {
     int EmSize;
     int ExSize;
   };
-  explicit TBoxShape(const Key& key)
-      : Values(key.Values), EmSize(key.EmSize), ExSize(key.ExSize), ByWidth(BoxFixedEdgesUseWidth(Values)) {
-    if (!ByWidth) BoxFixedEdgesInPixels(Values, 0, EmSize, ExSize, Pixels);
-  }
-  TBoxShape(const TBoxShape&) = default;
+  // (These three are defined with the blocks, which know the side record.)
+  explicit TBoxShape(const Key& key);
+  // A copy for a block to hold as its own: values, sizes and entries, without the side record.
+  TBoxShape(const TBoxShape& source);
+  ~TBoxShape();
 
   TSharedBoxProps Values;
   int EmSize = 0;
   int ExSize = 0;
   bool ByWidth = false;  // the fixed entries depend on the width
+  bool Own = false;      // held by one block alone
   ::BoxEdges Pixels{};   // the fixed entries (the others are not used)
+  // The side record of the block that holds the shape as its own; none in a shared shape.
+  std::unique_ptr<TBlockExtras> Extras;
 };
 
 struct BoxShapeHash {

@@ -119,9 +119,10 @@ TBlock::TBlock(TSectionList* owner, const TBlock& source)
       HasBorder(source.HasBorder),
       ListIndent(source.ListIndent),
       BottomMarginAuto(source.BottomMarginAuto) {
-  // A shape converted by each layout is the block's own.
-  if (BoxEdges.Shape->ByWidth) BoxEdges.Shape = TSharedRef<TBoxShape>::Make(*source.BoxEdges.Shape);
-  if (source.FExtras) SetBackgroundPlace(source.FExtras->Place);
+  // A shape that the source holds alone is copied (the copy is this block's own, without the
+  // source's side record).
+  if (BoxEdges.Shape->Own) BoxEdges.Shape = TSharedRef<TBoxShape>::Make(*source.BoxEdges.Shape);
+  if (const TBlockExtras* extras = source.ExtrasIfAny()) SetBackgroundPlace(extras->Place);
   // Background pictures go to the printer only when table backgrounds are printed.
   if (const TImageObj* image = source.BackgroundImage(); image != nullptr && owner != nullptr &&
                                                          owner->PrintTableBackground)
@@ -130,21 +131,58 @@ TBlock::TBlock(TSectionList* owner, const TBlock& source)
 
 TBlock::~TBlock() = default;
 
+TBoxShape::TBoxShape(const Key& key)
+    : Values(key.Values), EmSize(key.EmSize), ExSize(key.ExSize), ByWidth(BoxFixedEdgesUseWidth(Values)) {
+  if (!ByWidth) BoxFixedEdgesInPixels(Values, 0, EmSize, ExSize, Pixels);
+}
+
+TBoxShape::TBoxShape(const TBoxShape& source)
+    : Values(source.Values),
+      EmSize(source.EmSize),
+      ExSize(source.ExSize),
+      ByWidth(source.ByWidth),
+      Own(true),
+      Pixels(source.Pixels) {}
+
+TBoxShape::~TBoxShape() = default;
+
 void TBlock::ShareBox(const TSharedBoxProps& values, int emSize, int exSize) {
   const TBoxShape::Key key{values, emSize, exSize};
   TSharedRef<TBoxShape> shape = OwnerList != nullptr ? OwnerList->BoxShapes.Intern(key) : nullptr;
-  if (!shape || shape->ByWidth) shape = TSharedRef<TBoxShape>::Make(key);
+  if (!shape || shape->ByWidth) {
+    shape = TSharedRef<TBoxShape>::Make(key);
+    shape->Own = true;
+  }
+  // The side record stays with the block.
+  if (BoxEdges.Shape && BoxEdges.Shape->Extras) {
+    if (!shape->Own) shape = TSharedRef<TBoxShape>::Make(*shape);
+    shape->Extras = std::move(BoxEdges.Shape->Extras);
+  }
   BoxEdges.Shape = std::move(shape);
 }
 
-TBlock::TBlockExtras& TBlock::Extras() {
-  if (!FExtras) FExtras = std::make_unique<TBlockExtras>();
-  return *FExtras;
+void TBlock::TakeBackgroundColor(TColor color) {
+  const PropValue& given = BoxProps()[BgColorE];
+  if (given.IsInteger() && given.AsInteger() != clNone) return;
+  ::BoxProps values = BoxProps();
+  values[BgColorE] = PropValue(color);
+  ShareBox(ShareBoxProps(OwnerList != nullptr ? &OwnerList->BoxPropsPool : nullptr, values), EmSize(), ExSize());
+}
+
+TBlockExtras& TBlock::Extras() {
+  TSharedRef<TBoxShape>& shape = BoxEdges.Shape;
+  if (!shape->Extras) {
+    // A shared shape gives way to a copy of the block's own.
+    if (!shape->Own) shape = TSharedRef<TBoxShape>::Make(*shape);
+    shape->Extras = std::make_unique<TBlockExtras>();
+  }
+  return *shape->Extras;
 }
 
 const PlacementPair& TBlock::BackgroundPlace() const {
   static const PlacementPair none{};
-  return FExtras ? FExtras->Place : none;
+  const TBlockExtras* extras = ExtrasIfAny();
+  return extras != nullptr ? extras->Place : none;
 }
 
 void TBlock::SetBackgroundPlace(const PlacementPair& placement) { Extras().Place = placement; }
@@ -347,7 +385,7 @@ int TBlock::LayOut(TCanvas& canvas, int x, int y, int cbx, int cby, int width, i
     const int right = MaxOfTwo(0, Sat(0LL + rightBottom - y - 1));
     clearOffset = ClearSide == ClearLeft ? left : ClearSide == ClearRight ? right : MaxOfTwo(left, right);
   }
-  if (clearOffset != 0 || FExtras) Extras().ClearOffset = clearOffset;
+  if (clearOffset != 0 || ExtrasIfAny() != nullptr) Extras().ClearOffset = clearOffset;
   StartCurs = curs;
   maxWidth = width;
 
@@ -455,9 +493,10 @@ int TBlock::LayOut(TCanvas& canvas, int x, int y, int cbx, int cby, int width, i
   SectionBottom = Sat(0LL + ContentBottom + pb + bb + mb);
   DrawBot = Sat(0LL + MaxOfTwo(ContentBottom, content.DrawBot) + pb + bb);
 
-  if (FExtras && FExtras->BackgroundImage && OwnerList != nullptr && OwnerList->ShowImages) {
-    MeasureBackgroundImage(FExtras->BackgroundImage, OwnerList, canvas);
-    if (FExtras->BackgroundImage) FExtras->Pending = true;
+  if (TBlockExtras* extras = ExtrasIfAny();
+      extras != nullptr && extras->BackgroundImage && OwnerList != nullptr && OwnerList->ShowImages) {
+    MeasureBackgroundImage(extras->BackgroundImage, OwnerList, canvas);
+    if (extras->BackgroundImage) extras->Pending = true;
   }
 
   SectionHeight = Sat(0LL + SectionBottom - y);
@@ -480,7 +519,7 @@ int TBlock::LayOut(TCanvas& canvas, int x, int y, int cbx, int cby, int width, i
     result = SectionHeight;
   }
 
-  UpdatePaintOrder();
+  SortByZIndex();
   FindPaintExtent();
   ContentCell->IndexBands(PaintOrder());
   return result;
@@ -538,13 +577,12 @@ void TBlock::PaintExtent(int& top, int& bottom) const {
 }
 
 void TBlock::SortByZIndex() {
-  FOrderedCount = ContentCell->Count();
-  auto key = [](const TSectionBase* s) { return s->IsBlockBox() ? s->ZOrder : 0; };
+  auto key = [](const TSectionBase* s) { return s->ZOrder != 0 && s->IsBlockBox() ? s->ZOrder : 0; };
   auto before = [&](const TSectionBase* a, const TSectionBase* b) { return key(a) < key(b); };
   // Children in stacking order already (nearly always: no z-index, no float, nothing positioned)
   // are painted in the cell's own order, with no copy of it.
   if (std::is_sorted(ContentCell->begin(), ContentCell->end(), before)) {
-    if (FExtras) FExtras->PaintOrder.reset();
+    if (TBlockExtras* extras = ExtrasIfAny()) extras->PaintOrder.reset();
     return;
   }
   std::vector<TSectionBase*> order(ContentCell->begin(), ContentCell->end());
@@ -960,7 +998,7 @@ int TBlockLI::LayOut(TCanvas& canvas, int x, int y, int cbx, int cby, int width,
                      int& maxWidth, int& curs) {
   if (TImageObj* image = BulletImage()) {
     image->GetImageSize(canvas, nullptr, 100);
-    if (image->IsBroken()) FExtras->MarkerImage.reset();
+    if (image->IsBroken()) ExtrasIfAny()->MarkerImage.reset();
   }
   // The first line laid out inside the item leaves its baseline here for the marker.
   struct HookGuard {
@@ -1142,7 +1180,7 @@ int TBodyBlock::LayOut(TCanvas& canvas, int, int y, int, int, int width, int ava
   imgr.CurrentOwner = savedOwner;
 
   maxWidth = MaxOfTwo(imgr.Width, Sat(0LL + MaxOfTwo(childMax, ContentWidth) + ml + mr));
-  UpdatePaintOrder();
+  SortByZIndex();
   ContentCell->IndexBands(PaintOrder());
   return SectionHeight;
 }

@@ -48,8 +48,8 @@ struct TKeptWidthRange {
 };
 
 // A block's box values in pixels (colours as colours), indexed by BoxEntry. The entries that layout
-// settles for each block (background colour, margins, width and height) are the block's own; the
-// others are read from the box shape it shares (Shape).
+// settles for each block (margins, width and height) are the block's own; the others are read from
+// the box shape it shares (Shape).
 class TBlockEdges {
  public:
   int32_t operator[](int e) const {
@@ -62,8 +62,7 @@ class TBlockEdges {
     if (own == nullptr) std::abort();
     return *own;
   }
-  // The entries that BoxSideEdgesInPixels converts: background colour, side margins, width and
-  // height.
+  // The entries that BoxSideEdgesInPixels converts: side margins, width and height.
   BoxSideEdges& SideEdges() { return FSide; }
   // Takes those that VerticalMargins converts (top and bottom margins) from pixels.
   void TakeVertical(const ::BoxEdges& pixels) {
@@ -77,7 +76,6 @@ class TBlockEdges {
   // The block's own entry, none for the shape's.
   const int32_t* Own(int e) const {
     switch (e) {
-      case BgColorE: return &FSide.BgColor;
       case MarginTopE: return &FMarginTop;
       case MarginRightE: return &FSide.MarginRight;
       case MarginBottomE: return &FMarginBottom;
@@ -90,6 +88,28 @@ class TBlockEdges {
   BoxSideEdges FSide;
   int32_t FMarginTop = 0;
   int32_t FMarginBottom = 0;
+};
+
+// What few blocks have, made on first use and kept in the block's own box shape (TBoxShape::Extras):
+// a background picture with its placement and the tiles built for the band last drawn, a painting
+// order that differs from the content cell's, what a positioned or cleared block's layout keeps,
+// and a list item's picture marker.
+struct TBlockExtras {
+  std::unique_ptr<TImageObj> BackgroundImage;
+  PlacementPair Place{};
+  std::unique_ptr<TBitmap> Tiled;
+  std::unique_ptr<TBitmap> Mask;
+  TRect Band;  // the band of the box that Tiled holds
+  bool Pending = false;
+  bool Opaque = false;
+  bool AutoTop = false;   // an absolute block without top: it stays where the flow put it
+  bool AutoLeft = false;  // likewise without left
+  int ClearOffset = 0;
+  int OffsetTop = 0;
+  int OffsetLeft = 0;
+  int PlacedX = 0;  // X of an absolute block's margin box in the cell, from the latest layout
+  std::unique_ptr<TList<TSectionBase>> PaintOrder;
+  std::unique_ptr<TImageObj> MarkerImage;
 };
 
 // A cell held in its owner itself (one allocation less per owner) and reached as through a
@@ -176,12 +196,9 @@ class TBlock : public TSectionBase {
   // The X and container origin that the children get when the block's margin corner is at X, Y.
   void ChildOrigin(int x, int y, int cbx, int cby, int& contentX, int& childCbx, int& childCby) const;
   // Orders the children for painting: negative stacking keys first, then the normal flow, then
-  // positive keys; equal keys keep document order.
+  // positive keys; equal keys keep document order. Each layout orders them anew, since a layout
+  // error may have dropped one.
   void SortByZIndex();
-  // SortByZIndex when the content cell's children changed in number since the latest order.
-  void UpdatePaintOrder() {
-    if (FOrderedCount != ContentCell->Count()) SortByZIndex();
-  }
 
   // The background picture repeated over a box of boxWidth by boxHeight pixels, built only for
   // the band of the box that is to be drawn (box coordinates), so that the bitmaps never grow
@@ -220,11 +237,6 @@ class TBlock : public TSectionBase {
   [[no_unique_address]] TBlockEdges BoxEdges;
   int ContentWidth = 0;
 
- protected:
-  struct TBlockExtras;
-  std::unique_ptr<TBlockExtras> FExtras;  // see TBlockExtras
-
- public:
   int ContentIndent = 0;  // X of the content box relative to the X given to LayOut
   int ContentLeft = 0;    // X of the content box, from the latest layout
   int ContentBottom = 0;  // document Y of the bottom of the content box
@@ -233,10 +245,6 @@ class TBlock : public TSectionBase {
   // The rows PaintExtent answers; the default is every row.
   int FPaintTop = std::numeric_limits<int>::min();
   int FPaintBottom = std::numeric_limits<int>::max();
-
- private:
-  // Children of the content cell when the painting order was last found.
-  int FOrderedCount = 0;
 
  public:
   [[no_unique_address]] TContentCell ContentCell;
@@ -261,17 +269,17 @@ class TBlock : public TSectionBase {
   const PlacementPair& BackgroundPlace() const;
   void SetBackgroundPlace(const PlacementPair& placement);
   // The background picture, none for most blocks.
-  TImageObj* BackgroundImage() const { return FExtras ? FExtras->BackgroundImage.get() : nullptr; }
+  TImageObj* BackgroundImage() const { return ExtrasIfAny() ? ExtrasIfAny()->BackgroundImage.get() : nullptr; }
   void SetBackgroundImage(std::unique_ptr<TImageObj> image) { Extras().BackgroundImage = std::move(image); }
   // How far the latest layout moved the block down to clear floats.
-  int ClearOffset() const { return FExtras ? FExtras->ClearOffset : 0; }
+  int ClearOffset() const { return ExtrasIfAny() ? ExtrasIfAny()->ClearOffset : 0; }
   // A relative or absolute block's offsets from the latest layout; 0 for other blocks.
-  int OffsetTop() const { return FExtras ? FExtras->OffsetTop : 0; }
-  int OffsetLeft() const { return FExtras ? FExtras->OffsetLeft : 0; }
+  int OffsetTop() const { return ExtrasIfAny() ? ExtrasIfAny()->OffsetTop : 0; }
+  int OffsetLeft() const { return ExtrasIfAny() ? ExtrasIfAny()->OffsetLeft : 0; }
   // The children in painting order (not owned): the content cell's own order, unless stacking
   // keys change it.
   const TList<TSectionBase>& PaintOrder() const {
-    if (FExtras && FExtras->PaintOrder) return *FExtras->PaintOrder;
+    if (const TBlockExtras* extras = ExtrasIfAny(); extras != nullptr && extras->PaintOrder) return *extras->PaintOrder;
     return *ContentCell;
   }
 
@@ -283,6 +291,9 @@ class TBlock : public TSectionBase {
   // Takes the shape of the values and sizes: the document's shared one, or a copy of its own when
   // its entries depend on the width.
   void ShareBox(const TSharedBoxProps& values, int emSize, int exSize);
+  // A background colour for a box whose values give none (a table's BGCOLOR attribute): the block
+  // then shares values that hold it.
+  void TakeBackgroundColor(TColor color);
   // Settles the vertical margins once, collapsing the top margin with the bottom margin of the
   // block before this one in parentCell (the cell the block is about to be added to).
   void CollapseMargins(const TCellBasic* parentCell);
@@ -302,35 +313,17 @@ class TBlock : public TSectionBase {
   // Every row: what a block answers until its layout has found its rows.
   void PaintEveryRow();
 
-  // What few blocks have, made on first use: a background picture with its placement and the
-  // tiles built for the band last drawn, a painting order that differs from the content cell's,
-  // what a positioned or cleared block's layout keeps, and a list item's picture marker.
-  struct TBlockExtras {
-    std::unique_ptr<TImageObj> BackgroundImage;
-    PlacementPair Place{};
-    std::unique_ptr<TBitmap> Tiled;
-    std::unique_ptr<TBitmap> Mask;
-    TRect Band;  // the band of the box that Tiled holds
-    bool Pending = false;
-    bool Opaque = false;
-    bool AutoTop = false;   // an absolute block without top: it stays where the flow put it
-    bool AutoLeft = false;  // likewise without left
-    int ClearOffset = 0;
-    int OffsetTop = 0;
-    int OffsetLeft = 0;
-    int PlacedX = 0;  // X of an absolute block's margin box in the cell, from the latest layout
-    std::unique_ptr<TList<TSectionBase>> PaintOrder;
-    std::unique_ptr<TImageObj> MarkerImage;
-  };
+  // The side record, made when first asked for; none until then.
   TBlockExtras& Extras();
+  TBlockExtras* ExtrasIfAny() const { return BoxEdges.Shape->Extras.get(); }
 
  private:
   // Draws the background picture over the part of the padding box (window coordinates) that
   // the visible band covers.
   void DrawBackgroundPicture(TCanvas& canvas, const TRect& padding, const TRect& visible, int boxHeight);
-  int PlacedX() const { return FExtras ? FExtras->PlacedX : 0; }
-  bool AutoTop() const { return FExtras && FExtras->AutoTop; }
-  bool AutoLeft() const { return FExtras && FExtras->AutoLeft; }
+  int PlacedX() const { return ExtrasIfAny() ? ExtrasIfAny()->PlacedX : 0; }
+  bool AutoTop() const { return ExtrasIfAny() && ExtrasIfAny()->AutoTop; }
+  bool AutoLeft() const { return ExtrasIfAny() && ExtrasIfAny()->AutoLeft; }
 };
 
 // The box of a list item, which paints the item's marker (bullet, number, letter, roman numeral or
@@ -368,7 +361,7 @@ class TBlockLI : public TBlock {
   int32_t FirstLineBaseline = 0;  // document Y of the first line's baseline; 0 until laid out
   TSharedRef<TRunFont> BulletFont;  // shared with the document's runs of an equal font: never changed
   // The picture marker (list-style-image), none for most items.
-  TImageObj* BulletImage() const { return FExtras ? FExtras->MarkerImage.get() : nullptr; }
+  TImageObj* BulletImage() const { return ExtrasIfAny() ? ExtrasIfAny()->MarkerImage.get() : nullptr; }
 
  protected:
   // Adds the marker's rows; a picture marker is drawn wherever the item is painted.

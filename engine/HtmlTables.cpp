@@ -1608,6 +1608,7 @@ TTableBlock::TTableBlock(TSectionList* owner, TProperties& props, TCellBasic* pa
       }
     }
   }
+  if (BgColorGiven) TakeBackgroundColor(BgColorAttr);
   CollapseMargins(parentCell);
   if (Floats(FloatKind) && ZOrder == 0) ZOrder = 1;
 }
@@ -1706,7 +1707,6 @@ int TTableBlock::ResolveWidth(TCanvas& canvas, int availWidth, int availHeight, 
     if (BoxEdges[MarginTopE] == 0) BoxEdges.Side(MarginTopE) = VSpace;
     if (BoxEdges[MarginBottomE] == 0) BoxEdges.Side(MarginBottomE) = VSpace;
   }
-  if (BgColorGiven && BoxEdges[BgColorE] == clNone) BoxEdges.Side(BgColorE) = BgColorAttr;
   if (Table == nullptr) return 0;
   Table->CellsTakeTableColor = BoxEdges[BgColorE] != clNone && !BackgroundImage();
   Table->TableColor = BoxEdges[BgColorE];

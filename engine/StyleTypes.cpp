@@ -314,10 +314,6 @@ int EntryLength(const PropValue& v, int base, int emSize, int exSize, int def) {
 void BoxSideEdgesInPixels(const BoxProps& values, int widthBase, int heightBase, int emSize, int exSize,
                           int& autoCount, BoxSideEdges& side) {
   autoCount = 0;
-  {
-    const PropValue& v = values[BoxBackgroundColor];
-    side.BgColor = v.IsInteger() ? v.AsInteger() : clNone;
-  }
   for (int e : {BoxMarginRight, BoxMarginLeft}) {
     const PropValue& v = values[e];
     int32_t& margin = e == BoxMarginRight ? side.MarginRight : side.MarginLeft;
@@ -351,7 +347,6 @@ void BoxSideEdgesInPixels(const BoxProps& values, int widthBase, int heightBase,
                           int& autoCount, BoxEdges& pixels) {
   BoxSideEdges side;
   BoxSideEdgesInPixels(values, widthBase, heightBase, emSize, exSize, autoCount, side);
-  pixels[BoxBackgroundColor] = side.BgColor;
   pixels[BoxMarginRight] = side.MarginRight;
   pixels[BoxMarginLeft] = side.MarginLeft;
   pixels[BoxWidth] = side.Width;
@@ -360,9 +355,9 @@ void BoxSideEdgesInPixels(const BoxProps& values, int widthBase, int heightBase,
 
 void BoxFixedEdgesInPixels(const BoxProps& values, int widthBase, int emSize, int exSize, BoxEdges& pixels) {
   auto length = [&](const PropValue& v, int base, int def) { return EntryLength(v, base, emSize, exSize, def); };
-  {
-    const PropValue& v = values[BoxBorderColor];
-    pixels[BoxBorderColor] = v.IsInteger() ? v.AsInteger() : clNone;
+  for (int e : {BoxBackgroundColor, BoxBorderColor}) {
+    const PropValue& v = values[e];
+    pixels[e] = v.IsInteger() ? v.AsInteger() : clNone;
   }
   for (int e = BoxPaddingTop; e < BoxPaddingTop + 4; ++e) {
     const PropValue& v = values[e];

@@ -431,15 +431,14 @@ void VerticalMargins(const BoxProps& values, int percentBase, int emSize, int ex
 // The other pixel entries of a block or cell; autoCount counts the automatic width and side margins.
 void BoxEdgesInPixels(const BoxProps& values, int widthBase, int heightBase, int emSize, int exSize,
                       int& autoCount, BoxEdges& pixels);
-// The two parts of BoxEdgesInPixels. The side part: background colour, side margins, width and
-// height, the entries that layout rewrites once converted. The fixed part: the others (border
-// colour, padding, borders, top and left), which depend on widthBase only when
+// The two parts of BoxEdgesInPixels. The side part: side margins, width and height, the entries
+// that layout rewrites once converted. The fixed part: the others (background and border colours,
+// padding, borders, top and left), which depend on widthBase only when
 // BoxFixedEdgesUseWidth, so a block can keep them over layouts at other widths.
 void BoxSideEdgesInPixels(const BoxProps& values, int widthBase, int heightBase, int emSize, int exSize,
                           int& autoCount, BoxEdges& pixels);
 // The entries of the side part by name, as a block keeps them.
 struct BoxSideEdges {
-  int32_t BgColor = 0;
   int32_t MarginRight = 0;
   int32_t MarginLeft = 0;
   int32_t Width = 0;

@@ -274,8 +274,9 @@ struct TWinControl::Impl {
       return false;
     }
     QImage view(PaintBuffer.bits(), width, height, PaintBuffer.bytesPerLine(), QImage::Format_RGB32);
-    view.fill(Qt::white);
-    offscreen.Internal().Image = std::move(view);
+    TBitmap::Impl& image = offscreen.Internal();
+    image.Image = std::move(view);
+    image.WhitePending = true;  // filled white unless the paint's first fill covers it
     BufferInUse = true;
     return true;
   }

@@ -1155,6 +1155,7 @@ void TRasterDC::DrawEllipse(const TRect& rect) {
 }
 
 QPainter* TRasterDC::Impl::KeptPainter(const TRasterDC& dc) {
+  Bitmap->Settle();
   QImage& image = Bitmap->Image;
   const TRect clip = dc.DeviceClip();
   if (image.isNull() || clip.IsEmpty()) return nullptr;
@@ -1188,6 +1189,13 @@ void TRasterDC::FillSolidRect(const TRect& rect, TColor color) {
   if (DrawMapped(*this, [&](QPainter& p) { MappedDrawing::FillRect(p, *this, rect, color); })) return;
   TRect r = Visible(*this, Normalized(rect));
   if (r.IsEmpty()) return;
+  TBitmap::Impl& bitmap = *FImpl->Bitmap;
+  if (bitmap.WhitePending) {
+    const TRect device = LogicalToDevice(r);
+    if (device.Left <= 0 && device.Top <= 0 && device.Right >= bitmap.Image.width() &&
+        device.Bottom >= bitmap.Image.height())
+      bitmap.WhitePending = false;
+  }
   Paint p(*this);
   if (!p.Active()) return;
   p->fillRect(ToQRect(r), ToQColor(color));
@@ -1259,7 +1267,10 @@ class TDrawnWords {
     int Seen = 0;
     bool Probed = false, Copyable = false;
     int Left = 0, Top = 0, Width = 0, Height = 0;  // the ink's box, from the word's origin
-    std::vector<uint8_t> Ink;                      // Width * Height; 1 inside the ink
+    int FirstX = 0, FirstY = 0;                    // the first ink pixel in the box
+    // Width * Height masks: all ones inside the ink, 0 outside (so that the comparisons and
+    // copies below run over whole rows without branches).
+    std::vector<uint32_t> Ink;
     std::vector<Look> Looks;
   };
 
@@ -1339,7 +1350,7 @@ void ProbeInk(TDrawnWords::Word& word, HFONT font, const char* s, int count, con
   word.Top = top - 1 - margin - font->Ascent();
   word.Width = right - left + 3;
   word.Height = bottom - top + 3;
-  if (!TDrawnWords::Instance().Take(static_cast<size_t>(word.Width) * word.Height)) return;
+  if (!TDrawnWords::Instance().Take(static_cast<size_t>(word.Width) * word.Height * sizeof(uint32_t))) return;
   word.Ink.assign(static_cast<size_t>(word.Width) * word.Height, 0);
   for (int y = top; y <= bottom; ++y) {
     const auto* row = reinterpret_cast<const QRgb*>(probe.constScanLine(y));
@@ -1347,12 +1358,30 @@ void ProbeInk(TDrawnWords::Word& word, HFONT font, const char* s, int count, con
       if (row[x] != black)
         for (int dy = 0; dy < 3; ++dy)
           for (int dx = 0; dx < 3; ++dx)
-            word.Ink[static_cast<size_t>(y - top + dy) * word.Width + (x - left + dx)] = 1;
+            word.Ink[static_cast<size_t>(y - top + dy) * word.Width + (x - left + dx)] = ~0u;
   }
+  const auto first = std::find(word.Ink.begin(), word.Ink.end(), ~0u) - word.Ink.begin();
+  word.FirstX = static_cast<int>(first % word.Width);
+  word.FirstY = static_cast<int>(first / word.Width);
   word.Copyable = true;
 }
 
 enum class TWordDrawn { Copied, Draw, DrawAndKeep };
+
+// Nonzero when an ink pixel of the n pixels at px differs from bg (ink: the masks of the row).
+// Made for the wider vector units too where the processor has them.
+__attribute__((target_clones("avx2", "default"))) uint32_t InkDiffers(const QRgb* px, const uint32_t* ink, int n,
+                                                                      QRgb bg) {
+  uint32_t differ = 0;
+  for (int k = 0; k < n; ++k) differ |= (px[k] ^ bg) & ink[k];
+  return differ;
+}
+
+// Writes the ink pixels of a look's row over the n pixels at to.
+__attribute__((target_clones("avx2", "default"))) void CopyInk(QRgb* to, const QRgb* from, const uint32_t* ink,
+                                                               int n) {
+  for (int k = 0; k < n; ++k) to[k] = (to[k] & ~ink[k]) | from[k];
+}
 
 // Copies a probed word whose origin lands on device pixel (ox, oy) of image, within clip (device
 // coordinates, inside the image), when every ink pixel there holds one background colour and the
@@ -1368,12 +1397,18 @@ TWordDrawn CopyWord(TDrawnWords::Word& word, QImage& image, const TRect& clip, l
   const int y0 = static_cast<int>(t - oy - word.Top), y1 = static_cast<int>(b - oy - word.Top);
   // Image pixel (x, y) of the ink's box is row(y)[dx + x].
   const long long dx = ox + word.Left;
-  auto row = [&](int y) { return reinterpret_cast<const QRgb*>(image.constScanLine(static_cast<int>(oy + word.Top + y))); };
-  // The background: the first ink pixel's colour, which every other ink pixel must hold.
+  const uchar* bits = image.constBits();
+  const qsizetype stride = image.bytesPerLine();
+  auto row = [&](int y) { return reinterpret_cast<const QRgb*>(bits + (oy + word.Top + y) * stride); };
+  // The background: the first ink pixel's colour that shows, which every other one must hold.
   bool found = false;
   QRgb bg = 0;
+  if (word.FirstX >= x0 && word.FirstX < x1 && word.FirstY >= y0 && word.FirstY < y1) {
+    bg = row(word.FirstY)[dx + word.FirstX];
+    found = true;
+  }
   for (int y = y0; y < y1 && !found; ++y) {
-    const uint8_t* ink = &word.Ink[static_cast<size_t>(y) * word.Width];
+    const uint32_t* ink = &word.Ink[static_cast<size_t>(y) * word.Width];
     for (int x = x0; x < x1; ++x)
       if (ink[x]) {
         bg = row(y)[dx + x];
@@ -1382,23 +1417,19 @@ TWordDrawn CopyWord(TDrawnWords::Word& word, QImage& image, const TRect& clip, l
       }
   }
   if (!found) return TWordDrawn::Copied;
-  if (qAlpha(bg) != 255) return TWordDrawn::Draw;
+  // Rows are walked from their first visible pixel (dx + x0 lies in the image), n pixels each.
+  const int n = x1 - x0;
   for (int y = y0; y < y1; ++y) {
-    const uint8_t* ink = &word.Ink[static_cast<size_t>(y) * word.Width];
-    const QRgb* px = row(y);
-    unsigned differ = 0;
-    for (int x = x0; x < x1; ++x) differ |= ink[x] & (px[dx + x] != bg);
-    if (differ) return TWordDrawn::Draw;
+    if (InkDiffers(row(y) + (dx + x0), &word.Ink[static_cast<size_t>(y) * word.Width + x0], n, bg))
+      return TWordDrawn::Draw;
   }
   background = bg;
   const bool whole = x0 == 0 && y0 == 0 && x1 == word.Width && y1 == word.Height;
   for (const TDrawnWords::Look& look : word.Looks) {
     if (look.Color != color || look.Background != bg) continue;
     for (int y = y0; y < y1; ++y) {
-      const QRgb* from = &look.Pixels[static_cast<size_t>(y) * word.Width];
-      auto* to = const_cast<QRgb*>(row(y));
-      for (int x = x0; x < x1; ++x)
-        if (from[x]) to[dx + x] = from[x];
+      const size_t at = static_cast<size_t>(y) * word.Width + x0;
+      CopyInk(const_cast<QRgb*>(row(y)) + (dx + x0), &look.Pixels[at], &word.Ink[at], n);
     }
     return TWordDrawn::Copied;
   }
@@ -1418,9 +1449,7 @@ void KeepLook(TDrawnWords::Word& word, const QImage& image, long long ox, long l
                      (ox + word.Left);  // inside the image: the word lies wholly in it
     for (int x = 0; x < word.Width; ++x) {
       const size_t i = static_cast<size_t>(y) * word.Width + x;
-      if (!word.Ink[i]) continue;
-      if (qAlpha(px[x]) != 255) return;  // 0 marks pixels outside the ink
-      look.Pixels[i] = px[x];
+      look.Pixels[i] = px[x] & word.Ink[i];
     }
   }
   word.Looks.push_back(std::move(look));
@@ -1733,6 +1762,7 @@ TBitmap::Impl& TBitmap::Internal() const {
 
 void TBitmap::EndPainting() const {
   if (FDC) FDC->EndPainting();
+  FImpl->Settle();
 }
 
 TRasterDC& TBitmap::DC() { return *FDC; }

@@ -29,6 +29,15 @@ struct TFontHandle::Impl {
 
 struct TBitmap::Impl {
   QImage Image;  // Format_RGB32
+  // The image is to be white: it is made so when it is first read or drawn on, unless a fill that
+  // covers it all comes first (a paint's background), which makes the white unseen.
+  bool WhitePending = false;
+
+  void Settle() {
+    if (!WhitePending) return;
+    WhitePending = false;
+    Image.fill(Qt::white);
+  }
 };
 
 struct TRasterDC::Impl {

@@ -663,6 +663,39 @@ TEST_F(BlocksTest, CloneKeepsTheBoxAndItsChildren) {
   EXPECT_NE(dynamic_cast<TBodyBlock*>(Body->Clone(&copyRoot).get()), nullptr);
 }
 
+TEST_F(BlocksTest, ASideRecordStaysWithItsBlock) {
+  // Equal plain blocks share one shape; one with a background picture holds a copy of its own.
+  TBlock* plain = AddBlock("div", {{P::MarginTop, 7}});
+  TBlock* twin = AddBlock("div", {{P::MarginTop, 7}});
+  EXPECT_EQ(plain->BoxEdges.Shape, twin->BoxEdges.Shape);
+  TBlock* pictured = AddBlock("div", {{P::MarginTop, 7}, {P::BackgroundImage, "url(tile.bmp)"}});
+  ASSERT_TRUE(pictured->BackgroundImage());
+  EXPECT_FALSE(plain->BackgroundImage());
+  // An item outside a list takes other box values after its block has made its side record.
+  TBlockLI* loose = AddBlock<TBlockLI>(*Body->ContentCell, "li",
+                                       {{P::BackgroundImage, "url(tile.bmp)"}, {P::ListStyleImage, "url(dot.gif)"}},
+                                       BodySy, false, '\0', 1, 0);
+  EXPECT_TRUE(loose->BackgroundImage());
+  EXPECT_TRUE(loose->BulletImage());
+  Layout();
+  EXPECT_EQ(loose->BoxEdges[MarginLeftE], TBlockLI::LooseItemMargin);
+  // A copy makes a record of its own; the source keeps its picture when the copy goes.
+  TSectionList copyRoot;
+  copyRoot.PrintTableBackground = true;
+  {
+    auto copy = pictured->Clone(&copyRoot);
+    auto* clone = dynamic_cast<TBlock*>(copy.get());
+    ASSERT_NE(clone, nullptr);
+    EXPECT_NE(clone->BoxEdges.Shape, pictured->BoxEdges.Shape);
+    EXPECT_TRUE(clone->BackgroundImage());
+    EXPECT_NE(clone->BackgroundImage(), pictured->BackgroundImage());
+    auto plainCopy = plain->Clone(&copyRoot);
+    EXPECT_FALSE(dynamic_cast<TBlock*>(plainCopy.get())->BackgroundImage());
+  }
+  EXPECT_TRUE(pictured->BackgroundImage());
+  EXPECT_FALSE(twin->BackgroundImage());
+}
+
 // ---------------------------------------------------------------------------------------------
 // Background tiles
 

@@ -801,6 +801,26 @@ TEST_F(TableDocTest, BorderAttributeDrawsBevels) {
   EXPECT_EQ(PixelAt(left + table.Widths[0] + 5, top + table.CellSpacing - 1), clBlue);
 }
 
+TEST_F(TableDocTest, BgcolorAttributeGivesWayToTheStyle) {
+  Parse("<table bgcolor=yellow><tr><td>a</table><table bgcolor=yellow style='background-color:blue'><tr><td>b</table>"
+        "<table><tr><td>c</table>");
+  ASSERT_EQ(Tables.size(), 3u);
+  for (int width : {400, 150}) {
+    SCOPED_TRACE(width);
+    Layout(width);
+    int minWidth = 0;
+    int maxWidth = 0;
+    for (TTableBlock* block : Tables) block->WidthRange(Bitmap.Canvas(), minWidth, maxWidth);
+    EXPECT_EQ(Tables[0]->BoxEdges[BgColorE] & 0xFFFFFF, clYellow);
+    EXPECT_EQ(Tables[1]->BoxEdges[BgColorE] & 0xFFFFFF, clBlue);
+    EXPECT_EQ(Tables[2]->BoxEdges[BgColorE], clNone);
+    for (size_t i = 0; i < Tables.size(); ++i) {
+      EXPECT_EQ(TableAt(i).TableColor, Tables[i]->BoxEdges[BgColorE]) << i;
+      EXPECT_EQ(TableAt(i).CellsTakeTableColor, i < 2) << i;
+    }
+  }
+}
+
 TEST_F(TableDocTest, NestedTablesCostLinearTime) {
   // Four tables nested, the innermost holding a section that counts its layouts: each table lays
   // its cells out once to find row heights and once where they go, and keeps what it found for
