@@ -131,8 +131,10 @@ class TSectionList : public TCell, public TObject {
   // Counts changes of size of the document's pictures and panels (wrapping): what a block measures
   // of its content holds while the pass and this count are unchanged.
   unsigned SizeChanges = 0;
-  // Counts the changes of what paints hand the sections of a cell (TCellBasic::PlacedStamp).
-  unsigned PlaceStamps = 0;
+  // Counts the changes of what paints hand the sections of a cell (TCellBasic::PlacedStamp), and
+  // what it counted when LayoutPass last changed: a cell's stamp above that is of this pass.
+  unsigned PlaceStamps : 31 = 0;
+  unsigned PassStamp : 31 = 0;
   // Counts the picture objects made for the document. Sizing one may measure its text in the font
   // the layout canvas holds from the layouts before it, so layouts then depend on their order.
   unsigned PicturesMade = 0;
