@@ -67,6 +67,9 @@ TBlock::TBlock(TSectionList* owner, TProperties& props, TCellBasic* parentCell, 
   else
     ContentCell->OwnersTag = props.Tag;
   TBoxPropsPool* pool = owner != nullptr ? &owner->BoxPropsPool : nullptr;
+  TSharedRef<TRunFont> markerFont;
+  if (options & ListItemCreate)
+    markerFont = owner != nullptr ? owner->RunFonts.Intern(props.Font()) : TSharedRef<TRunFont>::Make(props.Font());
   HasBorder = props.HasVisibleBorder();
   const PropValue& borderColor = props.Props[P::BorderColor];
   const PropValue& color = props.Props[P::Color];
@@ -76,9 +79,9 @@ TBlock::TBlock(TSectionList* owner, TProperties& props, TCellBasic* parentCell, 
     ::BoxProps values;
     props.CopyBoxProps(values);
     values[BorderColorE] = PropValue(color.AsInteger());
-    ShareBox(ShareBoxProps(pool, values), props.EmSize, props.ExSize);
+    ShareBox(ShareBoxProps(pool, values), props.EmSize, props.ExSize, markerFont);
   } else {
-    ShareBox(ShareBoxProps(pool, props), props.EmSize, props.ExSize);
+    ShareBox(ShareBoxProps(pool, props), props.EmSize, props.ExSize, markerFont);
   }
 
   ClearKind clear = ClearNone;
@@ -132,7 +135,11 @@ TBlock::TBlock(TSectionList* owner, const TBlock& source)
 TBlock::~TBlock() = default;
 
 TBoxShape::TBoxShape(const Key& key)
-    : Values(key.Values), EmSize(key.EmSize), ExSize(key.ExSize), ByWidth(BoxFixedEdgesUseWidth(Values)) {
+    : Values(key.Values),
+      EmSize(key.EmSize),
+      ExSize(key.ExSize),
+      ByWidth(BoxFixedEdgesUseWidth(Values)),
+      MarkerFont(key.MarkerFont) {
   if (!ByWidth) BoxFixedEdgesInPixels(Values, 0, EmSize, ExSize, Pixels);
 }
 
@@ -142,12 +149,13 @@ TBoxShape::TBoxShape(const TBoxShape& source)
       ExSize(source.ExSize),
       ByWidth(source.ByWidth),
       Own(true),
-      Pixels(source.Pixels) {}
+      Pixels(source.Pixels),
+      MarkerFont(source.MarkerFont) {}
 
 TBoxShape::~TBoxShape() = default;
 
-void TBlock::ShareBox(const TSharedBoxProps& values, int emSize, int exSize) {
-  const TBoxShape::Key key{values, emSize, exSize};
+void TBlock::ShareBox(const TSharedBoxProps& values, int emSize, int exSize, const TSharedRef<TRunFont>& markerFont) {
+  const TBoxShape::Key key{values, emSize, exSize, markerFont};
   TSharedRef<TBoxShape> shape = OwnerList != nullptr ? OwnerList->BoxShapes.Intern(key) : nullptr;
   if (!shape || shape->ByWidth) {
     shape = TSharedRef<TBoxShape>::Make(key);
@@ -166,7 +174,8 @@ void TBlock::TakeBackgroundColor(TColor color) {
   if (given.IsInteger() && given.AsInteger() != clNone) return;
   ::BoxProps values = BoxProps();
   values[BgColorE] = PropValue(color);
-  ShareBox(ShareBoxProps(OwnerList != nullptr ? &OwnerList->BoxPropsPool : nullptr, values), EmSize(), ExSize());
+  ShareBox(ShareBoxProps(OwnerList != nullptr ? &OwnerList->BoxPropsPool : nullptr, values), EmSize(), ExSize(),
+           BoxEdges.Shape->MarkerFont);
 }
 
 TBlockExtras& TBlock::Extras() {
@@ -263,23 +272,24 @@ int TBlock::HorzExtras() const {
              BoxEdges[PaddingRightE] + BoxEdges[BorderRightE]);
 }
 
-void TKeptWidthRange::Get(TCellBasic& content, TCanvas& canvas, bool anewOnSizeChange, int& minWidth,
-                          int& maxWidth) {
+bool MeasureWidthRange(TCellBasic& content, TCanvas& canvas, int& minWidth, int& maxWidth) {
+  content.WidthRangeAll(canvas, minWidth, maxWidth);
+  return std::all_of(content.begin(), content.end(),
+                     [](const TSectionBase* section) { return section->WidthRangeFixed(); });
+}
+
+void TKeptWidthRange::Get(TCellBasic& content, TCanvas& canvas, int& minWidth, int& maxWidth) {
   const TSectionList* root = content.OwnerList;
   const int pass = root != nullptr ? root->LayoutPass : 0;
   const unsigned sizes = root != nullptr ? root->SizeChanges : 0;
   const int kept = Fixed() ? -FPass : FPass;
-  const bool keep =
-      pass > 0 && (pass == kept ? !anewOnSizeChange || sizes == Sizes : Fixed() && sizes == Sizes);
+  const bool keep = pass > 0 && (pass == kept || (Fixed() && sizes == Sizes));
   if (!keep) {
     FPass = kept;  // not fixed while measuring
-    content.WidthRangeAll(canvas, Min, Max);
+    const bool fixed = MeasureWidthRange(content, canvas, Min, Max) && pass > 0;
     // Measuring may itself size a picture (a percentage width counts as 0 here): the answer holds
     // for the count as it stands afterwards.
     Sizes = root != nullptr ? root->SizeChanges : 0;
-    const bool fixed = pass > 0 && std::all_of(content.begin(), content.end(), [](const TSectionBase* section) {
-      return section->WidthRangeFixed();
-    });
     FPass = pass <= 0 ? 0 : fixed ? -pass : pass;
   }
   minWidth = Min;
@@ -287,13 +297,30 @@ void TKeptWidthRange::Get(TCellBasic& content, TCanvas& canvas, bool anewOnSizeC
 }
 
 void TBlock::ContentWidthRange(TCanvas& canvas, int& minWidth, int& maxWidth) {
-  FRange.Get(*ContentCell, canvas, true, minWidth, maxWidth);
+  TSectionList* root = ContentCell->OwnerList;
+  const int pass = root != nullptr ? root->LayoutPass : 0;
+  // (A stamp of 0, none, never equals the document's once a pass has begun.)
+  const bool keep = pass > 0 && FRange.Stamp == (FRangeFixed ? root->SizeChanges : root->RangeStamp());
+  if (!keep) {
+    FRangeFixed = false;  // not fixed while measuring
+    const bool fixed = MeasureWidthRange(*ContentCell, canvas, FRange.Min, FRange.Max);
+    // Measuring may itself size a picture (a percentage width counts as 0 here): the answer holds
+    // for the document as it stands afterwards.
+    if (pass <= 0) {
+      FRange.Stamp = 0;
+    } else {
+      FRangeFixed = fixed;
+      FRange.Stamp = fixed ? root->SizeChanges : root->RangeStamp();
+    }
+  }
+  minWidth = FRange.Min;
+  maxWidth = FRange.Max;
 }
 
 bool TBlock::WidthRangeFixed() const {
   // Plain blocks and list items: their range adds only their own fixed box values to the content's.
   // (Kinds with a width range of their own say nothing.)
-  return FRange.Fixed() && (typeid(*this) == typeid(TBlock) || typeid(*this) == typeid(TBlockLI));
+  return FRangeFixed && (typeid(*this) == typeid(TBlock) || typeid(*this) == typeid(TBlockLI));
 }
 
 void TBlock::WidthRange(TCanvas& canvas, int& minWidth, int& maxWidth) {
@@ -926,7 +953,7 @@ void TBlock::RegisterPosition() { ContentCell->RegisterPosition(); }
 
 TBlockLI::TBlockLI(TSectionList* owner, TProperties& props, TCellBasic* parentCell, HtmlSymbol listSymbol, bool plain,
                    char indexType, int itemNumber, int level)
-    : TBlock(owner, props, parentCell) {
+    : TBlock(owner, props, parentCell, ListItemCreate) {
   switch (listSymbol) {
     case OlSy:
       ListKind = OrderedList;
@@ -957,17 +984,14 @@ TBlockLI::TBlockLI(TSectionList* owner, TProperties& props, TCellBasic* parentCe
       if (margin.IsEmpty() || (margin.IsInteger() && (margin.AsInteger() == PropNotSet || margin.AsInteger() == 0))) {
         ::BoxProps values = BoxProps();
         values[MarginLeftE] = PropValue(LooseItemMargin);
-        ShareBox(ShareBoxProps(owner != nullptr ? &owner->BoxPropsPool : nullptr, values), EmSize(), ExSize());
+        ShareBox(ShareBoxProps(owner != nullptr ? &owner->BoxPropsPool : nullptr, values), EmSize(), ExSize(),
+                 BulletFont());
       }
       break;
     }
   }
   ItemNumber = itemNumber;
   if (uint8_t kind = props.ListStyleKind(); kind != ListBlank) ListStyle = kind;
-  if (owner != nullptr)
-    BulletFont = owner->RunFonts.Intern(props.Font());
-  else
-    BulletFont = TSharedRef<TRunFont>::Make(props.Font());
   std::string address;
   props.ListImageUrl(address);
   if (!address.empty()) Extras().MarkerImage = TImageObj::CreateFromUrl(owner, address);
@@ -977,8 +1001,7 @@ TBlockLI::TBlockLI(TSectionList* owner, const TBlockLI& source)
     : TBlock(owner, source),
       ListKind(source.ListKind),
       ListStyle(source.ListStyle),
-      ItemNumber(source.ItemNumber),
-      BulletFont(source.BulletFont) {
+      ItemNumber(source.ItemNumber) {
   if (const TImageObj* image = source.BulletImage()) Extras().MarkerImage = std::make_unique<TImageObj>(owner, *image);
 }
 
@@ -1026,12 +1049,12 @@ int TBlockLI::PaintSection(TCanvas& canvas, const TRect& clip, IndentManager& im
 void TBlockLI::FindPaintExtent() {
   TBlock::FindPaintExtent();
   if (FirstLineBaseline <= 0) return;
-  if (BulletImage() || !BulletFont) {
+  if (BulletImage() || !BulletFont()) {
     PaintEveryRow();
     return;
   }
   // The marker's rows: a shape up to 7 rows above the baseline, or the numbering's text.
-  HFONT font = BulletFont->Handle();
+  HFONT font = BulletFont()->Handle();
   const long long top = 0LL + FirstLineBaseline - std::max(font->Ascent(), 8) - 4;
   const long long bottom = 0LL + FirstLineBaseline + font->Descent() + 4;
   FPaintTop = Sat(std::min<long long>(FPaintTop, top));
@@ -1079,7 +1102,7 @@ void TBlockLI::PaintMarker(TCanvas& canvas, const TRect& clip, int x, int y) {
       TRect visible;
       if (!IntersectRect(visible, box, clip)) return;
       PenBrushSaver saver(canvas);
-      const TColor color = BulletFont->Color();
+      const TColor color = BulletFont()->Color();
       canvas.Pen().SetStyle(psSolid);
       canvas.Pen().SetColor(color);
       canvas.Brush().SetStyle(bsSolid);
@@ -1100,7 +1123,7 @@ void TBlockLI::PaintMarker(TCanvas& canvas, const TRect& clip, int x, int y) {
     case ListUpperAlpha:
     case ListUpperRoman: {
       const std::string text = MarkerText(ListStyle, ItemNumber);
-      HFONT font = BulletFont->Handle();
+      HFONT font = BulletFont()->Handle();
       const int width = font->TextWidth(text.data(), static_cast<int>(text.size()));
       const int left = Sat(0LL + x - 10 - width);
       const TRect box{left, Sat(0LL + y - font->Ascent()), Sat(0LL + x - 10), Sat(0LL + y + font->Descent())};
@@ -1108,7 +1131,7 @@ void TBlockLI::PaintMarker(TCanvas& canvas, const TRect& clip, int x, int y) {
       if (!IntersectRect(visible, box, clip)) return;
       TFont savedFont(canvas.Font());
       PenBrushSaver saver(canvas);
-      canvas.SetFont(*BulletFont);
+      canvas.SetFont(*BulletFont());
       canvas.Brush().SetStyle(bsClear);
       HDC dc = canvas.Handle();
       const int savedAlign = SetTextAlign(dc, TA_BASELINE);

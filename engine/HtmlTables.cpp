@@ -366,7 +366,7 @@ void TCellObj::SetBox(const TCellBox& box) {
 
 void TCellObj::ContentWidthRange(TCanvas& canvas, int& minWidth, int& maxWidth) {
   // Within a pass the range stands even when a picture changes size meanwhile.
-  FRange.Get(*ContentCell, canvas, false, minWidth, maxWidth);
+  FRange.Get(*ContentCell, canvas, minWidth, maxWidth);
 }
 
 // ---- TCaptionSlot --------------------------------------------------------------------------

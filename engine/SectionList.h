@@ -131,6 +131,16 @@ class TSectionList : public TCell, public TObject {
   // Counts changes of size of the document's pictures and panels (wrapping): what a block measures
   // of its content holds while the pass and this count are unchanged.
   unsigned SizeChanges = 0;
+  // Changes whenever LayoutPass or SizeChanges has changed since it was last asked (never 0 once
+  // either has): what a block measures of its content holds while it is unchanged.
+  unsigned RangeStamp() {
+    if (LayoutPass != FStampedPass || SizeChanges != FStampedSizes) {
+      FStampedPass = LayoutPass;
+      FStampedSizes = SizeChanges;
+      if (++FRangeStamp == 0) FRangeStamp = 1;
+    }
+    return FRangeStamp;
+  }
   // Counts the changes of what paints hand the sections of a cell (TCellBasic::PlacedStamp).
   unsigned PlaceStamps = 0;
   // Counts the picture objects made for the document. Sizing one may measure its text in the font
@@ -174,6 +184,10 @@ class TSectionList : public TCell, public TObject {
                                         std::unique_ptr<TBitmap>& mask, bool& delayed);
   void UpdateTimerState();
   std::string FBgKey;  // cache key of the background picture while it holds a use of it
+  // What RangeStamp answers, and the counts it answers it for.
+  unsigned FRangeStamp = 0;
+  int FStampedPass = 0;
+  unsigned FStampedSizes = 0;
   // Pictures loaded while there was no cache to keep them: they live as long as the document.
   std::vector<std::unique_ptr<TBitmapItem>> FUncached;
 };
