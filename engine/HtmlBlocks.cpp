@@ -329,14 +329,19 @@ void TBlock::WidthRange(TCanvas& canvas, int& minWidth, int& maxWidth) {
     minWidth = Sat(0LL + minWidth + ListIndentPixels);
     maxWidth = Sat(0LL + maxWidth + ListIndentPixels);
   }
-  // Percentages count as 0 here: they depend on the width being sought.
+  // Percentages count as 0 here: they depend on the width being sought. The entries are converted
+  // apart from the block's own, which keep what the latest layout settled.
+  const TBoxShape& shape = *BoxEdges.Shape;
   int autoCount = 0;
-  ConvertBoxEdges(0, VerticalMarginPercentBase, autoCount);
-  for (int e : {MarginLeftE, MarginRightE, WidthE})
-    if (int32_t& v = BoxEdges.Side(e); v == PropAuto) v = 0;
-  const long long left = 0LL + BoxEdges[MarginLeftE] + BoxEdges[BorderLeftE] + BoxEdges[PaddingLeftE];
-  const long long right = 0LL + BoxEdges[MarginRightE] + BoxEdges[BorderRightE] + BoxEdges[PaddingRightE];
-  const int width = BoxEdges[WidthE];
+  BoxSideEdges side;
+  BoxSideEdgesInPixels(shape.Values, 0, VerticalMarginPercentBase, shape.EmSize, shape.ExSize, autoCount, side);
+  ::BoxEdges atZero;
+  if (shape.ByWidth) BoxFixedEdgesInPixels(shape.Values, 0, shape.EmSize, shape.ExSize, atZero);
+  const ::BoxEdges& fixed = shape.ByWidth ? atZero : shape.Pixels;
+  auto given = [](int32_t v) { return v == PropAuto ? 0 : v; };
+  const long long left = 0LL + given(side.MarginLeft) + fixed[BorderLeftE] + fixed[PaddingLeftE];
+  const long long right = 0LL + given(side.MarginRight) + fixed[BorderRightE] + fixed[PaddingRightE];
+  const int width = given(side.Width);
   minWidth = Sat(MaxOfTwo(minWidth, width) + left + right);
   if (width > 0)
     maxWidth = minWidth;
@@ -450,7 +455,7 @@ int TBlock::LayOut(TCanvas& canvas, int x, int y, int cbx, int cby, int width, i
     moved.PlacedX = x;
   }
 
-  ContentWidth = ResolveWidth(canvas, width, availHeight, autoCount);
+  SetContentWidth(ResolveWidth(canvas, width, availHeight, autoCount));
 
   ContentCell->IMgr = &imgr;
   const TIndentOwner savedOwner = imgr.CurrentOwner;
@@ -469,7 +474,7 @@ int TBlock::LayOut(TCanvas& canvas, int x, int y, int cbx, int cby, int width, i
   if (FloatKind == AlignLeft)
     ContentIndent = Sat(0LL + MaxOfTwo(x, imgr.LeftEdgeAt(boxTop)) + ml + pl + bl - x);
   else if (FloatKind == AlignRight)
-    ContentIndent = Sat(0LL + MinOfTwo(width, Sat(0LL + imgr.RightEdgeAt(boxTop) - x)) - mr - pr - br - ContentWidth);
+    ContentIndent = Sat(0LL + MinOfTwo(width, Sat(0LL + imgr.RightEdgeAt(boxTop) - x)) - mr - pr - br - ContentWidth());
   else
     ContentIndent = Sat(0LL + ml + pl + bl);
   int contentX = Sat(0LL + x + ContentIndent);
@@ -479,7 +484,7 @@ int TBlock::LayOut(TCanvas& canvas, int x, int y, int cbx, int cby, int width, i
     if (contentX < edge) {
       const int shift = Sat(0LL + edge - contentX);
       ContentIndent = Sat(0LL + ContentIndent + shift);
-      ContentWidth = MaxOfTwo(0, Sat(0LL + ContentWidth - shift));
+      SetContentWidth(MaxOfTwo(0, Sat(0LL + ContentWidth() - shift)));
       contentX = edge;
     }
   }
@@ -501,10 +506,10 @@ int TBlock::LayOut(TCanvas& canvas, int x, int y, int cbx, int cby, int width, i
   // out when a relative block moves it up (a negative top), so that its lines keep to the box.
   const int indentTop = MinOfTwo(YValue, childY);
   const int leftIndent = imgr.AddLeftIndent(contentX, indentTop);
-  const int rightIndent = imgr.AddRightIndent(Sat(0LL + contentX + ContentWidth), indentTop);
+  const int rightIndent = imgr.AddRightIndent(Sat(0LL + contentX + ContentWidth()), indentTop);
   ContentLeft = contentX;
   int childMax = 0;
-  ContentCell->LayOutBlockCell(canvas, contentX, childY, childCbx, childCby, ContentWidth, BoxEdges[HeightE],
+  ContentCell->LayOutBlockCell(canvas, contentX, childY, childCbx, childCby, ContentWidth(), BoxEdges[HeightE],
                                childMax, curs);
 
   Len = curs - StartCurs;
@@ -536,9 +541,9 @@ int TBlock::LayOut(TCanvas& canvas, int x, int y, int cbx, int cby, int width, i
     DrawHeight = Position == PosAbsolute ? 0 : SectionHeight;
     const int floatHeight = Sat(0LL + DrawBot - y);
     if (FloatKind == AlignLeft)
-      imgr.AddBlockFloat(y, Sat(0LL + contentX + ContentWidth + mr + pr + br), floatHeight, AlignLeft);
+      imgr.AddBlockFloat(y, Sat(0LL + contentX + ContentWidth() + mr + pr + br), floatHeight, AlignLeft);
     else if (FloatKind == AlignRight)
-      imgr.AddBlockFloat(y, Sat(0LL + ContentWidth + extras), floatHeight, AlignRight);
+      imgr.AddBlockFloat(y, Sat(0LL + ContentWidth() + extras), floatHeight, AlignRight);
     SectionHeight = 0;
     result = 0;
   } else {
@@ -665,7 +670,7 @@ void TBlock::PaintBlock(TCanvas& canvas, const TRect& clip, IndentManager& imgr,
     marginBottom = 0LL + SectionBottom - yoff;
   TRect border;
   border.Left = Sat(0LL + xl + ml);
-  border.Right = Sat(0LL + border.Left + bl + pl + ContentWidth + pr + br);
+  border.Right = Sat(0LL + border.Left + bl + pl + ContentWidth() + pr + br);
   border.Top = Sat(0LL + y + ClearOffset() + mt - yoff);
   border.Bottom = Sat(marginBottom - mb);
   const TRect padding{Sat(0LL + border.Left + bl), Sat(0LL + border.Top + bt), Sat(0LL + border.Right - br),
@@ -713,7 +718,7 @@ void TBlock::PaintBlock(TCanvas& canvas, const TRect& clip, IndentManager& imgr,
   ChildOrigin(x, y, cbx, cby, contentX, childCbx, childCby);
   const TIndentOwner savedOwner = imgr.CurrentOwner;
   imgr.CurrentOwner = this;
-  PaintChildren(canvas, clip, ContentWidth, contentX, childCbx, childCby);
+  PaintChildren(canvas, clip, ContentWidth(), contentX, childCbx, childCby);
   imgr.CurrentOwner = savedOwner;
 }
 
@@ -773,7 +778,7 @@ void TBlock::TakePlacement(const TCellBasic& cell) {
 }
 
 void TBlock::DrawBackgroundPicture(TCanvas& canvas, const TRect& padding, const TRect& visible, int boxHeight) {
-  const int boxWidth = Sat(0LL + BoxEdges[PaddingLeftE] + ContentWidth + BoxEdges[PaddingRightE]);
+  const int boxWidth = Sat(0LL + BoxEdges[PaddingLeftE] + ContentWidth() + BoxEdges[PaddingRightE]);
   TBlockExtras& tiles = Extras();
   PaintBackgroundTiles(canvas, *tiles.BackgroundImage, tiles.Place, padding, visible, boxWidth, boxHeight, tiles.Tiled,
                        tiles.Mask, tiles.Band, tiles.Opaque, tiles.Pending);
@@ -1172,7 +1177,7 @@ int TBodyBlock::LayOut(TCanvas& canvas, int, int y, int, int, int width, int ava
   const int pl = BoxEdges[PaddingLeftE], pt = BoxEdges[PaddingTopE], pb = BoxEdges[PaddingBottomE];
   const int bl = BoxEdges[BorderLeftE], bt = BoxEdges[BorderTopE], bb = BoxEdges[BorderBottomE];
 
-  ContentWidth = MaxOfTwo(0, Sat(0LL + imgr.Width - HorzExtras()));
+  SetContentWidth(MaxOfTwo(0, Sat(0LL + imgr.Width - HorzExtras())));
   const int contentX = Sat(0LL + ml + pl + bl);
   ContentIndent = contentX;
   ContentLeft = contentX;
@@ -1182,11 +1187,11 @@ int TBodyBlock::LayOut(TCanvas& canvas, int, int y, int, int, int width, int ava
   const TIndentOwner savedOwner = imgr.CurrentOwner;
   imgr.CurrentOwner = this;
   const int leftIndent = imgr.AddLeftIndent(contentX, y);
-  const int rightIndent = imgr.AddRightIndent(Sat(0LL + contentX + ContentWidth), y);
+  const int rightIndent = imgr.AddRightIndent(Sat(0LL + contentX + ContentWidth()), y);
   YValue = Sat(0LL + y + mt + pt + bt);
 
   int childMax = 0;
-  ContentCell->LayOutBlockCell(canvas, contentX, YValue, 0, 0, ContentWidth, Sat(0LL + availHeight - mt - mb),
+  ContentCell->LayOutBlockCell(canvas, contentX, YValue, 0, 0, ContentWidth(), Sat(0LL + availHeight - mt - mb),
                                childMax, curs);
 
   Len = curs - StartCurs;
@@ -1203,7 +1208,7 @@ int TBodyBlock::LayOut(TCanvas& canvas, int, int y, int, int, int width, int ava
   DrawHeight = MaxOfTwo(Sat(0LL + imgr.LowestFloatBottom() - y), SectionHeight);
   imgr.CurrentOwner = savedOwner;
 
-  maxWidth = MaxOfTwo(imgr.Width, Sat(0LL + MaxOfTwo(childMax, ContentWidth) + ml + mr));
+  maxWidth = MaxOfTwo(imgr.Width, Sat(0LL + MaxOfTwo(childMax, ContentWidth()) + ml + mr));
   SortByZIndex();
   ContentCell->IndexBands(PaintOrder());
   return SectionHeight;
@@ -1213,7 +1218,7 @@ int TBodyBlock::PaintSection(TCanvas& canvas, const TRect& clip, IndentManager& 
   const TIndentOwner savedOwner = imgr.CurrentOwner;
   imgr.CurrentOwner = this;
   const int x = Sat(0LL + imgr.LeftOffset + BoxEdges[MarginLeftE] + BoxEdges[BorderLeftE] + BoxEdges[PaddingLeftE]);
-  PaintChildren(canvas, clip, ContentWidth, x, imgr.LeftOffset, 0);
+  PaintChildren(canvas, clip, ContentWidth(), x, imgr.LeftOffset, 0);
   imgr.CurrentOwner = savedOwner;
   return Sat(0LL + StartY + SectionHeight);
 }

@@ -247,7 +247,9 @@ class TBlock : public TSectionBase {
 
   // The box properties in pixels, by BoxEntry; the next members take the padding after it.
   [[no_unique_address]] TBlockEdges BoxEdges;
-  int ContentWidth = 0;
+  // The width of the content box from the latest layout. It takes the place of the width entry
+  // (BoxEdges[WidthE]), which layout reads only before it settles the content width.
+  int ContentWidth() const { return BoxEdges[WidthE]; }
 
   int ContentIndent = 0;  // X of the content box relative to the X given to LayOut
   int ContentLeft = 0;    // X of the content box, from the latest layout
@@ -259,8 +261,8 @@ class TBlock : public TSectionBase {
   int FPaintBottom = std::numeric_limits<int>::max();
 
  public:
-  [[no_unique_address]] TContentCell ContentCell;
   TBlockRange FRange;  // ContentWidthRange's answer
+  [[no_unique_address]] TContentCell ContentCell;
   // The codes and flags share two bytes, last, so that a derived block's first members take the
   // padding after them.
   uint8_t FloatKind : 3 = AlignNone;  // AlignLeft, AlignRight or AlignNone
@@ -306,6 +308,7 @@ class TBlock : public TSectionBase {
   // Takes the shape of the values and sizes: the document's shared one, or a copy of its own when
   // its entries depend on the width.
   void ShareBox(const TSharedBoxProps& values, int emSize, int exSize, const TSharedRef<TRunFont>& markerFont);
+  void SetContentWidth(int width) { BoxEdges.Side(WidthE) = width; }
   // A background colour for a box whose values give none (a table's BGCOLOR attribute): the block
   // then shares values that hold it.
   void TakeBackgroundColor(TColor color);
