@@ -219,26 +219,24 @@ class TFontList {
 // them, by stepping from the run of the previous question instead of searching the list.
 class TRunCursor {
  public:
-  explicit TRunCursor(const TFontList& fonts) : FFonts(fonts) {}
+  // The list must not change while the cursor is used.
+  explicit TRunCursor(const TFontList& fonts) : FRuns(fonts.begin()), FCount(fonts.Count()) {}
   // The run in force at the position, as FontObjAt answers; nullptr for an empty list.
   TFontObj* At(int pos) {
-    const int n = FFonts.Count();
-    if (n == 0) return nullptr;
-    const auto runs = FFonts.begin();
-    while (FIndex > 0 && runs[FIndex]->Pos > pos) --FIndex;
-    while (FIndex + 1 < n && runs[FIndex + 1]->Pos <= pos) ++FIndex;
-    return runs[FIndex];
+    if (FCount == 0) return nullptr;
+    while (FIndex > 0 && FRuns[FIndex]->Pos > pos) --FIndex;
+    while (FIndex + 1 < FCount && FRuns[FIndex + 1]->Pos <= pos) ++FIndex;
+    return FRuns[FIndex];
   }
   // As RunLength answers; pos must be the position of the latest At.
   int Length(int pos, int sectionLength) const {
-    const int n = FFonts.Count();
-    if (n == 0) return sectionLength - pos;
-    const auto runs = FFonts.begin();
-    if (runs[FIndex]->Pos > pos) return runs[FIndex]->Pos - pos;
-    return FIndex + 1 < n ? runs[FIndex + 1]->Pos - pos : sectionLength - pos;
+    if (FCount == 0) return sectionLength - pos;
+    if (FRuns[FIndex]->Pos > pos) return FRuns[FIndex]->Pos - pos;
+    return FIndex + 1 < FCount ? FRuns[FIndex + 1]->Pos - pos : sectionLength - pos;
   }
 
  private:
-  const TFontList& FFonts;
+  TFontList::Iterator FRuns;
+  int FCount;
   int FIndex = 0;
 };

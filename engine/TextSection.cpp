@@ -150,10 +150,7 @@ void TSectionSide::AssignRuns(const IndexObj* runs, size_t count) {
   }
 }
 
-const TSection::SectionExtras& TSection::NoExtras() {
-  static const SectionExtras none;
-  return none;
-}
+const TSectionExtras NoSectionExtras;
 
 TSection::SectionExtras& TSection::Extras() { return Side.MakeRecord(); }
 
@@ -511,7 +508,7 @@ bool TSection::CharAt(int pos, char& ch, TSectionBase*& section) {
 // met last, so that it holds what it would hold had every run been selected into it in turn.
 struct TSection::Measurer {
   Measurer(const TSection& section, TCanvas& canvas)
-      : Runs(section.Fonts), Measures(canvas.Handle() != nullptr), FText(section.Text), FLen(section.Len) {}
+      : Runs(section.Fonts), Measures(canvas.Handle() != nullptr), FText(section.Text.view()), FLen(section.Len) {}
   int Width(const TFontObj& run, const char* s, int count) {
     Last = &run;
     return Measures ? run.RunFont->Handle()->TextWidth(s, count) : 0;
@@ -563,7 +560,7 @@ struct TSection::Measurer {
   int FEdgesRight = 0;
   int FLeft = 0;
   int FRight = 0;
-  const TSectionText& FText;
+  const std::string_view FText;
   int FLen;
   int FBreakSearchStart = 0;  // NextLineBreak's latest search: from here,
   int FNextBreak = -1;        // this break was found
@@ -777,12 +774,13 @@ void TSection::FinishLine(LineLayout& layout, int count) {
 
   // The text height, unless the line holds nothing but objects (a lone line break is text).
   bool objectsOnly = true;
+  const char* const text = Text.data();
   for (int i = p; i < end && objectsOnly; ++i) {
-    char c = Text[static_cast<size_t>(i)];
+    char c = text[i];
     objectsOnly = c == FormControlChar || c == ImageChar || c == NobrFormControlChar || c == NobrImageChar ||
                   c == LineBreakChar;
   }
-  if (count == 1 && Text[static_cast<size_t>(p)] == LineBreakChar) objectsOnly = false;
+  if (count == 1 && text[p] == LineBreakChar) objectsOnly = false;
   if (!objectsOnly) {
     for (int pos = p; pos < end; pos += std::max(1, layout.M.Runs.Length(pos, Len))) {
       int descent;
@@ -1067,13 +1065,14 @@ void TSection::TextWidthRange(Measurer& m, int& minWidth, int& maxWidth) {
   int widest = 0;
   int narrowest = 0;
   static constexpr std::array<int, 256> NoAdvances{};
+  const char* const text = Text.data();
   for (int pos = 0; pos < Len;) {
     const TFontObj* run = m.Runs.At(pos);
     const int runEnd = pos + m.Runs.Length(pos, Len);
     const int overhang = run->Overhang();
     const std::array<int, 256>& advances = m.Measures ? run->RunFont->Handle()->Advances() : NoAdvances;
     while (pos < runEnd) {
-      const char c = Text[static_cast<size_t>(pos)];
+      const char c = text[pos];
       if (separates(c)) {
         if (inWord) {
           word.Close(overhang);
@@ -1099,9 +1098,9 @@ void TSection::TextWidthRange(Measurer& m, int& minWidth, int& maxWidth) {
       long long width = 0;
       int end = pos;
       do {
-        width += advances[static_cast<unsigned char>(Text[static_cast<size_t>(end)])];
+        width += advances[static_cast<unsigned char>(text[end])];
         ++end;
-      } while (end < limit && !separates(Text[static_cast<size_t>(end)]));
+      } while (end < limit && !separates(text[end]));
       line.Add(width, end - pos, overhang);
       word.Add(width, end - pos, overhang);
       lineMeasured = inWord = true;

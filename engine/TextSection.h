@@ -75,6 +75,9 @@ struct TSectionExtras {
   uintptr_t SourceRuns = 0;  // the section's runs of source positions, as TSectionSide keeps them
 };
 
+// Empty lists, for a section without a record; never changed.
+extern const TSectionExtras NoSectionExtras;
+
 // A section's runs of consecutive source positions (in increasing order of Pos, the first at 0)
 // and its side record, in one word. Most sections come from one stretch of source and place no
 // object: their one run is kept in the word itself. More runs go in an array of their own, whose
@@ -318,6 +321,7 @@ class TSection : public TSectionBase {
   // Draws one line whose text bottom is at Y (document coordinates).
   void PaintLine(TCanvas& canvas, IndentManager& imgr, LineRec& line, int y);
 
-  static const SectionExtras& NoExtras();
+  // The empty record that stands for none, read without a guard on every look-up.
+  static const SectionExtras& NoExtras() { return NoSectionExtras; }
 
 };

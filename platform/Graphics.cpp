@@ -1368,6 +1368,21 @@ void ProbeInk(TDrawnWords::Word& word, HFONT font, const char* s, int count, con
 
 enum class TWordDrawn { Copied, Draw, DrawAndKeep };
 
+// Nonzero when an ink pixel of the n pixels at px differs from bg (ink: the masks of the row).
+// Made for the wider vector units too where the processor has them.
+__attribute__((target_clones("avx2", "default"))) uint32_t InkDiffers(const QRgb* px, const uint32_t* ink, int n,
+                                                                      QRgb bg) {
+  uint32_t differ = 0;
+  for (int k = 0; k < n; ++k) differ |= (px[k] ^ bg) & ink[k];
+  return differ;
+}
+
+// Writes the ink pixels of a look's row over the n pixels at to.
+__attribute__((target_clones("avx2", "default"))) void CopyInk(QRgb* to, const QRgb* from, const uint32_t* ink,
+                                                               int n) {
+  for (int k = 0; k < n; ++k) to[k] = (to[k] & ~ink[k]) | from[k];
+}
+
 // Copies a probed word whose origin lands on device pixel (ox, oy) of image, within clip (device
 // coordinates, inside the image), when every ink pixel there holds one background colour and the
 // word has a look for it; otherwise answers whether drawing it should keep a new look.
@@ -1382,7 +1397,9 @@ TWordDrawn CopyWord(TDrawnWords::Word& word, QImage& image, const TRect& clip, l
   const int y0 = static_cast<int>(t - oy - word.Top), y1 = static_cast<int>(b - oy - word.Top);
   // Image pixel (x, y) of the ink's box is row(y)[dx + x].
   const long long dx = ox + word.Left;
-  auto row = [&](int y) { return reinterpret_cast<const QRgb*>(image.constScanLine(static_cast<int>(oy + word.Top + y))); };
+  const uchar* bits = image.constBits();
+  const qsizetype stride = image.bytesPerLine();
+  auto row = [&](int y) { return reinterpret_cast<const QRgb*>(bits + (oy + word.Top + y) * stride); };
   // The background: the first ink pixel's colour that shows, which every other one must hold.
   bool found = false;
   QRgb bg = 0;
@@ -1403,11 +1420,8 @@ TWordDrawn CopyWord(TDrawnWords::Word& word, QImage& image, const TRect& clip, l
   // Rows are walked from their first visible pixel (dx + x0 lies in the image), n pixels each.
   const int n = x1 - x0;
   for (int y = y0; y < y1; ++y) {
-    const uint32_t* ink = &word.Ink[static_cast<size_t>(y) * word.Width + x0];
-    const QRgb* px = row(y) + (dx + x0);
-    uint32_t differ = 0;
-    for (int k = 0; k < n; ++k) differ |= (px[k] ^ bg) & ink[k];
-    if (differ) return TWordDrawn::Draw;
+    if (InkDiffers(row(y) + (dx + x0), &word.Ink[static_cast<size_t>(y) * word.Width + x0], n, bg))
+      return TWordDrawn::Draw;
   }
   background = bg;
   const bool whole = x0 == 0 && y0 == 0 && x1 == word.Width && y1 == word.Height;
@@ -1415,10 +1429,7 @@ TWordDrawn CopyWord(TDrawnWords::Word& word, QImage& image, const TRect& clip, l
     if (look.Color != color || look.Background != bg) continue;
     for (int y = y0; y < y1; ++y) {
       const size_t at = static_cast<size_t>(y) * word.Width + x0;
-      const QRgb* from = &look.Pixels[at];
-      const uint32_t* ink = &word.Ink[at];
-      auto* to = const_cast<QRgb*>(row(y)) + (dx + x0);
-      for (int k = 0; k < n; ++k) to[k] = (to[k] & ~ink[k]) | from[k];
+      CopyInk(const_cast<QRgb*>(row(y)) + (dx + x0), &look.Pixels[at], &word.Ink[at], n);
     }
     return TWordDrawn::Copied;
   }
