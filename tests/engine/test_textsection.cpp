@@ -249,15 +249,27 @@ TEST_F(TextSectionTest, FontRunsSplitAtFontAndLinkChanges) {
   EXPECT_FALSE(s->Fonts[3]->LinkStateFonts);
 }
 
-// A section's runs are held in one array that moves as it grows and when the built section
-// drops its spare room: the document's list of link runs and its hovered run follow them.
+namespace {
+// Link looks, the same looks in a bigger font, and a link, for sections of many link runs.
+struct LinkRunsKit {
+  LinkRunsKit(const std::string& url, int id) {
+    Big->Props[P::FontSize] = 20.0;
+    Target.Url = url;
+    Target.ID = id;
+  }
+  std::unique_ptr<TProperties> Link = MakeLinkProps();
+  std::unique_ptr<TProperties> Big = MakeLinkProps();
+  TUrlTarget Target;
+};
+}  // namespace
+
+// A section's runs move as their array grows and when the built section drops its spare room:
+// the document's list of link runs and its hovered run follow them.
 TEST_F(TextSectionTest, LinkRunsStayListedWhenTheRunsMove) {
-  auto link = MakeLinkProps();
-  auto big = MakeLinkProps();
-  big->Props[P::FontSize] = 20.0;
-  TUrlTarget target;
-  target.Url = "many.htm";
-  target.ID = 7;
+  LinkRunsKit kit("many.htm", 7);
+  auto& link = kit.Link;
+  auto& big = kit.Big;
+  TUrlTarget& target = kit.Target;
   TUrlTarget noLink;
   auto s = NewSection();
   Add(*s, "a ");
@@ -291,13 +303,10 @@ TEST_F(TextSectionTest, LinkRunsStayListedWhenTheRunsMove) {
 // A section's one run lives in the section itself: a second run moves it to an array, and the
 // document's link runs and hovered run follow it there, through every later move.
 TEST_F(TextSectionTest, ALinkRunLeavingTheSectionForTheArrayStaysListed) {
-  auto link = MakeLinkProps();
-  auto big = MakeLinkProps();
-  big->Props[P::FontSize] = 20.0;
-  TUrlTarget target;
-  target.Url = "one.htm";
-  target.ID = 3;
-  auto s = NewSection(link.get(), &target);
+  LinkRunsKit kit("one.htm", 3);
+  auto& link = kit.Link;
+  auto& big = kit.Big;
+  auto s = NewSection(link.get(), &kit.Target);
   ASSERT_EQ(s->Fonts.Count(), 1);
   ASSERT_EQ(Root.LinkFonts.Count(), 1);
   EXPECT_EQ(Root.LinkFonts[0], s->Fonts[0]);
