@@ -245,8 +245,8 @@ TEST_F(TextSectionTest, FontRunsSplitAtFontAndLinkChanges) {
   EXPECT_EQ(s->Fonts[2]->RunFont->Color(), clRed);
   EXPECT_GT(s->Fonts[2]->FontHeight(), s->Fonts[1]->FontHeight());
   EXPECT_EQ(s->Fonts[3]->RunFont->Color(), clBlack);
-  EXPECT_TRUE(s->Fonts[1]->LinkStateFonts);
-  EXPECT_FALSE(s->Fonts[3]->LinkStateFonts);
+  EXPECT_TRUE(s->Fonts[1]->LinkStateFonts());
+  EXPECT_FALSE(s->Fonts[3]->LinkStateFonts());
 }
 
 namespace {
@@ -291,6 +291,26 @@ TEST_F(TextSectionTest, LinkRunsStayListedWhenTheRunsMove) {
     EXPECT_EQ(Root.LinkFonts[i]->UrlTarget().ID, 7) << i;
   }
   EXPECT_EQ(Root.HoverFont, s->Fonts[5]);
+  // The runs share the looks and the link.
+  for (int i = 1; i + 2 <= 301; ++i) {
+    ASSERT_NE(s->Fonts[i]->LinkStateFonts(), nullptr) << i;
+    EXPECT_EQ(s->Fonts[i]->LinkStateFonts(), s->Fonts[i + 2]->LinkStateFonts()) << i;
+    EXPECT_EQ(&s->Fonts[i]->UrlTarget(), &s->Fonts[i + 1]->UrlTarget()) << i;
+  }
+  EXPECT_EQ(s->Fonts[302]->UrlTarget().ID, 0);
+  // A run that takes another link keeps its looks, and one that loses its link too.
+  TUrlTarget other;
+  other.Url = "other.htm";
+  other.ID = 8;
+  const TFontInfoArray* looks = s->Fonts[4]->LinkStateFonts();
+  s->Fonts[4]->SetLink(other);
+  EXPECT_EQ(s->Fonts[4]->UrlTarget().Url, "other.htm");
+  EXPECT_EQ(s->Fonts[4]->LinkStateFonts(), looks);
+  EXPECT_EQ(s->Fonts[3]->UrlTarget().ID, 7);
+  s->Fonts[4]->SetLink(noLink);
+  EXPECT_EQ(s->Fonts[4]->UrlTarget().ID, 0);
+  EXPECT_EQ(s->Fonts[4]->LinkStateFonts(), looks);
+  s->Fonts[4]->SetLink(target);
   // Hover reaches every run of the link through the list.
   s->Fonts[150]->SetLinkHover(&Root.LinkFonts, true);
   for (int i = 1; i <= 301; ++i) EXPECT_TRUE(s->Fonts[i]->Hover) << i;
