@@ -477,8 +477,8 @@ int TBlock::LayOut(TCanvas& canvas, int x, int y, int cbx, int cby, int width, i
   const int rightIndent = imgr.AddRightIndent(Sat(0LL + contentX + ContentWidth), indentTop);
   ContentLeft = contentX;
   int childMax = 0;
-  ContentCell->LayOutBlockCell(canvas, contentX, childY, childCbx, childCby, ContentWidth, BoxEdges[HeightE],
-                               childMax, curs);
+  const TBlockCell::Extent content = ContentCell->LayOutBlockCell(canvas, contentX, childY, childCbx, childCby,
+                                                                 ContentWidth, BoxEdges[HeightE], childMax, curs);
 
   Len = curs - StartCurs;
   if (Position != PosStatic)
@@ -486,12 +486,12 @@ int TBlock::LayOut(TCanvas& canvas, int x, int y, int cbx, int cby, int width, i
   else
     maxWidth = Sat(0LL + childMax + extras);
 
-  const int lowest = ContentCell->InFlowBottom;
+  const int lowest = content.InFlowBottom;
   ContentBottom = MaxOfTwo(YValue, Position == PosRelative ? Sat(0LL + lowest - offsetTop) : lowest);
   const int height = BoxEdges[HeightE];
   if (0LL + ContentBottom - YValue < height) ContentBottom = Sat(0LL + YValue + height);
   SectionBottom = Sat(0LL + ContentBottom + pb + bb + mb);
-  DrawBot = Sat(0LL + MaxOfTwo(ContentBottom, ContentCell->DrawBot) + pb + bb);
+  DrawBot = Sat(0LL + MaxOfTwo(ContentBottom, content.DrawBot) + pb + bb);
 
   if (TBlockExtras* extras = ExtrasIfAny();
       extras != nullptr && extras->BackgroundImage && OwnerList != nullptr && OwnerList->ShowImages) {
@@ -735,13 +735,14 @@ void TBlock::PlaceUnpainted(IndentManager& imgr, int x, int cbx, int cby) {
 
 void TBlock::TakePlacement(const TCellBasic& cell) {
   // Blocks between floats, and those placed at once, were placed by the paint itself.
-  if (cell.PlacedStamp == 0 || cell.Placed.Floats || ContentCell->PlacedStamp >= cell.PlacedStamp) return;
+  if (cell.PlacedStamp == 0 || cell.PlacedFloats || ContentCell->PlacedStamp >= cell.PlacedStamp) return;
   const TCellBasic::PlaceKey& given = cell.Placed;
   int childX = 0;
   int childCbx = 0;
   int childCby = 0;
   if (!ChildInputs(nullptr, given.Left, given.X, given.Cbx, given.Cby, childX, childCbx, childCby)) return;
-  ContentCell->Placed = TCellBasic::PlaceKey{given.Pass, false, childX, childCbx, childCby, given.Left};
+  ContentCell->Placed = TCellBasic::PlaceKey{childX, childCbx, childCby, given.Left};
+  ContentCell->PlacedFloats = false;
   ContentCell->PlacedStamp = cell.PlacedStamp;
 }
 
@@ -1163,16 +1164,14 @@ int TBodyBlock::LayOut(TCanvas& canvas, int, int y, int, int, int width, int ava
   YValue = Sat(0LL + y + mt + pt + bt);
 
   int childMax = 0;
-  ContentCell->LayOutBlockCell(canvas, contentX, YValue, 0, 0, ContentWidth, Sat(0LL + availHeight - mt - mb),
-                               childMax, curs);
+  const TBlockCell::Extent content = ContentCell->LayOutBlockCell(
+      canvas, contentX, YValue, 0, 0, ContentWidth, Sat(0LL + availHeight - mt - mb), childMax, curs);
 
   Len = curs - StartCurs;
-  const int bottom = MaxOfTwo(YValue, ContentCell->InFlowBottom);
+  const int bottom = MaxOfTwo(YValue, content.InFlowBottom);
   ContentBottom = bottom;
   SectionBottom = Sat(0LL + bottom + pb + bb + mb);
-  DrawBot = Sat(0LL + MaxOfTwo(bottom, ContentCell->DrawBot) + pb + bb);
-  // Hit tests always reach into the body.
-  ContentCell->InFlowBottom = BodyRange;
+  DrawBot = Sat(0LL + MaxOfTwo(bottom, content.DrawBot) + pb + bb);
 
   SectionHeight = Sat(0LL + DrawBot + mb - y);
   imgr.RemoveLeftIndent(leftIndent);

@@ -379,9 +379,6 @@ class TBodyBlock : public TBlock {
   TBodyBlock(TSectionList* owner, TProperties& props, TCellBasic* parentCell);
   TBodyBlock(TSectionList* owner, const TBodyBlock& source);
 
-  // Vertical range the body's content cell claims, so that hit tests always reach the body.
-  static constexpr int BodyRange = 999000;
-
   std::unique_ptr<TSectionBase> Clone(TSectionList* owner) const override;
   int LayOut(TCanvas& canvas, int x, int y, int cbx, int cby, int width, int availHeight, IndentManager& imgr,
              int& maxWidth, int& curs) override;

@@ -173,21 +173,12 @@ int TCellBasic::PaintAll(TCanvas& canvas, const TRect& clip, int clipWidth, int 
   return PaintSections(*this, canvas, clip, *IMgr, x, y, cbx, cby);
 }
 
-namespace {
-
-// The root's count of layout passes (none without a root), as a cell's placement keeps it.
-unsigned LayoutPassOf(const TSectionList* root) {
-  return root != nullptr ? static_cast<unsigned>(root->LayoutPass) : 0;
-}
-
-}  // namespace
-
 int TCellBasic::PaintSections(const TList<TSectionBase>& order, TCanvas& canvas, const TRect& clip,
                               IndentManager& imgr, int x, int y, int cbx, int cby) {
   int result = y;
   TSectionList* root = OwnerList;
-  const PlaceKey key{LayoutPassOf(root), !imgr.LeftIndents.Empty(), x, cbx, cby, imgr.LeftOffset};
-  const bool changed = NewPlacement(key);
+  const bool floats = !imgr.LeftIndents.Empty();
+  const bool changed = NewPlacement(PlaceKey{x, cbx, cby, imgr.LeftOffset}, floats);
   // A printed page lowers its bottom as it goes; it paints every section, as it always has.
   if (root == nullptr || root->Printing || root->PaintEverySection || root->LayoutPass <= 0) {
     for (TSectionBase* section : order) result = section->PaintSection(canvas, clip, imgr, x, cbx, cby);
@@ -195,7 +186,7 @@ int TCellBasic::PaintSections(const TList<TSectionBase>& order, TCanvas& canvas,
   }
   // Where floats narrow the cell, a table block's X depends on them: a paint with new inputs
   // then hands them to every block it leaves out at once.
-  const bool placeNow = changed && key.Floats;
+  const bool placeNow = changed && floats;
   auto placeLeftOut = [&](TSectionBase* section) {
     if (placeNow || (changed && section->PlacedAtOnce())) section->PlaceUnpainted(imgr, x, cbx, cby);
   };
@@ -238,9 +229,11 @@ int TCellBasic::PaintSections(const TList<TSectionBase>& order, TCanvas& canvas,
   return result;
 }
 
-bool TCellBasic::NewPlacement(const PlaceKey& key) {
-  if (key == Placed && PlacedStamp != 0) return false;
+bool TCellBasic::NewPlacement(const PlaceKey& key, bool floats) {
+  if (OwnerList != nullptr && PlacedStamp > OwnerList->PassStamp && key == Placed && PlacedFloats == floats)
+    return false;
   Placed = key;
+  PlacedFloats = floats;
   // Stamped before the sections are painted, so that the cells they paint get later stamps.
   if (OwnerList != nullptr) PlacedStamp = ++OwnerList->PlaceStamps;
   return true;
@@ -281,8 +274,8 @@ void TCellBasic::IndexBandsAnew(const TList<TSectionBase>& order) {
 }
 
 void TCellBasic::PlaceSections(const TList<TSectionBase>& order, IndentManager& imgr, int x, int cbx, int cby) {
-  const PlaceKey key{LayoutPassOf(OwnerList), !imgr.LeftIndents.Empty(), x, cbx, cby, imgr.LeftOffset};
-  if (!NewPlacement(key)) return;  // the sections hold what this hands them already
+  if (!NewPlacement(PlaceKey{x, cbx, cby, imgr.LeftOffset}, !imgr.LeftIndents.Empty()))
+    return;  // the sections hold what this hands them already
   for (TSectionBase* section : order) section->PlaceUnpainted(imgr, x, cbx, cby);
 }
 
@@ -416,30 +409,25 @@ int TCell::PaintAll(TCanvas& canvas, const TRect& clip, int clipWidth, int x, in
 
 // ---- TBlockCell -----------------------------------------------------------------------------
 
-void TBlockCell::LayOutBlockCell(TCanvas& canvas, int x, int y, int cbx, int cby, int width, int availHeight,
-                                 int& maxWidth, int& curs) {
+TBlockCell::Extent TBlockCell::LayOutBlockCell(TCanvas& canvas, int x, int y, int cbx, int cby, int width,
+                                               int availHeight, int& maxWidth, int& curs) {
   if (IMgr == nullptr) throw EInvalidOperation("Cell has no indent manager");
   StartCurs = curs;
   long long total = 0;
   maxWidth = 0;
-  InFlowBottom = 0;
-  DrawBot = 0;
+  Extent extent;
   for (TSectionBase* child : *this) {
     int childMax = 0;
     child->TakePlacement(*this);
     total += child->LayOut(canvas, x, Saturate(y + total), cbx, cby, width, availHeight, *IMgr, childMax, curs);
     maxWidth = MaxOfTwo(maxWidth, childMax);
-    if (!child->IsAbsolutelyPositioned()) InFlowBottom = MaxOfTwo(InFlowBottom, child->SectionBottom);
-    DrawBot = MaxOfTwo(DrawBot, child->DrawBot);
+    if (!child->IsAbsolutelyPositioned()) extent.InFlowBottom = MaxOfTwo(extent.InFlowBottom, child->SectionBottom);
+    extent.DrawTop = MinOfTwo(extent.DrawTop, child->DrawTop);
+    extent.DrawBot = MaxOfTwo(extent.DrawBot, child->DrawBot);
   }
   Len = curs - StartCurs;
-  CellHeight = Saturate(total);
-}
-
-int TBlockCell::DrawTop() const {
-  int top = DrawTopStart;
-  for (const TSectionBase* child : *this) top = MinOfTwo(top, child->DrawTop);
-  return top;
+  extent.Height = Saturate(total);
+  return extent;
 }
 
 // ---- TDrawList ------------------------------------------------------------------------------

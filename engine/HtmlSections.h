@@ -226,27 +226,10 @@ class TCellBasic : public TFreeList<TSectionBase> {
   void Dump(std::string& out, int depth) const;
 
   // The members are in an order that leaves no gaps, and the last ints end the cell four bytes
-  // short of a word, so that a block cell's two ints fill that word.
+  // short of a word, which a table cell's contents and the members of a block fill.
   TSectionList* OwnerList = nullptr;
   IndentManager* IMgr = nullptr;  // a TCell's own; a TBlockCell's is its block's
   TTagName OwnersTag;  // tag of the element whose box holds the content; empty for the root
-
-  // What the latest paint of the cell handed its sections: the layout pass (31 bits hold every
-  // count of passes, which starts at 0 and stops at INT32_MAX), whether the indent manager held
-  // floats then, X, container origin and the indent manager's left offset.
-  struct PlaceKey {
-    unsigned Pass : 31 = 0;
-    bool Floats : 1 = false;
-    int X = 0;
-    int Cbx = 0;
-    int Cby = 0;
-    int Left = 0;
-    bool operator==(const PlaceKey&) const = default;
-  };
-  PlaceKey Placed;
-  // When Placed last changed (the root's count); a block whose content cell holds an older one
-  // was left out by that paint and takes its placement from this cell.
-  unsigned PlacedStamp = 0;
 
  private:
   // What few cells need, made on first use (RareParts, below).
@@ -254,13 +237,29 @@ class TCellBasic : public TFreeList<TSectionBase> {
   std::unique_ptr<RareParts> FRare;
 
  public:
+  // What the latest paint of the cell handed its sections: X, container origin and the indent
+  // manager's left offset.
+  struct PlaceKey {
+    int X = 0;
+    int Cbx = 0;
+    int Cby = 0;
+    int Left = 0;
+    bool operator==(const PlaceKey&) const = default;
+  };
+  PlaceKey Placed;
+  // When Placed last changed (the root's count, 0 for never); a block whose content cell holds an
+  // older one was left out by that paint and takes its placement from this cell. A stamp above the
+  // root's PassStamp was given in the current layout pass.
+  unsigned PlacedStamp : 31 = 0;
+  // Whether the indent manager held floats at that paint.
+  unsigned PlacedFloats : 1 = 0;
   int StartCurs = 0;
   int Len = 0;
-  int DrawBot = 0;  // lowest Y (exclusive) the children may paint (LayOutBlockCell)
 
  private:
-  // Records the paint's inputs; true when they differ from the latest.
-  bool NewPlacement(const PlaceKey& key);
+  // Records the paint's inputs; true when they differ from the latest, or the latest was in an
+  // earlier layout pass.
+  bool NewPlacement(const PlaceKey& key, bool floats);
   // For a long order: from the latest layout, the lowest top of the extents from each section
   // on and the highest bottom up to it, so that a paint goes straight to the sections of its rows.
   struct BandIndex {
@@ -308,16 +307,17 @@ class TBlockCell : public TCellBasic {
  public:
   using TCellBasic::TCellBasic;
 
+  // What LayOutBlockCell found of the children; the block reads it at once, so the cell keeps none
+  // of it.
+  struct Extent {
+    int Height = 0;            // sum of the children's heights
+    int InFlowBottom = 0;      // lowest bottom of the in-flow children
+    int DrawTop = DrawTopStart;  // highest Y they may paint
+    int DrawBot = 0;           // lowest Y (exclusive) they may paint
+  };
   // Lays the children out from X, Y; no layout error is caught here.
-  void LayOutBlockCell(TCanvas& canvas, int x, int y, int cbx, int cby, int width, int availHeight,
-                       int& maxWidth, int& curs);
-
-  // Highest Y the children may paint, DrawTopStart for none: worked out when asked, since only
-  // the cell's bottom is read at every layout.
-  int DrawTop() const;
-
-  int CellHeight = 0;    // sum of the children's heights from the latest LayOutBlockCell
-  int InFlowBottom = 0;  // lowest bottom of the in-flow children
+  Extent LayOutBlockCell(TCanvas& canvas, int x, int y, int cbx, int cby, int width, int availHeight,
+                         int& maxWidth, int& curs);
 };
 
 // A floating image met while painting text, drawn after it.

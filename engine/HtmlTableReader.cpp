@@ -121,7 +121,7 @@ void TableReader::ReadCaption() {
   CloseCell();
   TAttribute* align = nullptr;
   if (CurrentAttributes->FindAttribute(AlignSy, align)) FTable->TopCaption = AnsiLowerCase(align->Text) != "bottom";
-  CurrentCell = FTable->CaptionCell->ContentCell.get();
+  CurrentCell = FTable->Caption().ContentCell.get();
   PushTag("caption");
   NextToken();
   ParseBody(CellContent());
@@ -186,7 +186,7 @@ void TableReader::Read() {
   PushTag("table");
   auto table = std::make_unique<ThtmlTable>(DocumentRoot, CurrentAttributes.get());
   FTable = table.get();
-  FBlock = std::make_unique<TTableBlock>(DocumentRoot, TopProps(), FOuterCell, FTable, CurrentAttributes.get(),
+  FBlock = std::make_unique<TTableBlock>(DocumentRoot, TopProps(), FOuterCell, CurrentAttributes.get(),
                                          TableNestingDepth);
   if (FBlock->Justify != 2 && FBlock->FloatKind != AlignLeft && FBlock->FloatKind != AlignRight)
     FBlock->Justify = inheritedJustify;

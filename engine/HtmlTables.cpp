@@ -64,7 +64,7 @@ struct SpanEntry {
 };
 
 template <class Visit>
-void ForEachCellBySpan(const TFreeList<TCellList>& rows, Visit&& visit) {
+void ForEachCellBySpan(const TOwnedList<TCellList>& rows, Visit&& visit) {
   auto spans = [&](auto&& each) {
     for (int r = 0; r < rows.Count(); ++r) {
       const TCellList* row = rows.Items(r);
@@ -152,10 +152,6 @@ TCellContents::~TCellContents() {
   if (OwnsIndents()) delete IMgr;
 }
 
-bool TCellContents::OwnsIndents() const {
-  return IMgr != nullptr && (OwnerList == nullptr || IMgr != &OwnerList->PlainCellIndents);
-}
-
 namespace {
 
 // A text section whose layout depends on nothing but its top, width and first position.
@@ -171,21 +167,67 @@ bool TCellContents::PlainText() const {
   return std::all_of(begin(), end(), [](const TSectionBase* section) { return PlainTextSection(*section); });
 }
 
+TCellContents::TContentKind TCellContents::ContentKind() const {
+  bool table = false;
+  for (const TSectionBase* section : *this) {
+    if (PlainTextSection(*section)) continue;
+    if (typeid(*section) != typeid(TTableBlock) || Floats(static_cast<const TTableBlock&>(*section).FloatKind))
+      return TContentKind::Other;
+    table = true;
+  }
+  return table ? TContentKind::TextAndTables : TContentKind::PlainText;
+}
+
 IndentManager& TCellContents::Indents() {
   if (OwnsIndents()) return *IMgr;
-  if (OwnerList != nullptr && PlainText()) return OwnerList->PlainCellIndents;
+  if (OwnerList != nullptr) {
+    switch (ContentKind()) {
+      case TContentKind::PlainText:
+        return OwnerList->PlainCellIndents;
+      case TContentKind::TextAndTables: {
+        std::vector<std::unique_ptr<IndentManager>>& lent = OwnerList->TableCellIndents;
+        const auto depth = static_cast<size_t>(OwnerList->LentDepth);
+        while (lent.size() <= depth) lent.push_back(std::make_unique<IndentManager>(true));
+        return *lent[depth];
+      }
+      case TContentKind::Other:
+        break;
+    }
+  }
   return *std::make_unique<IndentManager>().release();  // owned through IMgr from now on
 }
+
+namespace {
+
+// Counts a table cell as laid out or painted around those inside it while it lives.
+class TLentDepth {
+ public:
+  explicit TLentDepth(TSectionList* root) : FRoot(root) {
+    if (FRoot != nullptr) ++FRoot->LentDepth;
+  }
+  ~TLentDepth() {
+    if (FRoot != nullptr) --FRoot->LentDepth;
+  }
+  TLentDepth(const TLentDepth&) = delete;
+  TLentDepth& operator=(const TLentDepth&) = delete;
+
+ private:
+  TSectionList* FRoot;
+};
+
+}  // namespace
 
 int TCellContents::LayOutAll(TCanvas& canvas, int y, int width, int availHeight, int& maxWidth, int& curs) {
   IMgr = &Indents();
   FWidth = width;
   YValue = y;
+  const TLentDepth depth(OwnerList);
   return LayOutWithinEdges(canvas, y, width, availHeight, maxWidth, curs);
 }
 
 int TCellContents::PaintAll(TCanvas& canvas, const TRect& clip, int clipWidth, int x, int y, int cbx, int cby) {
   if (IMgr == nullptr) IMgr = &Indents();
+  const TLentDepth depth(OwnerList);
   // A borrowed manager holds what the cell laid out last; only its width is the cell's own.
   if (!OwnsIndents()) IMgr->Width = FWidth;
   IMgr->ResetEdges(x, Saturate(0LL + x + IMgr->Width));
@@ -369,41 +411,35 @@ void TCellObj::ContentWidthRange(TCanvas& canvas, int& minWidth, int& maxWidth) 
   FRange.Get(*ContentCell, canvas, false, minWidth, maxWidth);
 }
 
-// ---- TCaptionSlot --------------------------------------------------------------------------
-
-TCaptionSlot::TCaptionSlot(TSectionList* document, const TCaptionSlot& source) : FDocument(document) {
-  if (source.FCell) FCell = std::make_unique<TCellObj>(document, *source.FCell);
-}
-
-TCellObj& TCaptionSlot::Cell() {
-  if (!FCell) FCell = std::make_unique<TCellObj>(FDocument, AlignTop, nullptr, nullptr);
-  return *FCell;
-}
-
 // ---- TCellList -----------------------------------------------------------------------------
 
 TCellList::TCellList(const TAttributeList* attributes, TProperties* props) {
+  bool hasColor = false;
+  TColor color = clNone;
   std::string image;
   if (attributes != nullptr) {
     for (const TAttribute* a : *attributes) {
       if (a->Symbol == BgcolorSy)
-        RowHasColor = ReadColor(a->Text, RowColor);
+        hasColor = ReadColor(a->Text, color);
       else if (a->Symbol == BackgroundSy)
         image = a->Text;
     }
   }
   if (props != nullptr) {
     if (const TColor own = props->OwnBackgroundColor(); own != clNone) {
-      RowHasColor = true;
-      RowColor = own;
+      hasColor = true;
+      color = own;
     }
     std::string address;
     if (props->BackgroundImageUrl(address)) image = address;
   }
+  if (!hasColor && image.empty()) return;
+  Look = std::make_unique<TRowLook>();
+  Look->HasColor = hasColor;
+  Look->Color = color;
   if (image.empty()) return;
-  RowPicture = std::make_unique<TRowPicture>();
-  RowPicture->Address = std::move(image);
-  if (props != nullptr) props->BackgroundPlacement(props->EmSize, props->ExSize, RowPicture->Place);
+  Look->PictureAddress = std::move(image);
+  if (props != nullptr) props->BackgroundPlacement(props->EmSize, props->ExSize, Look->Place);
 }
 
 TCellList::TCellList(TSectionList* document, const TCellList& source) {
@@ -418,7 +454,7 @@ TCellList::TCellList(TSectionList* document, const TCellList& source) {
 // ---- ThtmlTable: creation and the grid -----------------------------------------------------
 
 ThtmlTable::ThtmlTable(TSectionList* document, const TAttributeList* attributes)
-    : TSectionBase(document), CaptionCell(document) {
+    : TSectionBase(document) {
   if (attributes != nullptr) {
     for (const TAttribute* a : *attributes) {
       switch (a->Symbol) {
@@ -454,7 +490,6 @@ ThtmlTable::ThtmlTable(TSectionList* document, const TAttributeList* attributes)
 
 ThtmlTable::ThtmlTable(TSectionList* document, const ThtmlTable& source)
     : TSectionBase(document, source),
-      CaptionCell(document, source.CaptionCell),
       GridIndent(source.GridIndent),
       NumCols(source.NumCols),
       GridWidth(source.GridWidth),
@@ -467,7 +502,6 @@ ThtmlTable::ThtmlTable(TSectionList* document, const ThtmlTable& source)
       CellSpacing(source.CellSpacing),
       CaptionMinWidth(source.CaptionMinWidth),
       Widths(source.Widths),
-      Percents(source.Percents),
       LightColor(source.LightColor),
       DarkColor(source.DarkColor),
       SpansExpanded(source.SpansExpanded),
@@ -475,6 +509,7 @@ ThtmlTable::ThtmlTable(TSectionList* document, const ThtmlTable& source)
       TopCaption(source.TopCaption),
       HasPixelCellWidth(source.HasPixelCellWidth),
       FDropped(source.FDropped) {
+  if (const TCellObj* caption = source.CaptionMade()) Rare().Caption = std::make_unique<TCellObj>(document, *caption);
   for (const TCellList* row : source.Rows) {
     auto copy = std::make_unique<TCellList>(document, *row);
     Rows.Add(copy.get());
@@ -517,15 +552,16 @@ bool ThtmlTable::ExpandSpans() {
   HasPixelCellWidth = false;
   for (TCellList* row : Rows) {
     if (row->Count() > MaxTableColumns) return drop();
-    if (row->RowHasColor)
+    const TCellList::TRowLook* look = row->Look.get();
+    if (look != nullptr && look->HasColor)
       for (TCellObj* cell : *row)
-        if (cell != nullptr && !cell->Box().BkGnd) cell->SetBackgroundColor(row->RowColor);
+        if (cell != nullptr && !cell->Box().BkGnd) cell->SetBackgroundColor(look->Color);
     for (int i = row->Count() - 1; i >= 0; --i) {
       TCellObj* cell = row->Items(i);
       if (cell == nullptr) continue;
       cell->InitCell(CellPadding);
-      if (row->RowPicture && !cell->BackgroundImage())
-        cell->SetBackgroundImage(OwnerList, row->RowPicture->Address, row->RowPicture->Place);
+      if (look != nullptr && !look->PictureAddress.empty() && !cell->BackgroundImage())
+        cell->SetBackgroundImage(OwnerList, look->PictureAddress, look->Place);
       if (cell->WidthAttr > 0 && !cell->WidthIsPercent) HasPixelCellWidth = true;
       if (CellsTakeTableColor && !cell->Box().BkGnd) cell->SetBackgroundColor(TableColor);
       for (int k = 1; k < cell->ColSpan; ++k) {
@@ -624,25 +660,25 @@ void ThtmlTable::ColumnWidthRange(TCanvas& canvas, int& minSum, int& maxSum, TCo
 }
 
 void ThtmlTable::PercentWidthRange(TCanvas& canvas, int& minSum, int& maxSum, TColumnArray& minWidths,
-                                   TColumnArray& maxWidths, int base) {
+                                   TColumnArray& maxWidths, int base, TColumnValues& percents) {
   minWidths.fill(0);
   maxWidths.fill(0);
   const int pass = LayoutPass();
-  if (const KeptColumns* kept = FLongGrid && FLongGrid->Columns ? &*FLongGrid->Columns : nullptr;
+  if (const KeptColumns* kept = FRare && FRare->Columns ? &*FRare->Columns : nullptr;
       kept != nullptr && pass > 0 && (kept->Base == base || !kept->ByBase) && kept->Rows == Rows.Count() && kept->Cols == NumCols &&
       kept->Sizes == (OwnerList != nullptr ? OwnerList->SizeChanges : 0)) {
     std::copy(kept->MinWidths.begin(), kept->MinWidths.end(), minWidths.begin());
     std::copy(kept->MaxWidths.begin(), kept->MaxWidths.end(), maxWidths.begin());
-    Percents = kept->Percents;
+    percents = kept->Percents;
     minSum = kept->MinSum;
     maxSum = kept->MaxSum;
     return;
   }
-  if (FLongGrid) FLongGrid->Columns.reset();
+  if (FRare) FRare->Columns.reset();
   const bool fixedBefore = FCellRangesFixed;
   FCellRangesFixed = true;
   bool byBase = false;
-  Percents.Reset(NumCols);
+  percents.Reset(NumCols);
   ForEachCellBySpan(Rows, [&](const SpanEntry& e) {
     TCellObj& cell = *e.Cell;
     int cMin = 0;
@@ -660,7 +696,7 @@ void ThtmlTable::PercentWidthRange(TCanvas& canvas, int& minSum, int& maxSum, TC
     if (e.Span == 1) {
       maxWidths[c] = std::max(maxWidths[c], cMax);
       minWidths[c] = std::max(minWidths[c], cMin);
-      Percents[c] = std::max(Percents[c], pm);
+      percents[c] = std::max(percents[c], pm);
       return;
     }
     const long long sMin = SumOf(minWidths, e.Col, e.Span);
@@ -668,8 +704,8 @@ void ThtmlTable::PercentWidthRange(TCanvas& canvas, int& minSum, int& maxSum, TC
     long long pmSum = 0;
     int free = 0;
     for (size_t k = c; k < end; ++k) {
-      if (Percents[k] > 0)
-        pmSum += Percents[k];
+      if (percents[k] > 0)
+        pmSum += percents[k];
       else
         ++free;
     }
@@ -678,10 +714,10 @@ void ThtmlTable::PercentWidthRange(TCanvas& canvas, int& minSum, int& maxSum, TC
     if (pm > 0 || pmSum > 0) {
       const int share = free > 0 ? std::max(0, Sat((pm - pmSum) / free)) : 0;
       if (free == 0 && pm > pmSum) {
-        for (size_t k = c; k < end; ++k) Percents[k] = MulDiv(Percents[k], pm, Sat(pmSum));
+        for (size_t k = c; k < end; ++k) percents[k] = MulDiv(percents[k], pm, Sat(pmSum));
       } else if (share > 0) {
         for (size_t k = c; k < end; ++k)
-          if (Percents[k] == 0) Percents[k] = share;
+          if (percents[k] == 0) percents[k] = share;
       }
       const int t = Sat(std::max<long long>(pmSum, pm));
       if (dMin > 0) {
@@ -692,16 +728,16 @@ void ThtmlTable::PercentWidthRange(TCanvas& canvas, int& minSum, int& maxSum, TC
             minWidths[k] = Sat(0LL + minWidths[k] +
                                (coveredMax > 0 ? MulDiv(dMin, maxWidths[k], Sat(coveredMax)) : dMin / e.Span));
         } else {
-          for (size_t k = c; k < end; ++k) minWidths[k] = Sat(0LL + minWidths[k] + MulDiv(dMin, Percents[k], t));
+          for (size_t k = c; k < end; ++k) minWidths[k] = Sat(0LL + minWidths[k] + MulDiv(dMin, percents[k], t));
         }
       }
       if (dMax > 0) {
         if (free > 0) {
           const int add = dMax / free;
           for (size_t k = c; k < end; ++k)
-            if (Percents[k] == 0) maxWidths[k] = Sat(0LL + maxWidths[k] + add);
+            if (percents[k] == 0) maxWidths[k] = Sat(0LL + maxWidths[k] + add);
         } else {
-          for (size_t k = c; k < end; ++k) maxWidths[k] = std::max(MulDiv(cMax, Percents[k], t), maxWidths[k]);
+          for (size_t k = c; k < end; ++k) maxWidths[k] = std::max(MulDiv(cMax, percents[k], t), maxWidths[k]);
         }
       }
     } else {
@@ -720,7 +756,7 @@ void ThtmlTable::PercentWidthRange(TCanvas& canvas, int& minSum, int& maxSum, TC
   FCellRangesFixed = fixedBefore && fixed;
   // Only a long grid is worth the copy: a short one is measured again at little cost.
   if (fixed && pass > 0 && Rows.Count() >= KeptColumnRows) {
-    KeptColumns& kept = LongGridParts().Columns.emplace();
+    KeptColumns& kept = Rare().Columns.emplace();
     kept.Base = base;
     kept.ByBase = byBase;
     kept.Sizes = OwnerList != nullptr ? OwnerList->SizeChanges : 0;
@@ -730,7 +766,7 @@ void ThtmlTable::PercentWidthRange(TCanvas& canvas, int& minSum, int& maxSum, TC
     kept.MaxSum = maxSum;
     kept.MinWidths.assign(minWidths.begin(), minWidths.begin() + NumCols);
     kept.MaxWidths.assign(maxWidths.begin(), maxWidths.begin() + NumCols);
-    kept.Percents = Percents;
+    kept.Percents = percents;
   }
 }
 
@@ -742,7 +778,7 @@ void ThtmlTable::WidthRange(TCanvas& canvas, int& minWidth, int& maxWidth) {
   const int pass = LayoutPass();
   const unsigned sizes = OwnerList != nullptr ? OwnerList->SizeChanges : 0;
   if (pass > 0 && FRangeKey.WidthAttr == WidthAttr &&
-      (FRangeKey.Pass == pass || (FRangeKey.Fixed && FRangeKey.Sizes == sizes))) {
+      (FRangeKey.Pass == pass || (FRangeFixed && FRangeKey.Sizes == sizes))) {
     minWidth = FRangeMin;
     maxWidth = FRangeMax;
     return;
@@ -750,21 +786,23 @@ void ThtmlTable::WidthRange(TCanvas& canvas, int& minWidth, int& maxWidth) {
   FCellRangesFixed = true;
   TColumnArray minWidths{};
   TColumnArray maxWidths{};
+  TColumnValues percents;
   int minSum = 0;
   int maxSum = 0;
   if (HasPixelCellWidth && WidthAttr == 0)
     ColumnWidthRange(canvas, minSum, maxSum, minWidths, maxWidths);
   else
-    PercentWidthRange(canvas, minSum, maxSum, minWidths, maxWidths, WidthAttr);
+    PercentWidthRange(canvas, minSum, maxSum, minWidths, maxWidths, WidthAttr, percents);
   minWidth = std::max(Sat(0LL + minSum + CellSpacing), WidthAttr);
   maxWidth = std::max(Sat(0LL + maxSum + CellSpacing), WidthAttr);
   int captionMax = 0;
   CaptionWidthRange(canvas, CaptionMinWidth, captionMax);
   minWidth = std::max(minWidth, CaptionMinWidth);
   maxWidth = std::max(maxWidth, CaptionMinWidth);
-  const TCellObj* caption = CaptionCell.Made();
+  const TCellObj* caption = CaptionMade();
   const bool fixed = FCellRangesFixed && (caption == nullptr || caption->WidthRangeKept());
-  FRangeKey = {pass, WidthAttr, OwnerList != nullptr ? OwnerList->SizeChanges : 0, fixed};
+  FRangeKey = {pass, WidthAttr, OwnerList != nullptr ? OwnerList->SizeChanges : 0};
+  FRangeFixed = fixed;
   FRangeMin = minWidth;
   FRangeMax = maxWidth;
 }
@@ -784,7 +822,7 @@ void ThtmlTable::SpreadWidths(TCanvas& canvas, int w, TColumnArray& minWidths, T
 }
 
 void ThtmlTable::SpreadPercentsWithoutWidth(int w, int& minSum, int& maxSum, TColumnArray& minWidths,
-                                            TColumnArray& maxWidths) {
+                                            TColumnArray& maxWidths, TColumnValues& percents) {
   const auto n = static_cast<size_t>(NumCols);
   auto finalStep = [&] {
     for (size_t k = 0; k < n; ++k) {
@@ -796,13 +834,13 @@ void ThtmlTable::SpreadPercentsWithoutWidth(int w, int& minSum, int& maxSum, TCo
     }
   };
 
-  const long long p = SumOf(Percents, 0, NumCols);
+  const long long p = SumOf(percents, 0, NumCols);
   if (p <= 0 || p > 1000) return finalStep();
   long long others = 0;  // the maxima of the columns without a per mille
   int need = 0;
   for (size_t k = 0; k < n; ++k) {
-    if (Percents[k] > 0)
-      need = std::max(need, MulDiv(maxWidths[k], 1000, Percents[k]));
+    if (percents[k] > 0)
+      need = std::max(need, MulDiv(maxWidths[k], 1000, percents[k]));
     else
       others += maxWidths[k];
   }
@@ -812,8 +850,8 @@ void ThtmlTable::SpreadPercentsWithoutWidth(int w, int& minSum, int& maxSum, TCo
   if (t <= w) {
     const int rest = MulDiv(t, Sat(1000 - p), 1000);
     for (size_t k = 0; k < n; ++k) {
-      if (Percents[k] > 0)
-        Widths[k] = MulDiv(t, Percents[k], 1000);
+      if (percents[k] > 0)
+        Widths[k] = MulDiv(t, percents[k], 1000);
       else
         Widths[k] = nOthers > 0 ? MulDiv(maxWidths[k], rest, nOthers) : 0;
     }
@@ -826,10 +864,10 @@ void ThtmlTable::SpreadPercentsWithoutWidth(int w, int& minSum, int& maxSum, TCo
     long long other = 0;
     bool kept = false;
     for (size_t k = 0; k < n; ++k) {
-      if (Percents[k] > 0) {
-        const int px = MulDiv(w, Percents[k], 1000);
+      if (percents[k] > 0) {
+        const int px = MulDiv(w, percents[k], 1000);
         if (minWidths[k] > px) {
-          Percents[k] = 0;
+          percents[k] = 0;
           other += minWidths[k];
         } else {
           pctPx += px;
@@ -842,7 +880,7 @@ void ThtmlTable::SpreadPercentsWithoutWidth(int w, int& minSum, int& maxSum, TCo
     if (!kept || pctPx <= 0) break;
     if (pctPx + other <= w) {
       for (size_t k = 0; k < n; ++k)
-        if (Percents[k] > 0) minWidths[k] = maxWidths[k] = MulDiv(w, Percents[k], 1000);
+        if (percents[k] > 0) minWidths[k] = maxWidths[k] = MulDiv(w, percents[k], 1000);
       minSum = Sat(SumOf(minWidths, 0, NumCols));
       maxSum = Sat(SumOf(maxWidths, 0, NumCols));
       break;
@@ -851,23 +889,24 @@ void ThtmlTable::SpreadPercentsWithoutWidth(int w, int& minSum, int& maxSum, TCo
     if (num >= limit) num = limit - 1;
     limit = num;
     for (size_t k = 0; k < n; ++k)
-      if (Percents[k] > 0) Percents[k] = MulDiv(Percents[k], num, Sat(pctPx));
+      if (percents[k] > 0) percents[k] = MulDiv(percents[k], num, Sat(pctPx));
   }
   finalStep();
 }
 
-void ThtmlTable::SpreadPercentWidths(const TColumnArray& maxWidths, const TColumnArray& minWidths, int w) {
+void ThtmlTable::SpreadPercentWidths(const TColumnArray& maxWidths, const TColumnArray& minWidths, int w,
+                                     TColumnValues& percents) {
   const auto n = static_cast<size_t>(NumCols);
   std::array<bool, TableColumnSlots> held{};
   long long pmFree = 0;
   int free = 0;
   long long spare = 0;
   for (size_t k = 0; k < n; ++k) {
-    if (Percents[k] > 0) {
-      const int px = MulDiv(w, Percents[k], 1000);
+    if (percents[k] > 0) {
+      const int px = MulDiv(w, percents[k], 1000);
       if (px > minWidths[k]) {
         Widths[k] = px;
-        pmFree += Percents[k];
+        pmFree += percents[k];
       } else {
         Widths[k] = minWidths[k];
         held[k] = true;
@@ -884,24 +923,24 @@ void ThtmlTable::SpreadPercentWidths(const TColumnArray& maxWidths, const TColum
     if (free > 0) {
       const bool byRoom = spare > 0 && room / 2 <= spare;
       for (size_t k = 0; k < n; ++k)
-        if (Percents[k] == 0)
+        if (percents[k] == 0)
           Widths[k] = Sat(0LL + Widths[k] + (byRoom ? MulDiv(room, Sat(0LL + maxWidths[k] - minWidths[k]), Sat(spare))
                                                    : room / free));
     } else if (pmFree > 0) {
       // Columns that all keep their minimum leave the room to the rounding step below.
       for (size_t k = 0; k < n; ++k)
-        if (Percents[k] > 0 && !held[k]) Widths[k] = Sat(0LL + Widths[k] + MulDiv(room, Percents[k], Sat(pmFree)));
+        if (percents[k] > 0 && !held[k]) Widths[k] = Sat(0LL + Widths[k] + MulDiv(room, percents[k], Sat(pmFree)));
     }
   } else if (excess > 0) {
     for (int pass = 0; pass < MaxCuttingPasses; ++pass) {
       bool newlyHeld = false;
       for (size_t k = 0; k < n && pmFree > 0; ++k) {
-        if (Percents[k] <= 0 || held[k]) continue;
-        const int cut = MulDiv(Sat(excess), Percents[k], Sat(pmFree));
+        if (percents[k] <= 0 || held[k]) continue;
+        const int cut = MulDiv(Sat(excess), percents[k], Sat(pmFree));
         if (0LL + Widths[k] - cut < minWidths[k]) {
           held[k] = true;
           newlyHeld = true;
-          pmFree -= Percents[k];
+          pmFree -= percents[k];
           excess -= 0LL + Widths[k] - minWidths[k];
           Widths[k] = minWidths[k];
         }
@@ -910,7 +949,7 @@ void ThtmlTable::SpreadPercentWidths(const TColumnArray& maxWidths, const TColum
     }
     if (pmFree > 0)
       for (size_t k = 0; k < n; ++k)
-        if (Percents[k] > 0 && !held[k]) Widths[k] = Sat(0LL + Widths[k] - MulDiv(Sat(excess), Percents[k], Sat(pmFree)));
+        if (percents[k] > 0 && !held[k]) Widths[k] = Sat(0LL + Widths[k] - MulDiv(Sat(excess), percents[k], Sat(pmFree)));
   }
   const long long total = SumOf(Widths, 0, NumCols);
   if (total > w) {
@@ -935,13 +974,14 @@ void ThtmlTable::FindColumnWidths(TCanvas& canvas, int lineWidth) {
   } else {
     int minSum = 0;
     int maxSum = 0;
-    PercentWidthRange(canvas, minSum, maxSum, minWidths, maxWidths, w);
+    TColumnValues percents;
+    PercentWidthRange(canvas, minSum, maxSum, minWidths, maxWidths, w, percents);
     if (minSum >= w)
       std::copy(minWidths.begin(), minWidths.begin() + NumCols, Widths.begin());
     else if (WidthAttr >= 1)
-      SpreadPercentWidths(maxWidths, minWidths, w);
+      SpreadPercentWidths(maxWidths, minWidths, w, percents);
     else
-      SpreadPercentsWithoutWidth(w, minSum, maxSum, minWidths, maxWidths);
+      SpreadPercentsWithoutWidth(w, minSum, maxSum, minWidths, maxWidths, percents);
   }
   GridWidth = Sat(CellSpacing + SumOf(Widths, 0, NumCols));
   int captionMax = 0;
@@ -970,15 +1010,16 @@ int ThtmlTable::LayOutContents(TCellObj& cell, TCanvas& canvas, int y, int width
   // The latest layout's top, width and positions are those the contents keep.
   const int lastY = contents.YValue;
   const bool same = pass > 0 && last.Pass == pass && contents.LaidOutWidth() == width && contents.StartCurs == curs;
+  const bool plain = same && contents.PlainText();
   // Other contents whose trial layout stands where the final one goes keep it (a table's cells
   // lay out their own tables once, not once for the trial and again for the final layout).
-  if (same && lastY == y && !contents.PlainText() && LayoutsRepeat(OwnerList)) {
+  if (same && lastY == y && !plain && LayoutsRepeat(OwnerList)) {
     curs = Sat(0LL + contents.StartCurs + contents.Len);
     return last.Height;
   }
   // Plain text lays out alike at any top from 0 down while it stays clear of the indents' open end.
   auto clear = [&](int top) { return top >= 0 && 0LL + top + last.Height < IndentManager::OpenBottom; };
-  if (same && contents.PlainText() && (lastY == y || (clear(lastY) && clear(y)))) {
+  if (plain && (lastY == y || (clear(lastY) && clear(y)))) {
     // A row that moves the cell down (a taller cell beside it) moves that layout with it.
     if (lastY != y) {
       for (TSectionBase* section : contents) static_cast<TSection*>(section)->MoveLayoutBy(y - lastY);
@@ -1157,7 +1198,7 @@ int ThtmlTable::LayOut(TCanvas& canvas, int, int y, int, int, int, int, IndentMa
   if (key.Pass <= 0 || !(key == FLayoutKey) || FHeights.size() != static_cast<size_t>(Rows.Count())) {
     FLayoutKey = LayoutKey{};
     FindColumnWidths(canvas, lineWidth);
-    const TCellObj* caption = CaptionCell.Made();
+    const TCellObj* caption = CaptionMade();
     const bool captionAbove = TopCaption && caption != nullptr && caption->ContentCell->Count() > 0;
     FindRowHeights(canvas, FHeights, TopCaption ? Sat(0LL + y + CaptionHeight) : y,
                    captionAbove ? Sat(0LL + curs + caption->ContentCell->Len) : curs);
@@ -1249,8 +1290,8 @@ void ThtmlTable::PaintTable(TCanvas& canvas, const TRect& clip, int x, int y) {
   std::vector<TRect>* cuts = BorderColorGiven ? &cutOuts : nullptr;
   constexpr int IndexedRows = 32;
   if (!root.Printing && !root.PaintEverySection && Rows.Count() >= IndexedRows && IndexRows() &&
-      0LL + gridTop + FLongGrid->Index->Height <= std::numeric_limits<int>::max() && gridTop >= 0) {
-    const RowIndex& index = *FLongGrid->Index;
+      0LL + gridTop + FRare->Index->Height <= std::numeric_limits<int>::max() && gridTop >= 0) {
+    const RowIndex& index = *FRare->Index;
     // A row paints nothing unless its rows with their spans meet the clip's: only those are asked.
     const long long top = 0LL + clip.Top + root.YOff - gridTop;
     const long long bottom = 0LL + clip.Bottom + root.YOff - gridTop;
@@ -1288,11 +1329,11 @@ void ThtmlTable::PaintTable(TCanvas& canvas, const TRect& clip, int x, int y) {
 void ThtmlTable::CaptionWidthRange(TCanvas& canvas, int& minWidth, int& maxWidth) {
   minWidth = 0;
   maxWidth = 0;
-  if (TCellObj* caption = CaptionCell.Made()) caption->ContentWidthRange(canvas, minWidth, maxWidth);
+  if (TCellObj* caption = CaptionMade()) caption->ContentWidthRange(canvas, minWidth, maxWidth);
 }
 
 int ThtmlTable::LayOutCaption(TCanvas& canvas, int y, int availHeight, int& curs) {
-  if (TCellObj* caption = CaptionCell.Made()) {
+  if (TCellObj* caption = CaptionMade()) {
     int widest = 0;
     return caption->ContentCell->LayOutAll(canvas, y, TotalWidth, availHeight, widest, curs);
   }
@@ -1300,20 +1341,26 @@ int ThtmlTable::LayOutCaption(TCanvas& canvas, int y, int availHeight, int& curs
 }
 
 int ThtmlTable::PaintCaption(TCanvas& canvas, const TRect& clip, int x, int y) {
-  if (TCellObj* caption = CaptionCell.Made())
+  if (TCellObj* caption = CaptionMade())
     return caption->ContentCell->PaintAll(canvas, clip, TotalWidth, x, y, CellOrigin, CellOrigin);
   return y;
 }
 
-ThtmlTable::LongGrid& ThtmlTable::LongGridParts() {
-  if (!FLongGrid) FLongGrid = std::make_unique<LongGrid>();
-  return *FLongGrid;
+ThtmlTable::RareParts& ThtmlTable::Rare() {
+  if (!FRare) FRare = std::make_unique<RareParts>();
+  return *FRare;
+}
+
+TCellObj& ThtmlTable::Caption() {
+  std::unique_ptr<TCellObj>& caption = Rare().Caption;
+  if (!caption) caption = std::make_unique<TCellObj>(OwnerList, AlignTop, nullptr, nullptr);
+  return *caption;
 }
 
 bool ThtmlTable::IndexRows() {
   const int pass = LayoutPass();
   if (pass <= 0) return false;
-  std::optional<RowIndex>& made = LongGridParts().Index;
+  std::optional<RowIndex>& made = Rare().Index;
   if (!made) made.emplace();
   RowIndex& index = *made;
   if (index.Pass == pass && index.Tops.size() == static_cast<size_t>(Rows.Count())) return !index.Tops.empty();
@@ -1453,7 +1500,7 @@ bool ThtmlTable::LinkAt(TCanvas& canvas, int x, int y, TUrlTarget*& link, TImage
   if (!(YValue <= y && y < SectionBottom)) return false;
   if (InCaptionBand(y)) {
     if (!InCaptionColumns(x)) return false;
-    if (TCellObj* caption = CaptionCell.Made()) return caption->ContentCell->LinkAt(canvas, x, y, link, formControl);
+    if (TCellObj* caption = CaptionMade()) return caption->ContentCell->LinkAt(canvas, x, y, link, formControl);
     link = nullptr;
     formControl = nullptr;
     return false;
@@ -1466,7 +1513,7 @@ bool ThtmlTable::ObjectAt(int x, int y, TImageObj*& object, int& xInside, int& y
   if (!(YValue <= y && y < SectionBottom)) return false;
   if (InCaptionBand(y)) {
     if (!InCaptionColumns(x)) return false;
-    if (TCellObj* caption = CaptionCell.Made()) return caption->ContentCell->ObjectAt(x, y, object, xInside, yInside);
+    if (TCellObj* caption = CaptionMade()) return caption->ContentCell->ObjectAt(x, y, object, xInside, yInside);
     object = nullptr;
     return false;
   }
@@ -1477,7 +1524,7 @@ bool ThtmlTable::ObjectAt(int x, int y, TImageObj*& object, int& xInside, int& y
 int ThtmlTable::CaretAt(TCanvas& canvas, int x, int y, int& caretX, int& lineTop, int& lineHeight, bool& onText) {
   if (!(YValue <= y && y < SectionBottom)) return -1;
   if (InCaptionBand(y)) {
-    TCellObj* caption = CaptionCell.Made();
+    TCellObj* caption = CaptionMade();
     return InCaptionColumns(x) && caption != nullptr
                ? caption->ContentCell->CaretAt(canvas, x, y, caretX, lineTop, lineHeight, onText)
                : -1;
@@ -1488,7 +1535,7 @@ int ThtmlTable::CaretAt(TCanvas& canvas, int x, int y, int& caretX, int& lineTop
 
 template <class Visit>
 bool ThtmlTable::VisitInOrder(Visit visit) {
-  TCellObj* caption = CaptionCell.Made();
+  TCellObj* caption = CaptionMade();
   if (TopCaption && caption != nullptr && visit(*caption->ContentCell)) return true;
   for (TCellList* row : Rows)
     for (TCellObj* cell : *row)
@@ -1517,7 +1564,7 @@ int ThtmlTable::ToSourcePos(int pos) {
 
 int ThtmlTable::FromSourcePos(int sourcePos, bool lookBack) {
   if (!lookBack) {
-    if (TCellObj* caption = CaptionCell.Made())
+    if (TCellObj* caption = CaptionMade())
       if (int pos = caption->ContentCell->FromSourcePos(sourcePos, false); pos >= 0) return pos;
     for (TCellList* row : Rows)
       for (TCellObj* cell : *row)
@@ -1531,7 +1578,7 @@ int ThtmlTable::FromSourcePos(int sourcePos, bool lookBack) {
       if (TCellObj* cell = row.Items(c))
         if (int pos = cell->ContentCell->FromSourcePos(sourcePos, true); pos >= 0) return pos;
   }
-  TCellObj* caption = CaptionCell.Made();
+  TCellObj* caption = CaptionMade();
   return caption != nullptr ? caption->ContentCell->FromSourcePos(sourcePos, true) : -1;
 }
 
@@ -1542,7 +1589,7 @@ bool ThtmlTable::CaretToPoint(TCanvas* canvas, int pos, int& x, int& y) {
 
 bool ThtmlTable::CharAt(int pos, char& ch, TSectionBase*& section) {
   if (Len == 0 || pos < StartCurs || 0LL + pos > 0LL + StartCurs + Len) return false;
-  if (TCellObj* caption = CaptionCell.Made(); caption != nullptr && caption->ContentCell->CharAt(pos, ch, section))
+  if (TCellObj* caption = CaptionMade(); caption != nullptr && caption->ContentCell->CharAt(pos, ch, section))
     return true;
   for (TCellList* row : Rows)
     for (TCellObj* cell : *row)
@@ -1552,9 +1599,9 @@ bool ThtmlTable::CharAt(int pos, char& ch, TSectionBase*& section) {
 
 // ---- TTableBlock -------------------------------------------------------------------------------
 
-TTableBlock::TTableBlock(TSectionList* owner, TProperties& props, TCellBasic* parentCell, ThtmlTable* table,
+TTableBlock::TTableBlock(TSectionList* owner, TProperties& props, TCellBasic* parentCell,
                          const TAttributeList* attributes, int nestingLevel)
-    : TBlock(owner, props, parentCell, NoMarginCollapse), Table(table) {
+    : TBlock(owner, props, parentCell, NoMarginCollapse) {
   if (attributes != nullptr) {
     for (const TAttribute* a : *attributes) {
       switch (a->Symbol) {
@@ -1623,9 +1670,13 @@ TTableBlock::TTableBlock(TSectionList* owner, const TTableBlock& source)
       WidthIsPercent(source.WidthIsPercent),
       HeightIsPercent(source.HeightIsPercent),
       BgColorGiven(source.BgColorGiven),
-      Justify(source.Justify) {
-  for (TSectionBase* section : *ContentCell)
-    if (auto* table = dynamic_cast<ThtmlTable*>(section)) Table = table;
+      Justify(source.Justify) {}
+
+ThtmlTable* TTableBlock::Table() const {
+  const TBlockCell& cell = *ContentCell;
+  if (cell.Count() == 0) return nullptr;
+  TSectionBase* first = cell.Items(0);
+  return typeid(*first) == typeid(ThtmlTable) ? static_cast<ThtmlTable*>(first) : nullptr;
 }
 
 std::unique_ptr<TSectionBase> TTableBlock::Clone(TSectionList* owner) const {
@@ -1633,9 +1684,10 @@ std::unique_ptr<TSectionBase> TTableBlock::Clone(TSectionList* owner) const {
 }
 
 bool TTableBlock::LayOutDropped(int y, int& maxWidth, int& curs) {
-  if (Table != nullptr && Table->ExpandSpans()) return false;
+  ThtmlTable* const table = Table();
+  if (table != nullptr && table->ExpandSpans()) return false;
   PaintEveryRow();
-  for (TSectionBase* section : {static_cast<TSectionBase*>(this), static_cast<TSectionBase*>(Table)}) {
+  for (TSectionBase* section : {static_cast<TSectionBase*>(this), static_cast<TSectionBase*>(table)}) {
     if (section == nullptr) continue;
     section->StartY = section->YValue = section->DrawTop = y;
     section->StartCurs = curs;
@@ -1659,13 +1711,13 @@ int TTableBlock::LayOut(TCanvas& canvas, int x, int y, int cbx, int cby, int wid
 }
 
 int TTableBlock::PaintSection(TCanvas& canvas, const TRect& clip, IndentManager& imgr, int x, int cbx, int cby) {
-  if (Table == nullptr || Table->Dropped()) return Sat(0LL + StartY + SectionHeight);
+  if (const ThtmlTable* table = Table(); table == nullptr || table->Dropped()) return Sat(0LL + StartY + SectionHeight);
   if (!Floats(FloatKind)) x = std::max(x, imgr.LeftEdgeAt(StartY));
   return TBlock::PaintSection(canvas, clip, imgr, x, cbx, cby);
 }
 
 void TTableBlock::PaintExtent(int& top, int& bottom) const {
-  if (Table == nullptr || Table->Dropped()) {
+  if (const ThtmlTable* table = Table(); table == nullptr || table->Dropped()) {
     NoPaintRows(top, bottom);
     return;
   }
@@ -1674,16 +1726,17 @@ void TTableBlock::PaintExtent(int& top, int& bottom) const {
 
 bool TTableBlock::ChildInputs(const IndentManager* imgr, int left, int x, int cbx, int cby, int& childX,
                               int& childCbx, int& childCby) const {
-  if (Table == nullptr || Table->Dropped()) return false;
+  if (const ThtmlTable* table = Table(); table == nullptr || table->Dropped()) return false;
   if (!Floats(FloatKind)) x = std::max(x, imgr != nullptr ? imgr->LeftEdgeAt(StartY) : left);
   return TBlock::ChildInputs(imgr, left, x, cbx, cby, childX, childCbx, childCby);
 }
 
 void TTableBlock::WidthRange(TCanvas& canvas, int& minWidth, int& maxWidth) {
+  ThtmlTable* const table = Table();
   minWidth = 0;
   maxWidth = 0;
-  if (Table == nullptr || !Table->ExpandSpans()) return;
-  Table->WidthAttr = WidthIsPercent ? 0 : std::max(0, WidthAttr);
+  if (table == nullptr || !table->ExpandSpans()) return;
+  table->WidthAttr = WidthIsPercent ? 0 : std::max(0, WidthAttr);
   TBlock::WidthRange(canvas, minWidth, maxWidth);
   if (WidthAttr > 0 && !WidthIsPercent) {
     minWidth = std::max(minWidth, WidthAttr);
@@ -1692,8 +1745,9 @@ void TTableBlock::WidthRange(TCanvas& canvas, int& minWidth, int& maxWidth) {
 }
 
 void TTableBlock::RegisterPosition() {
+  ThtmlTable* const table = Table();
   // A dropped table holds no position of the document.
-  if (Table != nullptr && !Table->Dropped()) Table->RegisterPosition();
+  if (table != nullptr && !table->Dropped()) table->RegisterPosition();
 }
 
 int TTableBlock::ResolveWidth(TCanvas& canvas, int availWidth, int availHeight, int) {
@@ -1707,27 +1761,28 @@ int TTableBlock::ResolveWidth(TCanvas& canvas, int availWidth, int availHeight, 
     if (BoxEdges[MarginTopE] == 0) BoxEdges.Side(MarginTopE) = VSpace;
     if (BoxEdges[MarginBottomE] == 0) BoxEdges.Side(MarginBottomE) = VSpace;
   }
-  if (Table == nullptr) return 0;
-  Table->CellsTakeTableColor = BoxEdges[BgColorE] != clNone && !BackgroundImage();
-  Table->TableColor = BoxEdges[BgColorE];
+  ThtmlTable* const table = Table();
+  if (table == nullptr) return 0;
+  table->CellsTakeTableColor = BoxEdges[BgColorE] != clNone && !BackgroundImage();
+  table->TableColor = BoxEdges[BgColorE];
 
   const long long left = 0LL + ml + BoxEdges[PaddingLeftE] + BoxEdges[BorderLeftE];
   const long long right = 0LL + mr + BoxEdges[PaddingRightE] + BoxEdges[BorderRightE];
   int w = BoxEdges[WidthE] == PropAuto ? 0 : BoxEdges[WidthE];
-  Table->WidthAttr = 0;
+  table->WidthAttr = 0;
   int tableMin = 0;
   int tableMax = 0;
   if (w > 0) {
     w = std::min<long long>(w, availWidth - left - right);
-    Table->WidthAttr = std::max(0, w);
+    table->WidthAttr = std::max(0, w);
   } else if (WidthAttr > 0) {
     const int n = WidthIsPercent ? MulDiv(availWidth, WidthAttr, 1000) : WidthAttr;
-    if (!WidthIsPercent) Table->WidthAttr = n;
-    Table->WidthRange(canvas, tableMin, tableMax);
+    if (!WidthIsPercent) table->WidthAttr = n;
+    table->WidthRange(canvas, tableMin, tableMax);
     w = std::max(tableMin, n);
-    Table->WidthAttr = w;
+    table->WidthAttr = w;
   } else {
-    Table->WidthRange(canvas, tableMin, tableMax);
+    table->WidthRange(canvas, tableMin, tableMax);
     const long long room = availWidth - left - right;
     w = room >= tableMax ? tableMax : Sat(std::max<long long>(room, tableMin));
   }
@@ -1740,7 +1795,7 @@ int TTableBlock::ResolveWidth(TCanvas& canvas, int availWidth, int availHeight, 
   }
   if (BoxEdges[HeightE] <= 0 && HeightAttr > 0)
     BoxEdges.Side(HeightE) = HeightIsPercent ? MulDiv(availHeight, HeightAttr, 1000) : HeightAttr;
-  Table->TableHeight = std::max(0, BoxEdges[HeightE]);
+  table->TableHeight = std::max(0, BoxEdges[HeightE]);
   return w;
 }
 
@@ -1779,7 +1834,7 @@ void DumpLine(std::string& out, int depth, const std::string& head, long long to
 void ThtmlTable::Dump(std::string& out, int depth) const {
   TSectionBase::Dump(out, depth);
   if (FDropped) return;
-  const TCellObj* captionCell = CaptionCell.Made();
+  const TCellObj* captionCell = CaptionMade();
   auto dumpCaption = [&] {
     if (captionCell == nullptr || captionCell->ContentCell->Count() == 0) return;
     const TCellContents& caption = *captionCell->ContentCell;

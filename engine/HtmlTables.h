@@ -79,8 +79,15 @@ class TCellContents : public TCellBasic {
 
  private:
   // IMgr is a manager the cell made and owns.
-  bool OwnsIndents() const;
-  // The manager to lay out in: the document's for plain text, else the cell's own.
+  bool OwnsIndents() const { return IMgr != nullptr && !IMgr->Lent; }
+  // What the sections are: plain text; plain text and table blocks that do not float, at least
+  // one (contents that leave no indent and no float in their manager: a table block adds its two
+  // edges and removes them before its layout ends, and its table only asks its manager for edges,
+  // as its cells lay out in managers of their own); or anything else.
+  enum class TContentKind : uint8_t { PlainText, TextAndTables, Other };
+  TContentKind ContentKind() const;
+  // The manager to lay out in: one of the document's for plain text and for text and tables, else
+  // the cell's own.
   IndentManager& Indents();
   int FWidth = 0;  // the width of the latest layout, which the borrowed manager does not keep
 };
@@ -177,26 +184,48 @@ class TCellObj {
   TKeptWidthRange FRange;  // ContentWidthRange's answer
 };
 
-// The caption cell of a table, made on first use: most tables have no caption, and a table whose
-// caption was never made lays out, paints and answers exactly as one with an empty caption.
-class TCaptionSlot {
+// The items of a row or the rows of a table, owned and freed with the list, in the order given. Most
+// tables have a row or two and most rows a cell or two: the first two cost no allocation.
+template <class T>
+class TOwnedList {
  public:
-  explicit TCaptionSlot(TSectionList* document) : FDocument(document) {}
-  // The copy for printing: a copy of the source's caption when it has one.
-  TCaptionSlot(TSectionList* document, const TCaptionSlot& source);
-  // The caption cell, made now when there is none.
-  TCellObj* operator->() { return &Cell(); }
-  TCellObj& Cell();
-  // The caption cell when it has been made, else nullptr.
-  TCellObj* Made() const { return FCell.get(); }
+  TOwnedList() = default;
+  TOwnedList(const TOwnedList&) = delete;
+  TOwnedList& operator=(const TOwnedList&) = delete;
+  ~TOwnedList() { Clear(); }
+
+  int Count() const { return static_cast<int>(FItems.size()); }
+  bool Empty() const { return FItems.empty(); }
+  // The item at the index (EListError when there is none).
+  T* Items(int index) const {
+    if (index < 0 || index >= Count()) throw EListError("List index out of bounds");
+    return FItems[static_cast<size_t>(index)];
+  }
+  // Takes over the item (which may be nullptr); answers its index.
+  int Add(T* item) {
+    FItems.push_back(item);
+    return Count() - 1;
+  }
+  // Takes over the item at the index, 0 to Count() (EListError otherwise).
+  void Insert(int index, T* item) {
+    if (index < 0 || index > Count()) throw EListError("List index out of bounds");
+    FItems.push_back(item);
+    std::rotate(FItems.begin() + index, FItems.end() - 1, FItems.end());
+  }
+  // Frees every item, in index order.
+  void Clear() {
+    for (T* item : FItems) delete item;
+    FItems.clear();
+  }
+  T* const* begin() const { return FItems.begin(); }
+  T* const* end() const { return FItems.end(); }
 
  private:
-  TSectionList* FDocument;
-  std::unique_ptr<TCellObj> FCell;
+  TSmallArray<T*, 2> FItems;
 };
 
 // A row: cells in column order, an entry left empty where a column span covers the position.
-class TCellList : public TFreeList<TCellObj> {
+class TCellList : public TOwnedList<TCellObj> {
  public:
   // A row of a TR element; an implied row has no attributes and no properties.
   TCellList(const TAttributeList* attributes, TProperties* props);
@@ -205,14 +234,16 @@ class TCellList : public TFreeList<TCellObj> {
 
   int RowHeight = 0;      // from the latest layout
   int RowSpanHeight = 0;  // the tallest cell starting in the row, its row span included
-  bool RowHasColor = false;
-  TColor RowColor = clNone;
-  // BACKGROUND or the row's background-image address, with its placement; most rows have none.
-  struct TRowPicture {
-    std::string Address;
+  // The row's own background, which its cells without one of their own take: its colour
+  // (HasColor), and BACKGROUND or its background-image address with its placement (an empty
+  // address for none). Most rows have neither.
+  struct TRowLook {
+    bool HasColor = false;
+    TColor Color = clNone;
+    std::string PictureAddress;
     PlacementPair Place{};
   };
-  std::unique_ptr<TRowPicture> RowPicture;  // nullptr: no picture
+  std::unique_ptr<TRowLook> Look;  // nullptr: neither
 };
 
 // The table section: the grid of rows and the caption. It normalises its grid once (ExpandSpans),
@@ -256,8 +287,13 @@ class ThtmlTable : public TSectionBase {
   // The table was dropped for having too many columns.
   bool Dropped() const { return FDropped; }
 
-  TFreeList<TCellList> Rows;
-  TCaptionSlot CaptionCell;
+  // The caption cell, made now when there is none. Most tables have no caption, and a table whose
+  // caption was never made lays out, paints and answers exactly as one with an empty caption.
+  TCellObj& Caption();
+  // The caption cell when it has been made, else nullptr.
+  TCellObj* CaptionMade() const { return FRare ? FRare->Caption.get() : nullptr; }
+
+  TOwnedList<TCellList> Rows;
   int GridIndent = 0;
   int NumCols = 0;
   int GridWidth = 0;
@@ -271,17 +307,16 @@ class ThtmlTable : public TSectionBase {
   int CaptionMinWidth = 0;
   int PaintLeft = 0;  // screen X of the grid at the latest paint
   TColumnValues Widths;
-  TColumnValues Percents;
   TColor LightColor = clBtnHighlight;
   TColor DarkColor = clBtnShadow;
   TColor TableColor = clNone;
   TColor BorderColor = clNone;
-  bool SpansExpanded = false;
-  bool BorderAttr = false;
-  bool TopCaption = true;
-  bool HasPixelCellWidth = false;
-  bool CellsTakeTableColor = false;
-  bool BorderColorGiven = false;
+  bool SpansExpanded : 1 = false;
+  bool BorderAttr : 1 = false;
+  bool TopCaption : 1 = true;
+  bool HasPixelCellWidth : 1 = false;
+  bool CellsTakeTableColor : 1 = false;
+  bool BorderColorGiven : 1 = false;
 
  private:
   // The caption's content width range; 0 and 0 without a caption cell.
@@ -295,13 +330,16 @@ class ThtmlTable : public TSectionBase {
   // Column widths: minimum and maximum per column from the cells (pixel cell widths lower the
   // maximum), and the spreading of a width over them.
   void ColumnWidthRange(TCanvas& canvas, int& minSum, int& maxSum, TColumnArray& minWidths, TColumnArray& maxWidths);
-  // The same where per-mille widths count; fills Percents. base turns pixel cell widths into per
-  // mille when it is above 0.
+  // The same where per-mille widths count; fills percents with each column's per mille (which
+  // the spreading below reads and changes). base turns pixel cell widths into per mille when it
+  // is above 0.
   void PercentWidthRange(TCanvas& canvas, int& minSum, int& maxSum, TColumnArray& minWidths,
-                         TColumnArray& maxWidths, int base);
+                         TColumnArray& maxWidths, int base, TColumnValues& percents);
   void SpreadWidths(TCanvas& canvas, int w, TColumnArray& minWidths, TColumnArray& maxWidths);
-  void SpreadPercentWidths(const TColumnArray& maxWidths, const TColumnArray& minWidths, int w);
-  void SpreadPercentsWithoutWidth(int w, int& minSum, int& maxSum, TColumnArray& minWidths, TColumnArray& maxWidths);
+  void SpreadPercentWidths(const TColumnArray& maxWidths, const TColumnArray& minWidths, int w,
+                           TColumnValues& percents);
+  void SpreadPercentsWithoutWidth(int w, int& minSum, int& maxSum, TColumnArray& minWidths, TColumnArray& maxWidths,
+                                  TColumnValues& percents);
   // Widths, GridWidth, CaptionMinWidth and TotalWidth for the line width at the table's top.
   void FindColumnWidths(TCanvas& canvas, int lineWidth);
   // Heights of the rows, row spans spread over the rows they cover.
@@ -329,8 +367,9 @@ class ThtmlTable : public TSectionBase {
   bool VisitInOrder(Visit visit);
   int LayoutPass() const;
 
-  bool FDropped = false;
-  bool FCellRangesFixed = false;  // every cell that CellWidthRange measured keeps a fixed range
+  bool FDropped : 1 = false;
+  bool FCellRangesFixed : 1 = false;  // every cell that CellWidthRange measured keeps a fixed range
+  bool FRangeFixed : 1 = false;       // FRangeKey's answer holds over later passes (see RangeKey)
   // What the latest full layout found for a line width, kept for the layouts of the same pass
   // (a table inside a cell is laid out once to find its row's height and again where it goes).
   struct LayoutKey {
@@ -352,13 +391,15 @@ class ThtmlTable : public TSectionBase {
   };
   bool IndexRows();
   // The width range of the latest query, for its pass and table width; kept over later passes
-  // while every cell's content and the caption's keep a fixed range and no size changes.
+  // (FRangeFixed) while every cell's content and the caption's keep a fixed range and no size
+  // changes.
   struct RangeKey {
     int Pass = -1;
     int WidthAttr = 0;
     unsigned Sizes = 0;
-    bool Fixed = false;
   } FRangeKey;
+  int FRangeMin = 0;
+  int FRangeMax = 0;
   // What the latest PercentWidthRange of a long grid found for its base, while every cell keeps a
   // fixed range and no size changes: the column ranges and per-mille widths stand as they were.
   struct KeptColumns {
@@ -373,23 +414,23 @@ class ThtmlTable : public TSectionBase {
     std::vector<int> MaxWidths;
     TColumnValues Percents;
   };
-  // What only long grids keep (the row index, the kept columns), made on first use.
-  struct LongGrid {
+  // What few tables keep, made on first use: the caption, and what only long grids keep (the row
+  // index, the kept columns).
+  struct RareParts {
+    std::unique_ptr<TCellObj> Caption;
     std::optional<RowIndex> Index;
     std::optional<KeptColumns> Columns;
   };
-  std::unique_ptr<LongGrid> FLongGrid;
-  LongGrid& LongGridParts();
-  int FRangeMin = 0;
-  int FRangeMax = 0;
+  std::unique_ptr<RareParts> FRare;
+  RareParts& Rare();
 };
 
 // The block box of a TABLE element: its content cell holds exactly the table.
 class TTableBlock : public TBlock {
  public:
   // nestingLevel: 1 for an outermost table.
-  TTableBlock(TSectionList* owner, TProperties& props, TCellBasic* parentCell, ThtmlTable* table,
-              const TAttributeList* attributes, int nestingLevel);
+  TTableBlock(TSectionList* owner, TProperties& props, TCellBasic* parentCell, const TAttributeList* attributes,
+              int nestingLevel);
   TTableBlock(TSectionList* owner, const TTableBlock& source);
 
   std::unique_ptr<TSectionBase> Clone(TSectionList* owner) const override;
@@ -403,7 +444,8 @@ class TTableBlock : public TBlock {
   int ResolveWidth(TCanvas& canvas, int availWidth, int availHeight, int autoCount) override;
   const char* KindName() const override { return "TTableBlock"; }
 
-  ThtmlTable* Table = nullptr;  // owned through the content cell
+  // The table, which the content cell holds as its first section (nullptr without one).
+  ThtmlTable* Table() const;
   int WidthAttr = 0;            // pixels, or per mille when WidthIsPercent
   int HeightAttr = 0;           // pixels, or per mille when HeightIsPercent
   TColor BgColorAttr = clNone;

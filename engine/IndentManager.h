@@ -132,10 +132,16 @@ class IndentManagerBasic {
 // The indent manager that cells create: adds the registration of floats.
 class IndentManager : public IndentManagerBasic {
  public:
+  IndentManager() = default;
+  // lent: see Lent.
+  explicit IndentManager(bool lent) : Lent(lent) {}
+
   // Registers a left (align 5) or right (align 6) floating image or panel at Y and sets its FloatX;
   // other align codes and no object register nothing. Called during layout (LeftOffset 0).
   void AddImageFloat(int y, TFloatingObj* obj);
   // Registers a floating block's rectangle: for align 5 Extent is the X of the box's right side,
   // for align 6 the box's full width. Other align codes register nothing.
   void AddBlockFloat(int y, int extent, int height, int align);
+
+  bool Lent = false;  // the document's, lent to table cells that keep no manager of their own
 };

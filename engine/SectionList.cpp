@@ -324,7 +324,10 @@ void TSectionList::UpdateTimerState() {
 int TSectionList::LayOutAll(TCanvas& canvas, int y, int width, int availHeight, int& maxWidth, int& curs) {
   if (AnimationTimer) AnimationTimer->SetEnabled(false);
   for (ThtmlForm* form : Forms) form->SizeControls(canvas);
-  if (LayoutPass < INT32_MAX) ++LayoutPass;
+  if (LayoutPass < INT32_MAX) {
+    ++LayoutPass;
+    PassStamp = PlaceStamps;
+  }
   const int height = TCell::LayOutAll(canvas, y, width, availHeight, maxWidth, curs);
 
   for (TGIFImage* gif : AnimatedGifs) {

@@ -131,14 +131,21 @@ class TSectionList : public TCell, public TObject {
   // Counts changes of size of the document's pictures and panels (wrapping): what a block measures
   // of its content holds while the pass and this count are unchanged.
   unsigned SizeChanges = 0;
-  // Counts the changes of what paints hand the sections of a cell (TCellBasic::PlacedStamp).
-  unsigned PlaceStamps = 0;
+  // Counts the changes of what paints hand the sections of a cell (TCellBasic::PlacedStamp), and
+  // what it counted when LayoutPass last changed: a cell's stamp above that is of this pass.
+  unsigned PlaceStamps : 31 = 0;
+  unsigned PassStamp : 31 = 0;
   // Counts the picture objects made for the document. Sizing one may measure its text in the font
   // the layout canvas holds from the layouts before it, so layouts then depend on their order.
   unsigned PicturesMade = 0;
   // Lent to table cells of plain text for each layout and paint: such contents leave no indent in
   // it and keep no hold on it, so they need no indent manager of their own.
-  IndentManager PlainCellIndents;
+  IndentManager PlainCellIndents{true};
+  // Lent to table cells of plain text and tables that do not float, which leave no indent behind
+  // either: one for each depth of cells inside cells (LentDepth, the count of table cells being
+  // laid out or painted around the one asking), so that a cell never shares with one it holds.
+  std::vector<std::unique_ptr<IndentManager>> TableCellIndents;
+  int LentDepth = 0;
   TFreeList<TMapItem> MapList;
   std::unique_ptr<TTimer> AnimationTimer;
   TList<TFormControlObj> FormControlList;  // every form control, in order of creation; not owned

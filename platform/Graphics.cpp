@@ -446,8 +446,10 @@ bool GetTextExtentPoint32(HDC dc, const char* s, int count, TSize* size) {
   return GetTextExtentExPoint(dc, s, count, 0, nullptr, nullptr, size);
 }
 
-bool ExtTextOut(HDC dc, int x, int y, unsigned options, const TRect* rect, const char* s,
-                int count, const int* dx) {
+namespace {
+// ExtTextOut, also answering the width drawn (the sum of the advances).
+bool DrawTextOut(HDC dc, int x, int y, unsigned options, const TRect* rect, const char* s, int count,
+                 const int* dx, int& drawnWidth) {
   if (!dc || count < 0 || (count > 0 && !s)) return false;
   TDCState& st = dc->State();
   HFONT f = dc->CurrentFont();
@@ -466,6 +468,7 @@ bool ExtTextOut(HDC dc, int x, int y, unsigned options, const TRect* rect, const
     width += dx ? dx[i] : f->Advance(static_cast<unsigned char>(s[i]));
   }
   int w = Saturate(width);
+  drawnWidth = w;
 
   bool updateCP = (st.TextAlign & TA_UPDATECP) != 0;
   if (updateCP) {
@@ -518,6 +521,13 @@ bool ExtTextOut(HDC dc, int x, int y, unsigned options, const TRect* rect, const
     }
   }
   return true;
+}
+
+}  // namespace
+
+bool ExtTextOut(HDC dc, int x, int y, unsigned options, const TRect* rect, const char* s, int count, const int* dx) {
+  int width = 0;
+  return DrawTextOut(dc, x, y, options, rect, s, count, dx, width);
 }
 
 bool TextOut(HDC dc, int x, int y, const char* s, int count) {
@@ -1213,7 +1223,11 @@ void PaintGlyphs(QPainter& p, HFONT font, int x, int baseline, const char* s, in
                  QList<QPointF>& positions) {
   const long long margin = 2LL * font->PixelSize() + font->MaxCharWidth();
   const TFontHandle::Impl& impl = font->Internal();
-  p.setPen(color);
+  bool penSet = false;
+  auto setPen = [&] {
+    if (!penSet) p.setPen(color);
+    penSet = true;
+  };
   glyphs.clear();
   positions.clear();
   glyphs.reserve(count);
@@ -1229,11 +1243,13 @@ void PaintGlyphs(QPainter& p, HFONT font, int x, int baseline, const char* s, in
       positions << QPointF(static_cast<qreal>(offsets[i]), 0);
     } else {
       // A character the face lacks: drawn alone through the font's fallback, at its place.
+      setPen();
       p.setFont(impl.Font);
       p.drawText(QPointF(static_cast<qreal>(gx), baseline), QString::fromUcs4(&c, 1));
     }
   }
   if (!glyphs.isEmpty()) {
+    setPen();
     QGlyphRun run;
     run.setRawFont(impl.Raw);
     run.setGlyphIndexes(glyphs);
@@ -1261,16 +1277,15 @@ class TDrawnWords {
  public:
   struct Look {
     QRgb Color = 0, Background = 0;
-    std::vector<QRgb> Pixels;  // Width * Height; 0 outside the ink
+    std::vector<QRgb> Pixels;  // Span * Height; 0 outside the ink
   };
   struct Word {
     int Seen = 0;
     bool Probed = false, Copyable = false;
     int Left = 0, Top = 0, Width = 0, Height = 0;  // the ink's box, from the word's origin
     int FirstX = 0, FirstY = 0;                    // the first ink pixel in the box
-    // Width * Height masks: all ones inside the ink, 0 outside (so that the comparisons and
-    // copies below run over whole rows without branches).
-    std::vector<uint32_t> Ink;
+    int Span = 0;  // a look's row length: Width rounded up to whole vectors of 8 pixels
+    std::vector<uint8_t> Ink;                      // Width * Height; 1 inside the ink
     std::vector<Look> Looks;
   };
 
@@ -1350,7 +1365,8 @@ void ProbeInk(TDrawnWords::Word& word, HFONT font, const char* s, int count, con
   word.Top = top - 1 - margin - font->Ascent();
   word.Width = right - left + 3;
   word.Height = bottom - top + 3;
-  if (!TDrawnWords::Instance().Take(static_cast<size_t>(word.Width) * word.Height * sizeof(uint32_t))) return;
+  word.Span = (word.Width + 7) / 8 * 8;
+  if (!TDrawnWords::Instance().Take(static_cast<size_t>(word.Width) * word.Height)) return;
   word.Ink.assign(static_cast<size_t>(word.Width) * word.Height, 0);
   for (int y = top; y <= bottom; ++y) {
     const auto* row = reinterpret_cast<const QRgb*>(probe.constScanLine(y));
@@ -1358,9 +1374,9 @@ void ProbeInk(TDrawnWords::Word& word, HFONT font, const char* s, int count, con
       if (row[x] != black)
         for (int dy = 0; dy < 3; ++dy)
           for (int dx = 0; dx < 3; ++dx)
-            word.Ink[static_cast<size_t>(y - top + dy) * word.Width + (x - left + dx)] = ~0u;
+            word.Ink[static_cast<size_t>(y - top + dy) * word.Width + (x - left + dx)] = 1;
   }
-  const auto first = std::find(word.Ink.begin(), word.Ink.end(), ~0u) - word.Ink.begin();
+  const auto first = std::find(word.Ink.begin(), word.Ink.end(), 1) - word.Ink.begin();
   word.FirstX = static_cast<int>(first % word.Width);
   word.FirstY = static_cast<int>(first / word.Width);
   word.Copyable = true;
@@ -1368,19 +1384,49 @@ void ProbeInk(TDrawnWords::Word& word, HFONT font, const char* s, int count, con
 
 enum class TWordDrawn { Copied, Draw, DrawAndKeep };
 
-// Nonzero when an ink pixel of the n pixels at px differs from bg (ink: the masks of the row).
-// Made for the wider vector units too where the processor has them.
-__attribute__((target_clones("avx2", "default"))) uint32_t InkDiffers(const QRgb* px, const uint32_t* ink, int n,
-                                                                      QRgb bg) {
+// A look's pixels over rows of the image: n pixels a row from px (the image's rows stride bytes
+// apart) against n from from (the look's rows fromStride pixels apart). A look pixel is 0
+// outside the ink and opaque inside it.
+struct TLookRows {
+  uchar* Px;
+  qsizetype Stride;
+  const QRgb* From;
+  int FromStride, N, Rows;
+};
+
+// Nonzero when an image pixel under the ink differs from bg. Made for the wider vector units too
+// where the processor has them.
+__attribute__((target_clones("avx2", "default"))) uint32_t LookDiffers(const TLookRows r, QRgb bg) {
+  const int n = r.N;
   uint32_t differ = 0;
-  for (int k = 0; k < n; ++k) differ |= (px[k] ^ bg) & ink[k];
+  for (int y = 0; y < r.Rows; ++y) {
+    const auto* px = reinterpret_cast<const QRgb*>(r.Px + y * r.Stride);
+    const QRgb* from = r.From + static_cast<size_t>(y) * r.FromStride;
+    if (n % 8 == 0) {  // whole vectors
+      uint32_t lanes[8] = {};
+      for (int k = 0; k < n; k += 8)
+        for (int j = 0; j < 8; ++j) lanes[j] |= (px[k + j] ^ bg) & (from[k + j] != 0 ? ~0u : 0u);
+      for (uint32_t lane : lanes) differ |= lane;
+    } else {
+      for (int k = 0; k < n; ++k) differ |= (px[k] ^ bg) & (from[k] != 0 ? ~0u : 0u);
+    }
+  }
   return differ;
 }
 
-// Writes the ink pixels of a look's row over the n pixels at to.
-__attribute__((target_clones("avx2", "default"))) void CopyInk(QRgb* to, const QRgb* from, const uint32_t* ink,
-                                                               int n) {
-  for (int k = 0; k < n; ++k) to[k] = (to[k] & ~ink[k]) | from[k];
+// Writes the ink pixels over the image.
+__attribute__((target_clones("avx2", "default"))) void CopyLook(const TLookRows r) {
+  const int n = r.N;
+  for (int y = 0; y < r.Rows; ++y) {
+    QRgb* __restrict to = reinterpret_cast<QRgb*>(r.Px + y * r.Stride);
+    const QRgb* __restrict from = r.From + static_cast<size_t>(y) * r.FromStride;
+    if (n % 8 == 0) {
+      for (int k = 0; k < n; k += 8)
+        for (int j = k; j < k + 8; ++j) to[j] = from[j] != 0 ? from[j] : to[j];
+    } else {
+      for (int k = 0; k < n; ++k) to[k] = from[k] != 0 ? from[k] : to[k];
+    }
+  }
 }
 
 // Copies a probed word whose origin lands on device pixel (ox, oy) of image, within clip (device
@@ -1395,11 +1441,13 @@ TWordDrawn CopyWord(TDrawnWords::Word& word, QImage& image, const TRect& clip, l
   if (l >= r || t >= b) return TWordDrawn::Copied;  // no ink pixel shows
   const int x0 = static_cast<int>(l - ox - word.Left), x1 = static_cast<int>(r - ox - word.Left);
   const int y0 = static_cast<int>(t - oy - word.Top), y1 = static_cast<int>(b - oy - word.Top);
-  // Image pixel (x, y) of the ink's box is row(y)[dx + x].
+  // Image pixel (x, y) of the ink's box is row(y)[dx + x]; rows are walked from their first
+  // visible pixel (dx + x0 lies in the image), n pixels each.
   const long long dx = ox + word.Left;
   const uchar* bits = image.constBits();
   const qsizetype stride = image.bytesPerLine();
   auto row = [&](int y) { return reinterpret_cast<const QRgb*>(bits + (oy + word.Top + y) * stride); };
+  const int n = x1 - x0;
   // The background: the first ink pixel's colour that shows, which every other one must hold.
   bool found = false;
   QRgb bg = 0;
@@ -1408,7 +1456,7 @@ TWordDrawn CopyWord(TDrawnWords::Word& word, QImage& image, const TRect& clip, l
     found = true;
   }
   for (int y = y0; y < y1 && !found; ++y) {
-    const uint32_t* ink = &word.Ink[static_cast<size_t>(y) * word.Width];
+    const uint8_t* ink = &word.Ink[static_cast<size_t>(y) * word.Width];
     for (int x = x0; x < x1; ++x)
       if (ink[x]) {
         bg = row(y)[dx + x];
@@ -1417,29 +1465,35 @@ TWordDrawn CopyWord(TDrawnWords::Word& word, QImage& image, const TRect& clip, l
       }
   }
   if (!found) return TWordDrawn::Copied;
-  // Rows are walked from their first visible pixel (dx + x0 lies in the image), n pixels each.
-  const int n = x1 - x0;
-  for (int y = y0; y < y1; ++y) {
-    if (InkDiffers(row(y) + (dx + x0), &word.Ink[static_cast<size_t>(y) * word.Width + x0], n, bg))
-      return TWordDrawn::Draw;
-  }
   background = bg;
-  const bool whole = x0 == 0 && y0 == 0 && x1 == word.Width && y1 == word.Height;
   for (const TDrawnWords::Look& look : word.Looks) {
     if (look.Color != color || look.Background != bg) continue;
-    for (int y = y0; y < y1; ++y) {
-      const size_t at = static_cast<size_t>(y) * word.Width + x0;
-      CopyInk(const_cast<QRgb*>(row(y)) + (dx + x0), &look.Pixels[at], &word.Ink[at], n);
-    }
+    // Where the box shows to its right edge, rows run on over the look's padding (no ink: the
+    // pixels there keep their colour) while the image row lasts, in whole vectors.
+    int span = n;
+    if (x1 == word.Width && x0 + (n + 7) / 8 * 8 <= word.Span && dx + x0 + (n + 7) / 8 * 8 <= image.width())
+      span = (n + 7) / 8 * 8;
+    const TLookRows rows{reinterpret_cast<uchar*>(const_cast<QRgb*>(row(y0) + (dx + x0))), stride,
+                         &look.Pixels[static_cast<size_t>(y0) * word.Span + x0], word.Span, span, y1 - y0};
+    if (LookDiffers(rows, bg)) return TWordDrawn::Draw;
+    CopyLook(rows);
     return TWordDrawn::Copied;
   }
-  return whole && word.Looks.size() < TDrawnWords::MaxLooks ? TWordDrawn::DrawAndKeep : TWordDrawn::Draw;
+  // No look yet: one is kept when the word lies wholly in the clip over a plain background.
+  if (x0 != 0 || y0 != 0 || x1 != word.Width || y1 != word.Height || word.Looks.size() >= TDrawnWords::MaxLooks)
+    return TWordDrawn::Draw;
+  for (int y = 0; y < word.Height; ++y) {
+    const uint8_t* ink = &word.Ink[static_cast<size_t>(y) * word.Width];
+    const QRgb* px = row(y) + dx;
+    for (int x = 0; x < word.Width; ++x)
+      if (ink[x] && px[x] != bg) return TWordDrawn::Draw;
+  }
+  return TWordDrawn::DrawAndKeep;
 }
 
 // Keeps what a word just drawn wholly inside the image, over a plain background, made of its ink.
 void KeepLook(TDrawnWords::Word& word, const QImage& image, long long ox, long long oy, QRgb color, QRgb background) {
-  const size_t size = static_cast<size_t>(word.Width) * word.Height;
-  if (!TDrawnWords::Instance().Take(size * sizeof(QRgb))) return;
+  const size_t size = static_cast<size_t>(word.Span) * word.Height;
   TDrawnWords::Look look;
   look.Color = color;
   look.Background = background;
@@ -1448,10 +1502,12 @@ void KeepLook(TDrawnWords::Word& word, const QImage& image, long long ox, long l
     const auto* px = reinterpret_cast<const QRgb*>(image.constScanLine(static_cast<int>(oy + word.Top + y))) +
                      (ox + word.Left);  // inside the image: the word lies wholly in it
     for (int x = 0; x < word.Width; ++x) {
-      const size_t i = static_cast<size_t>(y) * word.Width + x;
-      look.Pixels[i] = px[x] & word.Ink[i];
+      if (!word.Ink[static_cast<size_t>(y) * word.Width + x]) continue;
+      if (qAlpha(px[x]) != 255) return;  // 0 marks pixels outside the ink
+      look.Pixels[static_cast<size_t>(y) * word.Span + x] = px[x];
     }
   }
+  if (!TDrawnWords::Instance().Take(size * sizeof(QRgb))) return;
   word.Looks.push_back(std::move(look));
 }
 
@@ -1473,7 +1529,13 @@ void TRasterDC::DrawGlyphs(HFONT font, int x, int baseline, const char* s, int c
   Paint p(*this);
   if (!p.Active()) return;
   const QColor qcolor = ToQColor(color);
+  const TFontHandle::Impl& impl = font->Internal();
+  auto blank = [&](int k) {
+    const auto b = static_cast<unsigned char>(s[k]);
+    return IsControl(impl.Chars[b]) || impl.Blank[b];
+  };
   auto draw = [&](int from, int to) {
+    while (from < to && blank(from)) ++from;  // a run of spaces draws nothing
     if (to > from)
       PaintGlyphs(*p, font, x, baseline, s + from, to - from, offsets + from, qcolor, clip.Left, clip.Right,
                   FImpl->Glyphs, FImpl->Positions);
@@ -1485,7 +1547,6 @@ void TRasterDC::DrawGlyphs(HFONT font, int x, int baseline, const char* s, int c
     return;
   }
   // Word by word (words end at glyphs without ink), those not copied drawn together in order.
-  const TFontHandle::Impl& impl = font->Internal();
   const TPoint org = State().WindowOrg;
   TRect device;
   IntersectRect(device, DeviceClip(), TRect{0, 0, image.width(), image.height()});
@@ -1493,10 +1554,6 @@ void TRasterDC::DrawGlyphs(HFONT font, int x, int baseline, const char* s, int c
   int waiting = 0;  // the first byte not drawn yet
   int i = 0;
   while (i < count) {
-    auto blank = [&](int k) {
-      const auto b = static_cast<unsigned char>(s[k]);
-      return IsControl(impl.Chars[b]) || impl.Blank[b];
-    };
     while (i < count && blank(i)) ++i;
     const int start = i;
     bool plain = true;
@@ -1664,8 +1721,10 @@ void TCanvas::TextOut(int x, int y, const std::string& text) {
   Changing();
   HDC dc = RequireState();
   if (!dc) return;
-  ::ExtTextOut(dc, x, y, 0, nullptr, text.data(), static_cast<int>(text.size()), nullptr);
-  MoveToEx(dc, Saturate(static_cast<long long>(x) + TextWidth(text)), y, nullptr);
+  // The pen moves on by the width drawn, which is the text's width in the selected font.
+  int width = 0;
+  DrawTextOut(dc, x, y, 0, nullptr, text.data(), static_cast<int>(text.size()), nullptr, width);
+  MoveToEx(dc, Saturate(static_cast<long long>(x) + width), y, nullptr);
 }
 
 void TCanvas::TextRect(const TRect& clip, int x, int y, const std::string& text) {

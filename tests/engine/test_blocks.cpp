@@ -502,7 +502,6 @@ TEST_F(BlocksTest, BodyLaysOutFromItsOwnMargin) {
   EXPECT_EQ(Body->DrawTop, 8);
   EXPECT_EQ(text->Lines.at(0).LineIndent, 0);
   EXPECT_EQ(maxWidth, 400);
-  EXPECT_EQ(Body->ContentCell->InFlowBottom, TBodyBlock::BodyRange);
 }
 
 TEST_F(BlocksTest, RuleBlockAlignsItsRule) {

@@ -310,20 +310,20 @@ TEST_F(GridTest, VerticalAlignmentOfCells) {
 TEST_F(GridTest, CaptionWiderThanTheGridCentresIt) {
   NewTable(2);
   AddCell(AddRow(), 50, 50);
-  Table->CaptionCell->ContentCell->AddSection(std::make_unique<FixedSection>(&Root, 100, 100, 20));
+  Table->Caption().ContentCell->AddSection(std::make_unique<FixedSection>(&Root, 100, 100, 20));
   EXPECT_EQ(LayOut(300), 20 + 10 + 2 + 2);
   EXPECT_EQ(Table->GridWidth, 54);
   EXPECT_EQ(Table->TotalWidth, 100);
   EXPECT_EQ(Table->GridIndent, 23);
   // Positions: the caption first, then the cell.
-  EXPECT_EQ(Table->CaptionCell->ContentCell->Items(0)->StartCurs, 0);
+  EXPECT_EQ(Table->Caption().ContentCell->Items(0)->StartCurs, 0);
   EXPECT_EQ(Table->Rows.Items(0)->Items(0)->ContentCell->Items(0)->StartCurs, 1);
 
   // Below the grid, the caption comes after the cells.
   Table->TopCaption = false;
   LayOut(300);
-  EXPECT_EQ(Table->CaptionCell->ContentCell->Items(0)->StartY, 14);
-  EXPECT_EQ(Table->CaptionCell->ContentCell->Items(0)->StartCurs, 1);
+  EXPECT_EQ(Table->Caption().ContentCell->Items(0)->StartY, 14);
+  EXPECT_EQ(Table->Caption().ContentCell->Items(0)->StartCurs, 1);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -370,7 +370,7 @@ class TableDocTest : public ::testing::Test {
     }
     return text;
   }
-  ThtmlTable& TableAt(size_t i) { return *Tables.at(i)->Table; }
+  ThtmlTable& TableAt(size_t i) { return *Tables.at(i)->Table(); }
   TCellObj& CellAt(size_t table, int row, int col) { return *TableAt(table).Rows.Items(row)->Items(col); }
   TColor PixelAt(int x, int y) { return Bitmap.Canvas().Pixels(x, y) & 0xFFFFFF; }
 
@@ -421,7 +421,7 @@ TEST_F(TableDocTest, CaptionsAlignmentsAndWrapping) {
         "<table><tr><td nowrap width=100>w w<td nowrap>n n<td nowrap width=50%>p p</table>");
   ASSERT_EQ(Tables.size(), 4u);
   EXPECT_FALSE(TableAt(0).TopCaption);
-  EXPECT_EQ(TextOf(*TableAt(0).CaptionCell->ContentCell), "C");
+  EXPECT_EQ(TextOf(*TableAt(0).Caption().ContentCell), "C");
   EXPECT_TRUE(TableAt(1).TopCaption);
   auto alignOf = [](TCellObj& cell) {
     auto* section = dynamic_cast<TSection*>(cell.ContentCell->Items(0));
@@ -480,7 +480,7 @@ TEST_F(TableDocTest, TableAttributes) {
   EXPECT_EQ(Tables[0]->BoxEdges[BoxEntry(PropertyIndex::MarginLeft)], 40);
   EXPECT_EQ(Tables[1]->FloatKind, AlignRight);
   EXPECT_EQ(Tables[2]->HeightAttr, 500);
-  EXPECT_EQ(Tables[2]->Table->TableHeight, 150);
+  EXPECT_EQ(Tables[2]->Table()->TableHeight, 150);
   EXPECT_EQ(Tables[3]->HeightAttr, 0);
 }
 
@@ -757,10 +757,10 @@ TEST_F(TableDocTest, PrintCopyKeepsTheGridAndDropsBackgrounds) {
     ASSERT_NE(body, nullptr);
     auto* block = dynamic_cast<TTableBlock*>(body->ContentCell->Items(0));
     ASSERT_NE(block, nullptr);
-    ASSERT_NE(block->Table, nullptr);
-    EXPECT_EQ(block->Table->Rows.Count(), 2);
-    EXPECT_EQ(block->Table->Rows.Items(0)->Items(0)->Box().BkGnd, backgrounds);
-    EXPECT_EQ(block->Table->BorderColorGiven, backgrounds);
+    ASSERT_NE(block->Table(), nullptr);
+    EXPECT_EQ(block->Table()->Rows.Count(), 2);
+    EXPECT_EQ(block->Table()->Rows.Items(0)->Items(0)->Box().BkGnd, backgrounds);
+    EXPECT_EQ(block->Table()->BorderColorGiven, backgrounds);
     copy->PageBottom = 300;
     copy->PaintAll(Bitmap.Canvas(), Rect(0, 0, 400, 300), 6000, 0, 0, 0, 0);
   }
@@ -848,6 +848,67 @@ TEST_F(TableDocTest, NestedTablesCostLinearTime) {
   Parse("<img src=\"none.gif\" alt=x>");
   Layout();
   EXPECT_EQ(layoutsAtDepth(4, ""), 1);
+}
+
+TEST_F(TableDocTest, CellsOfTextAndTablesBorrowTheDocumentsManagers) {
+  // Outer cells: text and a table that holds a float; text and a table of text and a table; a
+  // right float with a table beside it. The first two leave no indent behind and borrow the
+  // manager of their depth, as does the cell inside the second; the third keeps its own, and so
+  // does the inner cell that holds the float.
+  Parse("<table><tr><td>one <table><tr><td>in <table align=left><tr><td>float</td></tr></table> beside the "
+        "float</td></tr></table> after</td><td>two<table><tr><td>mid<table><tr><td>x</td></tr></table></td></tr></table></td><td><table "
+        "align=right><tr><td>R</td></tr></table><table><tr><td>beside R</td></tr></table></td></tr></table>");
+  ASSERT_EQ(Tables.size(), 7u);
+  Layout();
+  Paint();
+  const IndentManager* first = CellAt(0, 0, 0).ContentCell->IMgr;
+  ASSERT_NE(first, nullptr);
+  EXPECT_TRUE(first->Lent);
+  EXPECT_NE(first, &Root.PlainCellIndents);
+  EXPECT_EQ(CellAt(0, 0, 1).ContentCell->IMgr, first);
+  const IndentManager* deeper = CellAt(3, 0, 0).ContentCell->IMgr;
+  ASSERT_NE(deeper, nullptr);
+  EXPECT_TRUE(deeper->Lent);
+  EXPECT_NE(deeper, first);
+  EXPECT_NE(deeper, &Root.PlainCellIndents);
+  EXPECT_EQ(CellAt(4, 0, 0).ContentCell->IMgr, &Root.PlainCellIndents);
+  const IndentManager* beside = CellAt(0, 0, 2).ContentCell->IMgr;
+  ASSERT_NE(beside, nullptr);
+  EXPECT_FALSE(beside->Lent);
+  const IndentManager* holdsFloat = CellAt(1, 0, 0).ContentCell->IMgr;
+  ASSERT_NE(holdsFloat, nullptr);
+  EXPECT_FALSE(holdsFloat->Lent);
+  EXPECT_EQ(CellAt(2, 0, 0).ContentCell->IMgr, &Root.PlainCellIndents);
+
+  // The float inside the inner table narrows the text beside it, and the table beside the right
+  // float starts left of it.
+  const ThtmlTable& floating = TableAt(2);
+  const TCellContents& inner = *CellAt(1, 0, 0).ContentCell;
+  const auto* text = dynamic_cast<const TSection*>(inner.Items(inner.Count() - 1));
+  ASSERT_NE(text, nullptr);
+  EXPECT_GE(text->Lines[0].PaintX, floating.PaintLeft + floating.GridWidth);
+  const ThtmlTable& right = TableAt(5);
+  const ThtmlTable& besideRight = TableAt(6);
+  EXPECT_LT(besideRight.PaintLeft + besideRight.GridWidth / 2, right.PaintLeft);
+
+  // Layouts at other widths leave nothing behind in the shared managers: laid out again at the
+  // first width, the document is as it was, and so is a fresh copy laid out once.
+  std::string before;
+  Root.Dump(before, 0);
+  for (int width : {150, 600, 400}) {
+    Layout(width);
+    Paint();
+  }
+  std::string after;
+  Root.Dump(after, 0);
+  EXPECT_EQ(after, before);
+  Parse("<table><tr><td>one <table><tr><td>in <table align=left><tr><td>float</td></tr></table> beside the "
+        "float</td></tr></table> after</td><td>two<table><tr><td>mid<table><tr><td>x</td></tr></table></td></tr></table></td><td><table "
+        "align=right><tr><td>R</td></tr></table><table><tr><td>beside R</td></tr></table></td></tr></table>");
+  Layout();
+  std::string fresh;
+  Root.Dump(fresh, 0);
+  EXPECT_EQ(fresh, before);
 }
 
 TEST_F(TableDocTest, ListMarkerStandsAtTheBottomOfATableThatStartsTheItem) {

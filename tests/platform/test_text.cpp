@@ -415,6 +415,9 @@ void DrawWordsPage(HDC dc) {
   SetTextColor(dc, clBlack);
   SelectObject(dc, Font("Arial", 13));
   for (int y = 0; y < 40; y += 14) text(3, y, words);
+  text(430, 2, words);  // cut by the right edge, a pixel further each row
+  text(431, 16, words);
+  text(432, 30, words);
   SetTextColor(dc, RGB(0, 0, 200));
   text(3, 44, words);
   dc->FillSolidRect(TRect{0, 60, 500, 80}, RGB(255, 255, 160));  // a band of another colour
