@@ -167,6 +167,7 @@ class TSectionList : public TCell, public TObject {
   TFontPool RunFonts;                               // the fonts that the document's text runs share
   TLinkLookPool LinkLooks;                          // the link looks that its link runs share
   TSharedRef<TUrlTarget> LatestLink;                // the link its runs took last, shared with a run of an equal one
+  TSharedRef<TRunLink> LatestRunLinks[2];           // the link parts its runs took last, latest first
   // The tag names that its cells share.
   TInternPool<std::string, std::hash<std::string>, std::equal_to<std::string>, TSharedRef<std::string>> TagNames;
   TCellBoxPool CellBoxes;  // the paddings, borders and heights that its table cells share
