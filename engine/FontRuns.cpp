@@ -66,10 +66,11 @@ TFontObj::TFontObj(TSection* section, const TMyFont& font, int pos)
     : Section(section), Pos(pos), RunFont(ShareFont(section, font)) {}
 
 TFontObj::TFontObj(TSection* section, const TFontObj& source)
-    : Section(section), Pos(source.Pos), ScriptKind(source.ScriptKind), FLink(source.FLink) {
-  if (source.LinkStateFonts) {
+    : Section(section), Pos(source.Pos), ScriptKind(source.ScriptKind) {
+  SetLinkParts(source.LinkPart(), nullptr);
+  if (const TFontInfoArray* looks = source.LinkStateFonts()) {
     // The copy is printed: it shows the plain link look whatever the source shows now.
-    RunFont = ShareFont(section, *FontWithLook(*source.RunFont, (*source.LinkStateFonts)[TFontInfoArray::LinkFont]));
+    RunFont = ShareFont(section, *FontWithLook(*source.RunFont, (*looks)[TFontInfoArray::LinkFont]));
   } else {
     TMyFont font;
     font.Assign(*source.RunFont);
@@ -80,9 +81,14 @@ TFontObj::TFontObj(TSection* section, const TFontObj& source)
 TFontObj::~TFontObj() = default;
 
 void TFontObj::EnsureLinkFonts() {
-  if (LinkStateFonts) return;
-  LinkStateFonts = TSharedRef<TFontInfoArray>::Make();
-  for (ThtFontInfo& info : LinkStateFonts->Ar) {
+  if (LinkStateFonts()) return;
+  auto looks = TSharedRef<TFontInfoArray>::Make();
+  FontAsLinkFonts(*looks);
+  SetLinkStateFonts(std::move(looks));
+}
+
+void TFontObj::FontAsLinkFonts(TFontInfoArray& looks) const {
+  for (ThtFontInfo& info : looks.Ar) {
     info.Name = RunFont->Name();
     info.Size = RunFont->Size();
     info.Style = RunFont->Style();
@@ -112,10 +118,11 @@ void TFontObj::FontChanged() {
 }
 
 void TFontObj::ApplyLinkLook() {
-  if (!LinkStateFonts) return;
+  const TFontInfoArray* looks = LinkStateFonts();
+  if (looks == nullptr) return;
   int entry = Visited ? (Hover ? TFontInfoArray::VisitedHoverFont : TFontInfoArray::VisitedFont)
                       : (Hover ? TFontInfoArray::HoverFont : TFontInfoArray::LinkFont);
-  ApplyFontInfo((*LinkStateFonts)[entry]);
+  ApplyFontInfo((*looks)[entry]);
 }
 
 void TFontObj::SetVisited(bool value) {
@@ -143,24 +150,63 @@ void TFontObj::SetLinkHover(const TList<TFontObj>* linkFonts, bool value) {
 
 const TUrlTarget& TFontObj::UrlTarget() const {
   static const TUrlTarget none;
-  return FLink ? *FLink : none;
+  const TSharedRef<TUrlTarget>& link = LinkPart();
+  return link ? *link : none;
+}
+
+const TSharedRef<TUrlTarget>& TFontObj::NoLink() {
+  static const TSharedRef<TUrlTarget> none;
+  return none;
+}
+
+const TSharedRef<TFontInfoArray>& TFontObj::NoLooks() {
+  static const TSharedRef<TFontInfoArray> none;
+  return none;
+}
+
+void TFontObj::SetLinkParts(TSharedRef<TUrlTarget> link, TSharedRef<TFontInfoArray> looks) {
+  if (!link && !looks) {
+    FParts = nullptr;
+    return;
+  }
+  if (FParts && FParts->Link == link && FParts->Looks == looks) return;
+  // Runs of one link alternate between a few looks (a word in bold, then plain): the document's
+  // two latest parts of a link with looks are tried. A part with one of the two is mostly a step
+  // on the way to both, and is not kept for sharing.
+  TSectionList* root = Section != nullptr ? Section->OwnerList : nullptr;
+  if (root != nullptr) {
+    TSharedRef<TRunLink>* latest = root->LatestRunLinks;
+    for (int i = 0; i < 2; ++i)
+      if (latest[i] && latest[i]->Link == link && latest[i]->Looks == looks) {
+        FParts = latest[i];
+        if (i == 1) std::swap(latest[0], latest[1]);
+        return;
+      }
+  }
+  const bool both = link && looks;
+  FParts = TSharedRef<TRunLink>::Make(TRunLink{std::move(link), std::move(looks)});
+  if (root != nullptr && both) {
+    root->LatestRunLinks[1] = std::move(root->LatestRunLinks[0]);
+    root->LatestRunLinks[0] = FParts;
+  }
 }
 
 void TFontObj::SetLink(const TUrlTarget& link) {
   if (link.Url.empty() && link.Target.empty() && link.ID == 0) {
-    FLink = nullptr;
+    SetLinkParts(nullptr, LinkLooks());
     return;
   }
   TSectionList* root = Section != nullptr ? Section->OwnerList : nullptr;
   const TSharedRef<TUrlTarget>* latest = root != nullptr ? &root->LatestLink : nullptr;
   if (latest != nullptr && *latest && (*latest)->ID == link.ID && (*latest)->Url == link.Url &&
       (*latest)->Target == link.Target) {
-    FLink = *latest;
+    SetLinkParts(*latest, LinkLooks());
     return;
   }
-  FLink = TSharedRef<TUrlTarget>::Make();
-  FLink->CopyLink(link);
-  if (root != nullptr) root->LatestLink = FLink;
+  auto made = TSharedRef<TUrlTarget>::Make();
+  made->CopyLink(link);
+  if (root != nullptr) root->LatestLink = made;
+  SetLinkParts(std::move(made), LinkLooks());
 }
 
 std::string TFontObj::LinkUrl() const { return UrlTarget().Url; }

@@ -33,6 +33,13 @@ class TUrlTarget : public TObject {
   void Clear();
 };
 
+// A run's link and its link looks, shared with the runs that have the same two: most runs have
+// neither and hold no part, and a run of a link holds one pointer for both.
+struct TRunLink {
+  TSharedRef<TUrlTarget> Link;          // empty: no link
+  TSharedRef<TFontInfoArray> Looks;     // see TFontObj::LinkStateFonts; empty: none
+};
+
 // From this character of a section on, until the next run starts, the text is drawn in RunFont and
 // belongs to UrlTarget's link (no link when its URL is empty).
 class TFontObj {
@@ -54,6 +61,8 @@ class TFontObj {
   // Creates the four link-state descriptions when there are none, each starting as the run's
   // current font so that a look never left unset cannot blank the font.
   void EnsureLinkFonts();
+  // Fills the four link-state descriptions with the run's current font.
+  void FontAsLinkFonts(TFontInfoArray& looks) const;
   // Takes the new font in place of the current one.
   void ReplaceFont(std::unique_ptr<TMyFont> font);
   void ReplaceFont(const TMyFont& font);
@@ -71,7 +80,7 @@ class TFontObj {
   // the document's latest link when equal to it.
   void SetLink(const TUrlTarget& link);
   // Takes the link of another run.
-  void ShareLink(const TFontObj& other) { FLink = other.FLink; }
+  void ShareLink(const TFontObj& other) { SetLinkParts(other.LinkPart(), LinkLooks()); }
   // The URL of the run's link; empty when it has none.
   std::string LinkUrl() const;
   // The height of a text line in this font, and its descent.
@@ -99,16 +108,24 @@ class TFontObj {
   bool RangeFont : 1 = false;
   // Shared with the document's runs of an equal font: never changed in place (see TFontPool).
   TSharedRef<TRunFont> RunFont;
-  // 0 link, 1 visited, 2 hover, 3 visited and hovered; shared with the document's link runs of the
-  // same looks once the run is a link run of its section (see TSection::MakeLinkRun).
-  TSharedRef<TFontInfoArray> LinkStateFonts;
+  // The link-state looks: 0 link, 1 visited, 2 hover, 3 visited and hovered; nullptr when the run
+  // has none. Shared with the document's link runs of the same looks once the run is a link run of
+  // its section (see TSection::MakeLinkRun).
+  TFontInfoArray* LinkStateFonts() const { return FParts ? FParts->Looks.get() : nullptr; }
+  void SetLinkStateFonts(TSharedRef<TFontInfoArray> looks) { SetLinkParts(LinkPart(), std::move(looks)); }
 
  private:
   void ApplyLinkLook();
   // The run has another font: its section no longer knows the width its text takes.
   void FontChanged();
-  // Shared with every run of the same link; empty for no link.
-  TSharedRef<TUrlTarget> FLink;
+  const TSharedRef<TUrlTarget>& LinkPart() const { return FParts ? FParts->Link : NoLink(); }
+  const TSharedRef<TFontInfoArray>& LinkLooks() const { return FParts ? FParts->Looks : NoLooks(); }
+  static const TSharedRef<TUrlTarget>& NoLink();
+  static const TSharedRef<TFontInfoArray>& NoLooks();
+  // Holds the two, sharing a part of the document's that holds the same two.
+  void SetLinkParts(TSharedRef<TUrlTarget> link, TSharedRef<TFontInfoArray> looks);
+  // The link, shared with every run of the same link, and the looks; empty for neither.
+  TSharedRef<TRunLink> FParts;
 };
 
 // The runs of one section in increasing order of Pos. The first run starts at 0 and no two runs

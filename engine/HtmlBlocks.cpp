@@ -67,6 +67,9 @@ TBlock::TBlock(TSectionList* owner, TProperties& props, TCellBasic* parentCell, 
   else
     ContentCell->OwnersTag = props.Tag;
   TBoxPropsPool* pool = owner != nullptr ? &owner->BoxPropsPool : nullptr;
+  TSharedRef<TRunFont> markerFont;
+  if (options & ListItemCreate)
+    markerFont = owner != nullptr ? owner->RunFonts.Intern(props.Font()) : TSharedRef<TRunFont>::Make(props.Font());
   HasBorder = props.HasVisibleBorder();
   const PropValue& borderColor = props.Props[P::BorderColor];
   const PropValue& color = props.Props[P::Color];
@@ -76,9 +79,9 @@ TBlock::TBlock(TSectionList* owner, TProperties& props, TCellBasic* parentCell, 
     ::BoxProps values;
     props.CopyBoxProps(values);
     values[BorderColorE] = PropValue(color.AsInteger());
-    ShareBox(ShareBoxProps(pool, values), props.EmSize, props.ExSize);
+    ShareBox(ShareBoxProps(pool, values), props.EmSize, props.ExSize, markerFont);
   } else {
-    ShareBox(ShareBoxProps(pool, props), props.EmSize, props.ExSize);
+    ShareBox(ShareBoxProps(pool, props), props.EmSize, props.ExSize, markerFont);
   }
 
   ClearKind clear = ClearNone;
@@ -132,7 +135,11 @@ TBlock::TBlock(TSectionList* owner, const TBlock& source)
 TBlock::~TBlock() = default;
 
 TBoxShape::TBoxShape(const Key& key)
-    : Values(key.Values), EmSize(key.EmSize), ExSize(key.ExSize), ByWidth(BoxFixedEdgesUseWidth(Values)) {
+    : Values(key.Values),
+      EmSize(key.EmSize),
+      ExSize(key.ExSize),
+      ByWidth(BoxFixedEdgesUseWidth(Values)),
+      MarkerFont(key.MarkerFont) {
   if (!ByWidth) BoxFixedEdgesInPixels(Values, 0, EmSize, ExSize, Pixels);
 }
 
@@ -142,12 +149,13 @@ TBoxShape::TBoxShape(const TBoxShape& source)
       ExSize(source.ExSize),
       ByWidth(source.ByWidth),
       Own(true),
-      Pixels(source.Pixels) {}
+      Pixels(source.Pixels),
+      MarkerFont(source.MarkerFont) {}
 
 TBoxShape::~TBoxShape() = default;
 
-void TBlock::ShareBox(const TSharedBoxProps& values, int emSize, int exSize) {
-  const TBoxShape::Key key{values, emSize, exSize};
+void TBlock::ShareBox(const TSharedBoxProps& values, int emSize, int exSize, const TSharedRef<TRunFont>& markerFont) {
+  const TBoxShape::Key key{values, emSize, exSize, markerFont};
   TSharedRef<TBoxShape> shape = OwnerList != nullptr ? OwnerList->BoxShapes.Intern(key) : nullptr;
   if (!shape || shape->ByWidth) {
     shape = TSharedRef<TBoxShape>::Make(key);
@@ -166,7 +174,8 @@ void TBlock::TakeBackgroundColor(TColor color) {
   if (given.IsInteger() && given.AsInteger() != clNone) return;
   ::BoxProps values = BoxProps();
   values[BgColorE] = PropValue(color);
-  ShareBox(ShareBoxProps(OwnerList != nullptr ? &OwnerList->BoxPropsPool : nullptr, values), EmSize(), ExSize());
+  ShareBox(ShareBoxProps(OwnerList != nullptr ? &OwnerList->BoxPropsPool : nullptr, values), EmSize(), ExSize(),
+           BoxEdges.Shape->MarkerFont);
 }
 
 TBlockExtras& TBlock::Extras() {
@@ -263,23 +272,24 @@ int TBlock::HorzExtras() const {
              BoxEdges[PaddingRightE] + BoxEdges[BorderRightE]);
 }
 
-void TKeptWidthRange::Get(TCellBasic& content, TCanvas& canvas, bool anewOnSizeChange, int& minWidth,
-                          int& maxWidth) {
+bool MeasureWidthRange(TCellBasic& content, TCanvas& canvas, int& minWidth, int& maxWidth) {
+  content.WidthRangeAll(canvas, minWidth, maxWidth);
+  return std::all_of(content.begin(), content.end(),
+                     [](const TSectionBase* section) { return section->WidthRangeFixed(); });
+}
+
+void TKeptWidthRange::Get(TCellBasic& content, TCanvas& canvas, int& minWidth, int& maxWidth) {
   const TSectionList* root = content.OwnerList;
   const int pass = root != nullptr ? root->LayoutPass : 0;
   const unsigned sizes = root != nullptr ? root->SizeChanges : 0;
   const int kept = Fixed() ? -FPass : FPass;
-  const bool keep =
-      pass > 0 && (pass == kept ? !anewOnSizeChange || sizes == Sizes : Fixed() && sizes == Sizes);
+  const bool keep = pass > 0 && (pass == kept || (Fixed() && sizes == Sizes));
   if (!keep) {
     FPass = kept;  // not fixed while measuring
-    content.WidthRangeAll(canvas, Min, Max);
+    const bool fixed = MeasureWidthRange(content, canvas, Min, Max) && pass > 0;
     // Measuring may itself size a picture (a percentage width counts as 0 here): the answer holds
     // for the count as it stands afterwards.
     Sizes = root != nullptr ? root->SizeChanges : 0;
-    const bool fixed = pass > 0 && std::all_of(content.begin(), content.end(), [](const TSectionBase* section) {
-      return section->WidthRangeFixed();
-    });
     FPass = pass <= 0 ? 0 : fixed ? -pass : pass;
   }
   minWidth = Min;
@@ -287,13 +297,30 @@ void TKeptWidthRange::Get(TCellBasic& content, TCanvas& canvas, bool anewOnSizeC
 }
 
 void TBlock::ContentWidthRange(TCanvas& canvas, int& minWidth, int& maxWidth) {
-  FRange.Get(*ContentCell, canvas, true, minWidth, maxWidth);
+  TSectionList* root = ContentCell->OwnerList;
+  const int pass = root != nullptr ? root->LayoutPass : 0;
+  // (A stamp of 0, none, never equals the document's once a pass has begun.)
+  const bool keep = pass > 0 && FRange.Stamp == (FRangeFixed ? root->SizeChanges : root->RangeStamp());
+  if (!keep) {
+    FRangeFixed = false;  // not fixed while measuring
+    const bool fixed = MeasureWidthRange(*ContentCell, canvas, FRange.Min, FRange.Max);
+    // Measuring may itself size a picture (a percentage width counts as 0 here): the answer holds
+    // for the document as it stands afterwards.
+    if (pass <= 0) {
+      FRange.Stamp = 0;
+    } else {
+      FRangeFixed = fixed;
+      FRange.Stamp = fixed ? root->SizeChanges : root->RangeStamp();
+    }
+  }
+  minWidth = FRange.Min;
+  maxWidth = FRange.Max;
 }
 
 bool TBlock::WidthRangeFixed() const {
   // Plain blocks and list items: their range adds only their own fixed box values to the content's.
   // (Kinds with a width range of their own say nothing.)
-  return FRange.Fixed() && (typeid(*this) == typeid(TBlock) || typeid(*this) == typeid(TBlockLI));
+  return FRangeFixed && (typeid(*this) == typeid(TBlock) || typeid(*this) == typeid(TBlockLI));
 }
 
 void TBlock::WidthRange(TCanvas& canvas, int& minWidth, int& maxWidth) {
@@ -302,14 +329,19 @@ void TBlock::WidthRange(TCanvas& canvas, int& minWidth, int& maxWidth) {
     minWidth = Sat(0LL + minWidth + ListIndentPixels);
     maxWidth = Sat(0LL + maxWidth + ListIndentPixels);
   }
-  // Percentages count as 0 here: they depend on the width being sought.
+  // Percentages count as 0 here: they depend on the width being sought. The entries are converted
+  // apart from the block's own, which keep what the latest layout settled.
+  const TBoxShape& shape = *BoxEdges.Shape;
   int autoCount = 0;
-  ConvertBoxEdges(0, VerticalMarginPercentBase, autoCount);
-  for (int e : {MarginLeftE, MarginRightE, WidthE})
-    if (int32_t& v = BoxEdges.Side(e); v == PropAuto) v = 0;
-  const long long left = 0LL + BoxEdges[MarginLeftE] + BoxEdges[BorderLeftE] + BoxEdges[PaddingLeftE];
-  const long long right = 0LL + BoxEdges[MarginRightE] + BoxEdges[BorderRightE] + BoxEdges[PaddingRightE];
-  const int width = BoxEdges[WidthE];
+  BoxSideEdges side;
+  BoxSideEdgesInPixels(shape.Values, 0, VerticalMarginPercentBase, shape.EmSize, shape.ExSize, autoCount, side);
+  ::BoxEdges atZero;
+  if (shape.ByWidth) BoxFixedEdgesInPixels(shape.Values, 0, shape.EmSize, shape.ExSize, atZero);
+  const ::BoxEdges& fixed = shape.ByWidth ? atZero : shape.Pixels;
+  auto given = [](int32_t v) { return v == PropAuto ? 0 : v; };
+  const long long left = 0LL + given(side.MarginLeft) + fixed[BorderLeftE] + fixed[PaddingLeftE];
+  const long long right = 0LL + given(side.MarginRight) + fixed[BorderRightE] + fixed[PaddingRightE];
+  const int width = given(side.Width);
   minWidth = Sat(MaxOfTwo(minWidth, width) + left + right);
   if (width > 0)
     maxWidth = minWidth;
@@ -423,7 +455,7 @@ int TBlock::LayOut(TCanvas& canvas, int x, int y, int cbx, int cby, int width, i
     moved.PlacedX = x;
   }
 
-  ContentWidth = ResolveWidth(canvas, width, availHeight, autoCount);
+  SetContentWidth(ResolveWidth(canvas, width, availHeight, autoCount));
 
   ContentCell->IMgr = &imgr;
   const TIndentOwner savedOwner = imgr.CurrentOwner;
@@ -442,7 +474,7 @@ int TBlock::LayOut(TCanvas& canvas, int x, int y, int cbx, int cby, int width, i
   if (FloatKind == AlignLeft)
     ContentIndent = Sat(0LL + MaxOfTwo(x, imgr.LeftEdgeAt(boxTop)) + ml + pl + bl - x);
   else if (FloatKind == AlignRight)
-    ContentIndent = Sat(0LL + MinOfTwo(width, Sat(0LL + imgr.RightEdgeAt(boxTop) - x)) - mr - pr - br - ContentWidth);
+    ContentIndent = Sat(0LL + MinOfTwo(width, Sat(0LL + imgr.RightEdgeAt(boxTop) - x)) - mr - pr - br - ContentWidth());
   else
     ContentIndent = Sat(0LL + ml + pl + bl);
   int contentX = Sat(0LL + x + ContentIndent);
@@ -452,7 +484,7 @@ int TBlock::LayOut(TCanvas& canvas, int x, int y, int cbx, int cby, int width, i
     if (contentX < edge) {
       const int shift = Sat(0LL + edge - contentX);
       ContentIndent = Sat(0LL + ContentIndent + shift);
-      ContentWidth = MaxOfTwo(0, Sat(0LL + ContentWidth - shift));
+      SetContentWidth(MaxOfTwo(0, Sat(0LL + ContentWidth() - shift)));
       contentX = edge;
     }
   }
@@ -474,11 +506,11 @@ int TBlock::LayOut(TCanvas& canvas, int x, int y, int cbx, int cby, int width, i
   // out when a relative block moves it up (a negative top), so that its lines keep to the box.
   const int indentTop = MinOfTwo(YValue, childY);
   const int leftIndent = imgr.AddLeftIndent(contentX, indentTop);
-  const int rightIndent = imgr.AddRightIndent(Sat(0LL + contentX + ContentWidth), indentTop);
+  const int rightIndent = imgr.AddRightIndent(Sat(0LL + contentX + ContentWidth()), indentTop);
   ContentLeft = contentX;
   int childMax = 0;
   const TBlockCell::Extent content = ContentCell->LayOutBlockCell(canvas, contentX, childY, childCbx, childCby,
-                                                                 ContentWidth, BoxEdges[HeightE], childMax, curs);
+                                                                 ContentWidth(), BoxEdges[HeightE], childMax, curs);
 
   Len = curs - StartCurs;
   if (Position != PosStatic)
@@ -509,9 +541,9 @@ int TBlock::LayOut(TCanvas& canvas, int x, int y, int cbx, int cby, int width, i
     DrawHeight = Position == PosAbsolute ? 0 : SectionHeight;
     const int floatHeight = Sat(0LL + DrawBot - y);
     if (FloatKind == AlignLeft)
-      imgr.AddBlockFloat(y, Sat(0LL + contentX + ContentWidth + mr + pr + br), floatHeight, AlignLeft);
+      imgr.AddBlockFloat(y, Sat(0LL + contentX + ContentWidth() + mr + pr + br), floatHeight, AlignLeft);
     else if (FloatKind == AlignRight)
-      imgr.AddBlockFloat(y, Sat(0LL + ContentWidth + extras), floatHeight, AlignRight);
+      imgr.AddBlockFloat(y, Sat(0LL + ContentWidth() + extras), floatHeight, AlignRight);
     SectionHeight = 0;
     result = 0;
   } else {
@@ -638,7 +670,7 @@ void TBlock::PaintBlock(TCanvas& canvas, const TRect& clip, IndentManager& imgr,
     marginBottom = 0LL + SectionBottom - yoff;
   TRect border;
   border.Left = Sat(0LL + xl + ml);
-  border.Right = Sat(0LL + border.Left + bl + pl + ContentWidth + pr + br);
+  border.Right = Sat(0LL + border.Left + bl + pl + ContentWidth() + pr + br);
   border.Top = Sat(0LL + y + ClearOffset() + mt - yoff);
   border.Bottom = Sat(marginBottom - mb);
   const TRect padding{Sat(0LL + border.Left + bl), Sat(0LL + border.Top + bt), Sat(0LL + border.Right - br),
@@ -686,7 +718,7 @@ void TBlock::PaintBlock(TCanvas& canvas, const TRect& clip, IndentManager& imgr,
   ChildOrigin(x, y, cbx, cby, contentX, childCbx, childCby);
   const TIndentOwner savedOwner = imgr.CurrentOwner;
   imgr.CurrentOwner = this;
-  PaintChildren(canvas, clip, ContentWidth, contentX, childCbx, childCby);
+  PaintChildren(canvas, clip, ContentWidth(), contentX, childCbx, childCby);
   imgr.CurrentOwner = savedOwner;
 }
 
@@ -747,7 +779,7 @@ void TBlock::TakePlacement(const TCellBasic& cell) {
 }
 
 void TBlock::DrawBackgroundPicture(TCanvas& canvas, const TRect& padding, const TRect& visible, int boxHeight) {
-  const int boxWidth = Sat(0LL + BoxEdges[PaddingLeftE] + ContentWidth + BoxEdges[PaddingRightE]);
+  const int boxWidth = Sat(0LL + BoxEdges[PaddingLeftE] + ContentWidth() + BoxEdges[PaddingRightE]);
   TBlockExtras& tiles = Extras();
   PaintBackgroundTiles(canvas, *tiles.BackgroundImage, tiles.Place, padding, visible, boxWidth, boxHeight, tiles.Tiled,
                        tiles.Mask, tiles.Band, tiles.Opaque, tiles.Pending);
@@ -927,7 +959,7 @@ void TBlock::RegisterPosition() { ContentCell->RegisterPosition(); }
 
 TBlockLI::TBlockLI(TSectionList* owner, TProperties& props, TCellBasic* parentCell, HtmlSymbol listSymbol, bool plain,
                    char indexType, int itemNumber, int level)
-    : TBlock(owner, props, parentCell) {
+    : TBlock(owner, props, parentCell, ListItemCreate) {
   switch (listSymbol) {
     case OlSy:
       ListKind = OrderedList;
@@ -958,17 +990,14 @@ TBlockLI::TBlockLI(TSectionList* owner, TProperties& props, TCellBasic* parentCe
       if (margin.IsEmpty() || (margin.IsInteger() && (margin.AsInteger() == PropNotSet || margin.AsInteger() == 0))) {
         ::BoxProps values = BoxProps();
         values[MarginLeftE] = PropValue(LooseItemMargin);
-        ShareBox(ShareBoxProps(owner != nullptr ? &owner->BoxPropsPool : nullptr, values), EmSize(), ExSize());
+        ShareBox(ShareBoxProps(owner != nullptr ? &owner->BoxPropsPool : nullptr, values), EmSize(), ExSize(),
+                 BulletFont());
       }
       break;
     }
   }
   ItemNumber = itemNumber;
   if (uint8_t kind = props.ListStyleKind(); kind != ListBlank) ListStyle = kind;
-  if (owner != nullptr)
-    BulletFont = owner->RunFonts.Intern(props.Font());
-  else
-    BulletFont = TSharedRef<TRunFont>::Make(props.Font());
   std::string address;
   props.ListImageUrl(address);
   if (!address.empty()) Extras().MarkerImage = TImageObj::CreateFromUrl(owner, address);
@@ -978,8 +1007,7 @@ TBlockLI::TBlockLI(TSectionList* owner, const TBlockLI& source)
     : TBlock(owner, source),
       ListKind(source.ListKind),
       ListStyle(source.ListStyle),
-      ItemNumber(source.ItemNumber),
-      BulletFont(source.BulletFont) {
+      ItemNumber(source.ItemNumber) {
   if (const TImageObj* image = source.BulletImage()) Extras().MarkerImage = std::make_unique<TImageObj>(owner, *image);
 }
 
@@ -1027,12 +1055,12 @@ int TBlockLI::PaintSection(TCanvas& canvas, const TRect& clip, IndentManager& im
 void TBlockLI::FindPaintExtent() {
   TBlock::FindPaintExtent();
   if (FirstLineBaseline <= 0) return;
-  if (BulletImage() || !BulletFont) {
+  if (BulletImage() || !BulletFont()) {
     PaintEveryRow();
     return;
   }
   // The marker's rows: a shape up to 7 rows above the baseline, or the numbering's text.
-  HFONT font = BulletFont->Handle();
+  HFONT font = BulletFont()->Handle();
   const long long top = 0LL + FirstLineBaseline - std::max(font->Ascent(), 8) - 4;
   const long long bottom = 0LL + FirstLineBaseline + font->Descent() + 4;
   FPaintTop = Sat(std::min<long long>(FPaintTop, top));
@@ -1080,7 +1108,7 @@ void TBlockLI::PaintMarker(TCanvas& canvas, const TRect& clip, int x, int y) {
       TRect visible;
       if (!IntersectRect(visible, box, clip)) return;
       PenBrushSaver saver(canvas);
-      const TColor color = BulletFont->Color();
+      const TColor color = BulletFont()->Color();
       canvas.Pen().SetStyle(psSolid);
       canvas.Pen().SetColor(color);
       canvas.Brush().SetStyle(bsSolid);
@@ -1101,7 +1129,7 @@ void TBlockLI::PaintMarker(TCanvas& canvas, const TRect& clip, int x, int y) {
     case ListUpperAlpha:
     case ListUpperRoman: {
       const std::string text = MarkerText(ListStyle, ItemNumber);
-      HFONT font = BulletFont->Handle();
+      HFONT font = BulletFont()->Handle();
       const int width = font->TextWidth(text.data(), static_cast<int>(text.size()));
       const int left = Sat(0LL + x - 10 - width);
       const TRect box{left, Sat(0LL + y - font->Ascent()), Sat(0LL + x - 10), Sat(0LL + y + font->Descent())};
@@ -1109,7 +1137,7 @@ void TBlockLI::PaintMarker(TCanvas& canvas, const TRect& clip, int x, int y) {
       if (!IntersectRect(visible, box, clip)) return;
       TFont savedFont(canvas.Font());
       PenBrushSaver saver(canvas);
-      canvas.SetFont(*BulletFont);
+      canvas.SetFont(*BulletFont());
       canvas.Brush().SetStyle(bsClear);
       HDC dc = canvas.Handle();
       const int savedAlign = SetTextAlign(dc, TA_BASELINE);
@@ -1150,7 +1178,7 @@ int TBodyBlock::LayOut(TCanvas& canvas, int, int y, int, int, int width, int ava
   const int pl = BoxEdges[PaddingLeftE], pt = BoxEdges[PaddingTopE], pb = BoxEdges[PaddingBottomE];
   const int bl = BoxEdges[BorderLeftE], bt = BoxEdges[BorderTopE], bb = BoxEdges[BorderBottomE];
 
-  ContentWidth = MaxOfTwo(0, Sat(0LL + imgr.Width - HorzExtras()));
+  SetContentWidth(MaxOfTwo(0, Sat(0LL + imgr.Width - HorzExtras())));
   const int contentX = Sat(0LL + ml + pl + bl);
   ContentIndent = contentX;
   ContentLeft = contentX;
@@ -1160,12 +1188,12 @@ int TBodyBlock::LayOut(TCanvas& canvas, int, int y, int, int, int width, int ava
   const TIndentOwner savedOwner = imgr.CurrentOwner;
   imgr.CurrentOwner = this;
   const int leftIndent = imgr.AddLeftIndent(contentX, y);
-  const int rightIndent = imgr.AddRightIndent(Sat(0LL + contentX + ContentWidth), y);
+  const int rightIndent = imgr.AddRightIndent(Sat(0LL + contentX + ContentWidth()), y);
   YValue = Sat(0LL + y + mt + pt + bt);
 
   int childMax = 0;
   const TBlockCell::Extent content = ContentCell->LayOutBlockCell(
-      canvas, contentX, YValue, 0, 0, ContentWidth, Sat(0LL + availHeight - mt - mb), childMax, curs);
+      canvas, contentX, YValue, 0, 0, ContentWidth(), Sat(0LL + availHeight - mt - mb), childMax, curs);
 
   Len = curs - StartCurs;
   const int bottom = MaxOfTwo(YValue, content.InFlowBottom);
@@ -1179,7 +1207,7 @@ int TBodyBlock::LayOut(TCanvas& canvas, int, int y, int, int, int width, int ava
   DrawHeight = MaxOfTwo(Sat(0LL + imgr.LowestFloatBottom() - y), SectionHeight);
   imgr.CurrentOwner = savedOwner;
 
-  maxWidth = MaxOfTwo(imgr.Width, Sat(0LL + MaxOfTwo(childMax, ContentWidth) + ml + mr));
+  maxWidth = MaxOfTwo(imgr.Width, Sat(0LL + MaxOfTwo(childMax, ContentWidth()) + ml + mr));
   SortByZIndex();
   ContentCell->IndexBands(PaintOrder());
   return SectionHeight;
@@ -1189,7 +1217,7 @@ int TBodyBlock::PaintSection(TCanvas& canvas, const TRect& clip, IndentManager& 
   const TIndentOwner savedOwner = imgr.CurrentOwner;
   imgr.CurrentOwner = this;
   const int x = Sat(0LL + imgr.LeftOffset + BoxEdges[MarginLeftE] + BoxEdges[BorderLeftE] + BoxEdges[PaddingLeftE]);
-  PaintChildren(canvas, clip, ContentWidth, x, imgr.LeftOffset, 0);
+  PaintChildren(canvas, clip, ContentWidth(), x, imgr.LeftOffset, 0);
   imgr.CurrentOwner = savedOwner;
   return Sat(0LL + StartY + SectionHeight);
 }

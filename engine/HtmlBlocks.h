@@ -27,16 +27,15 @@ constexpr int ListIndentPixels = 35;
 // Percentage base of vertical margins (a top or bottom margin given in percent).
 constexpr int VerticalMarginPercentBase = 400;
 
-// A block box: an element laid out as a rectangle with margins, borders, padding, an optional
-// width and height, float, clear, relative or absolute position, stacking order, visibility, a
-// background colour and a tiled background picture. Its children live in ContentCell and are laid
-// out inside the content box. Hit tests, searches and position mappings go to the content cell.
-// The width range of a cell's content as blocks and table cells keep it: measured once per
-// layout pass (again within the pass when a picture or panel in the document changes size and
-// anewOnSizeChange is set), and kept over later passes while every section of the content
-// answered a fixed range and no size changed.
+// Measures the width range of a cell's content; true when every section of it answered a fixed
+// range (WidthRangeFixed).
+bool MeasureWidthRange(TCellBasic& content, TCanvas& canvas, int& minWidth, int& maxWidth);
+
+// The width range of a table cell's content as the cell keeps it: measured once per layout pass,
+// and kept over later passes while every section of the content answered a fixed range and no
+// size changed.
 struct TKeptWidthRange {
-  void Get(TCellBasic& content, TCanvas& canvas, bool anewOnSizeChange, int& minWidth, int& maxWidth);
+  void Get(TCellBasic& content, TCanvas& canvas, int& minWidth, int& maxWidth);
   // Every section of the content answered a fixed range.
   bool Fixed() const { return FPass < 0; }
   unsigned Sizes = 0;  // the size count the answer holds for
@@ -45,6 +44,15 @@ struct TKeptWidthRange {
 
  private:
   int FPass = 0;  // the layout pass the answer holds for (none: 0), negated when Fixed
+};
+
+// The width range of a block's content as the block keeps it (TBlock::ContentWidthRange): the
+// answer and what it holds for, the document's RangeStamp, or its SizeChanges when the block's
+// FRangeFixed says that every section of the content answered a fixed range; 0: none.
+struct TBlockRange {
+  int Min = 0;
+  int Max = 0;
+  unsigned Stamp = 0;
 };
 
 // A block's box values in pixels (colours as colours), indexed by BoxEntry. The entries that layout
@@ -132,6 +140,10 @@ class TCellInPlace {
 // A block's content cell, held in the block.
 using TContentCell = TCellInPlace<TBlockCell>;
 
+// A block box: an element laid out as a rectangle with margins, borders, padding, an optional
+// width and height, float, clear, relative or absolute position, stacking order, visibility, a
+// background colour and a tiled background picture. Its children live in ContentCell and are laid
+// out inside the content box. Hit tests, searches and position mappings go to the content cell.
 class TBlock : public TSectionBase {
  public:
   const char* KindName() const override { return "TBlock"; }
@@ -235,7 +247,9 @@ class TBlock : public TSectionBase {
 
   // The box properties in pixels, by BoxEntry; the next members take the padding after it.
   [[no_unique_address]] TBlockEdges BoxEdges;
-  int ContentWidth = 0;
+  // The width of the content box from the latest layout. It takes the place of the width entry
+  // (BoxEdges[WidthE]), which layout reads only before it settles the content width.
+  int ContentWidth() const { return BoxEdges[WidthE]; }
 
   int ContentIndent = 0;  // X of the content box relative to the X given to LayOut
   int ContentLeft = 0;    // X of the content box, from the latest layout
@@ -247,8 +261,8 @@ class TBlock : public TSectionBase {
   int FPaintBottom = std::numeric_limits<int>::max();
 
  public:
+  TBlockRange FRange;  // ContentWidthRange's answer
   [[no_unique_address]] TContentCell ContentCell;
-  TKeptWidthRange FRange;  // ContentWidthRange's answer
   // The codes and flags share two bytes, last, so that a derived block's first members take the
   // padding after them.
   uint8_t FloatKind : 3 = AlignNone;  // AlignLeft, AlignRight or AlignNone
@@ -262,6 +276,8 @@ class TBlock : public TSectionBase {
  protected:
   // A block that moves, floats or holds one that does (PlacedAtOnce).
   bool FPlaceAtOnce : 1 = true;
+  // FRange holds over later passes: every section of the content answered a fixed range.
+  bool FRangeFixed : 1 = false;
 
  public:
 
@@ -285,12 +301,14 @@ class TBlock : public TSectionBase {
 
  protected:
   // What the creation of a derived block leaves out: the background picture (the body block's is
-  // the document's) and margin collapsing (a table block collapses after reading its attributes).
-  enum CreateOption : unsigned { DefaultCreate = 0, NoBackgroundImage = 1, NoMarginCollapse = 2 };
+  // the document's) and margin collapsing (a table block collapses after reading its attributes);
+  // and what it adds: a list item's marker font, which its shape holds.
+  enum CreateOption : unsigned { DefaultCreate = 0, NoBackgroundImage = 1, NoMarginCollapse = 2, ListItemCreate = 4 };
   TBlock(TSectionList* owner, TProperties& props, TCellBasic* parentCell, unsigned options);
   // Takes the shape of the values and sizes: the document's shared one, or a copy of its own when
   // its entries depend on the width.
-  void ShareBox(const TSharedBoxProps& values, int emSize, int exSize);
+  void ShareBox(const TSharedBoxProps& values, int emSize, int exSize, const TSharedRef<TRunFont>& markerFont);
+  void SetContentWidth(int width) { BoxEdges.Side(WidthE) = width; }
   // A background colour for a box whose values give none (a table's BGCOLOR attribute): the block
   // then shares values that hold it.
   void TakeBackgroundColor(TColor color);
@@ -359,7 +377,8 @@ class TBlockLI : public TBlock {
   uint8_t ListStyle = ListBlank;  // a ListStyleTypeKind
   int32_t ItemNumber = 0;
   int32_t FirstLineBaseline = 0;  // document Y of the first line's baseline; 0 until laid out
-  TSharedRef<TRunFont> BulletFont;  // shared with the document's runs of an equal font: never changed
+  // The marker's font, held by the box shape.
+  const TSharedRef<TRunFont>& BulletFont() const { return BoxEdges.Shape->MarkerFont; }
   // The picture marker (list-style-image), none for most items.
   TImageObj* BulletImage() const { return ExtrasIfAny() ? ExtrasIfAny()->MarkerImage.get() : nullptr; }
 

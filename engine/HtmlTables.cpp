@@ -408,18 +408,7 @@ void TCellObj::SetBox(const TCellBox& box) {
 
 void TCellObj::ContentWidthRange(TCanvas& canvas, int& minWidth, int& maxWidth) {
   // Within a pass the range stands even when a picture changes size meanwhile.
-  FRange.Get(*ContentCell, canvas, false, minWidth, maxWidth);
-}
-
-// ---- TCaptionSlot --------------------------------------------------------------------------
-
-TCaptionSlot::TCaptionSlot(TSectionList* document, const TCaptionSlot& source) {
-  if (source.FCell) FCell = std::make_unique<TCellObj>(document, *source.FCell);
-}
-
-TCellObj& TCaptionSlot::Cell(TSectionList* document) {
-  if (!FCell) FCell = std::make_unique<TCellObj>(document, AlignTop, nullptr, nullptr);
-  return *FCell;
+  FRange.Get(*ContentCell, canvas, minWidth, maxWidth);
 }
 
 // ---- TCellList -----------------------------------------------------------------------------
@@ -501,7 +490,6 @@ ThtmlTable::ThtmlTable(TSectionList* document, const TAttributeList* attributes)
 
 ThtmlTable::ThtmlTable(TSectionList* document, const ThtmlTable& source)
     : TSectionBase(document, source),
-      CaptionCell(document, source.CaptionCell),
       GridIndent(source.GridIndent),
       NumCols(source.NumCols),
       GridWidth(source.GridWidth),
@@ -521,6 +509,7 @@ ThtmlTable::ThtmlTable(TSectionList* document, const ThtmlTable& source)
       TopCaption(source.TopCaption),
       HasPixelCellWidth(source.HasPixelCellWidth),
       FDropped(source.FDropped) {
+  if (const TCellObj* caption = source.CaptionMade()) Rare().Caption = std::make_unique<TCellObj>(document, *caption);
   for (const TCellList* row : source.Rows) {
     auto copy = std::make_unique<TCellList>(document, *row);
     Rows.Add(copy.get());
@@ -675,7 +664,7 @@ void ThtmlTable::PercentWidthRange(TCanvas& canvas, int& minSum, int& maxSum, TC
   minWidths.fill(0);
   maxWidths.fill(0);
   const int pass = LayoutPass();
-  if (const KeptColumns* kept = FLongGrid && FLongGrid->Columns ? &*FLongGrid->Columns : nullptr;
+  if (const KeptColumns* kept = FRare && FRare->Columns ? &*FRare->Columns : nullptr;
       kept != nullptr && pass > 0 && (kept->Base == base || !kept->ByBase) && kept->Rows == Rows.Count() && kept->Cols == NumCols &&
       kept->Sizes == (OwnerList != nullptr ? OwnerList->SizeChanges : 0)) {
     std::copy(kept->MinWidths.begin(), kept->MinWidths.end(), minWidths.begin());
@@ -685,7 +674,7 @@ void ThtmlTable::PercentWidthRange(TCanvas& canvas, int& minSum, int& maxSum, TC
     maxSum = kept->MaxSum;
     return;
   }
-  if (FLongGrid) FLongGrid->Columns.reset();
+  if (FRare) FRare->Columns.reset();
   const bool fixedBefore = FCellRangesFixed;
   FCellRangesFixed = true;
   bool byBase = false;
@@ -767,7 +756,7 @@ void ThtmlTable::PercentWidthRange(TCanvas& canvas, int& minSum, int& maxSum, TC
   FCellRangesFixed = fixedBefore && fixed;
   // Only a long grid is worth the copy: a short one is measured again at little cost.
   if (fixed && pass > 0 && Rows.Count() >= KeptColumnRows) {
-    KeptColumns& kept = LongGridParts().Columns.emplace();
+    KeptColumns& kept = Rare().Columns.emplace();
     kept.Base = base;
     kept.ByBase = byBase;
     kept.Sizes = OwnerList != nullptr ? OwnerList->SizeChanges : 0;
@@ -810,7 +799,7 @@ void ThtmlTable::WidthRange(TCanvas& canvas, int& minWidth, int& maxWidth) {
   CaptionWidthRange(canvas, CaptionMinWidth, captionMax);
   minWidth = std::max(minWidth, CaptionMinWidth);
   maxWidth = std::max(maxWidth, CaptionMinWidth);
-  const TCellObj* caption = CaptionCell.Made();
+  const TCellObj* caption = CaptionMade();
   const bool fixed = FCellRangesFixed && (caption == nullptr || caption->WidthRangeKept());
   FRangeKey = {pass, WidthAttr, OwnerList != nullptr ? OwnerList->SizeChanges : 0};
   FRangeFixed = fixed;
@@ -1209,7 +1198,7 @@ int ThtmlTable::LayOut(TCanvas& canvas, int, int y, int, int, int, int, IndentMa
   if (key.Pass <= 0 || !(key == FLayoutKey) || FHeights.size() != static_cast<size_t>(Rows.Count())) {
     FLayoutKey = LayoutKey{};
     FindColumnWidths(canvas, lineWidth);
-    const TCellObj* caption = CaptionCell.Made();
+    const TCellObj* caption = CaptionMade();
     const bool captionAbove = TopCaption && caption != nullptr && caption->ContentCell->Count() > 0;
     FindRowHeights(canvas, FHeights, TopCaption ? Sat(0LL + y + CaptionHeight) : y,
                    captionAbove ? Sat(0LL + curs + caption->ContentCell->Len) : curs);
@@ -1301,8 +1290,8 @@ void ThtmlTable::PaintTable(TCanvas& canvas, const TRect& clip, int x, int y) {
   std::vector<TRect>* cuts = BorderColorGiven ? &cutOuts : nullptr;
   constexpr int IndexedRows = 32;
   if (!root.Printing && !root.PaintEverySection && Rows.Count() >= IndexedRows && IndexRows() &&
-      0LL + gridTop + FLongGrid->Index->Height <= std::numeric_limits<int>::max() && gridTop >= 0) {
-    const RowIndex& index = *FLongGrid->Index;
+      0LL + gridTop + FRare->Index->Height <= std::numeric_limits<int>::max() && gridTop >= 0) {
+    const RowIndex& index = *FRare->Index;
     // A row paints nothing unless its rows with their spans meet the clip's: only those are asked.
     const long long top = 0LL + clip.Top + root.YOff - gridTop;
     const long long bottom = 0LL + clip.Bottom + root.YOff - gridTop;
@@ -1340,11 +1329,11 @@ void ThtmlTable::PaintTable(TCanvas& canvas, const TRect& clip, int x, int y) {
 void ThtmlTable::CaptionWidthRange(TCanvas& canvas, int& minWidth, int& maxWidth) {
   minWidth = 0;
   maxWidth = 0;
-  if (TCellObj* caption = CaptionCell.Made()) caption->ContentWidthRange(canvas, minWidth, maxWidth);
+  if (TCellObj* caption = CaptionMade()) caption->ContentWidthRange(canvas, minWidth, maxWidth);
 }
 
 int ThtmlTable::LayOutCaption(TCanvas& canvas, int y, int availHeight, int& curs) {
-  if (TCellObj* caption = CaptionCell.Made()) {
+  if (TCellObj* caption = CaptionMade()) {
     int widest = 0;
     return caption->ContentCell->LayOutAll(canvas, y, TotalWidth, availHeight, widest, curs);
   }
@@ -1352,20 +1341,26 @@ int ThtmlTable::LayOutCaption(TCanvas& canvas, int y, int availHeight, int& curs
 }
 
 int ThtmlTable::PaintCaption(TCanvas& canvas, const TRect& clip, int x, int y) {
-  if (TCellObj* caption = CaptionCell.Made())
+  if (TCellObj* caption = CaptionMade())
     return caption->ContentCell->PaintAll(canvas, clip, TotalWidth, x, y, CellOrigin, CellOrigin);
   return y;
 }
 
-ThtmlTable::LongGrid& ThtmlTable::LongGridParts() {
-  if (!FLongGrid) FLongGrid = std::make_unique<LongGrid>();
-  return *FLongGrid;
+ThtmlTable::RareParts& ThtmlTable::Rare() {
+  if (!FRare) FRare = std::make_unique<RareParts>();
+  return *FRare;
+}
+
+TCellObj& ThtmlTable::Caption() {
+  std::unique_ptr<TCellObj>& caption = Rare().Caption;
+  if (!caption) caption = std::make_unique<TCellObj>(OwnerList, AlignTop, nullptr, nullptr);
+  return *caption;
 }
 
 bool ThtmlTable::IndexRows() {
   const int pass = LayoutPass();
   if (pass <= 0) return false;
-  std::optional<RowIndex>& made = LongGridParts().Index;
+  std::optional<RowIndex>& made = Rare().Index;
   if (!made) made.emplace();
   RowIndex& index = *made;
   if (index.Pass == pass && index.Tops.size() == static_cast<size_t>(Rows.Count())) return !index.Tops.empty();
@@ -1505,7 +1500,7 @@ bool ThtmlTable::LinkAt(TCanvas& canvas, int x, int y, TUrlTarget*& link, TImage
   if (!(YValue <= y && y < SectionBottom)) return false;
   if (InCaptionBand(y)) {
     if (!InCaptionColumns(x)) return false;
-    if (TCellObj* caption = CaptionCell.Made()) return caption->ContentCell->LinkAt(canvas, x, y, link, formControl);
+    if (TCellObj* caption = CaptionMade()) return caption->ContentCell->LinkAt(canvas, x, y, link, formControl);
     link = nullptr;
     formControl = nullptr;
     return false;
@@ -1518,7 +1513,7 @@ bool ThtmlTable::ObjectAt(int x, int y, TImageObj*& object, int& xInside, int& y
   if (!(YValue <= y && y < SectionBottom)) return false;
   if (InCaptionBand(y)) {
     if (!InCaptionColumns(x)) return false;
-    if (TCellObj* caption = CaptionCell.Made()) return caption->ContentCell->ObjectAt(x, y, object, xInside, yInside);
+    if (TCellObj* caption = CaptionMade()) return caption->ContentCell->ObjectAt(x, y, object, xInside, yInside);
     object = nullptr;
     return false;
   }
@@ -1529,7 +1524,7 @@ bool ThtmlTable::ObjectAt(int x, int y, TImageObj*& object, int& xInside, int& y
 int ThtmlTable::CaretAt(TCanvas& canvas, int x, int y, int& caretX, int& lineTop, int& lineHeight, bool& onText) {
   if (!(YValue <= y && y < SectionBottom)) return -1;
   if (InCaptionBand(y)) {
-    TCellObj* caption = CaptionCell.Made();
+    TCellObj* caption = CaptionMade();
     return InCaptionColumns(x) && caption != nullptr
                ? caption->ContentCell->CaretAt(canvas, x, y, caretX, lineTop, lineHeight, onText)
                : -1;
@@ -1540,7 +1535,7 @@ int ThtmlTable::CaretAt(TCanvas& canvas, int x, int y, int& caretX, int& lineTop
 
 template <class Visit>
 bool ThtmlTable::VisitInOrder(Visit visit) {
-  TCellObj* caption = CaptionCell.Made();
+  TCellObj* caption = CaptionMade();
   if (TopCaption && caption != nullptr && visit(*caption->ContentCell)) return true;
   for (TCellList* row : Rows)
     for (TCellObj* cell : *row)
@@ -1569,7 +1564,7 @@ int ThtmlTable::ToSourcePos(int pos) {
 
 int ThtmlTable::FromSourcePos(int sourcePos, bool lookBack) {
   if (!lookBack) {
-    if (TCellObj* caption = CaptionCell.Made())
+    if (TCellObj* caption = CaptionMade())
       if (int pos = caption->ContentCell->FromSourcePos(sourcePos, false); pos >= 0) return pos;
     for (TCellList* row : Rows)
       for (TCellObj* cell : *row)
@@ -1583,7 +1578,7 @@ int ThtmlTable::FromSourcePos(int sourcePos, bool lookBack) {
       if (TCellObj* cell = row.Items(c))
         if (int pos = cell->ContentCell->FromSourcePos(sourcePos, true); pos >= 0) return pos;
   }
-  TCellObj* caption = CaptionCell.Made();
+  TCellObj* caption = CaptionMade();
   return caption != nullptr ? caption->ContentCell->FromSourcePos(sourcePos, true) : -1;
 }
 
@@ -1594,7 +1589,7 @@ bool ThtmlTable::CaretToPoint(TCanvas* canvas, int pos, int& x, int& y) {
 
 bool ThtmlTable::CharAt(int pos, char& ch, TSectionBase*& section) {
   if (Len == 0 || pos < StartCurs || 0LL + pos > 0LL + StartCurs + Len) return false;
-  if (TCellObj* caption = CaptionCell.Made(); caption != nullptr && caption->ContentCell->CharAt(pos, ch, section))
+  if (TCellObj* caption = CaptionMade(); caption != nullptr && caption->ContentCell->CharAt(pos, ch, section))
     return true;
   for (TCellList* row : Rows)
     for (TCellObj* cell : *row)
@@ -1839,7 +1834,7 @@ void DumpLine(std::string& out, int depth, const std::string& head, long long to
 void ThtmlTable::Dump(std::string& out, int depth) const {
   TSectionBase::Dump(out, depth);
   if (FDropped) return;
-  const TCellObj* captionCell = CaptionCell.Made();
+  const TCellObj* captionCell = CaptionMade();
   auto dumpCaption = [&] {
     if (captionCell == nullptr || captionCell->ContentCell->Count() == 0) return;
     const TCellContents& caption = *captionCell->ContentCell;

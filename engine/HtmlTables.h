@@ -224,22 +224,6 @@ class TOwnedList {
   TSmallArray<T*, 2> FItems;
 };
 
-// The caption cell of a table, made on first use: most tables have no caption, and a table whose
-// caption was never made lays out, paints and answers exactly as one with an empty caption.
-class TCaptionSlot {
- public:
-  TCaptionSlot() = default;
-  // The copy for printing: a copy of the source's caption when it has one.
-  TCaptionSlot(TSectionList* document, const TCaptionSlot& source);
-  // The caption cell, made now for the document when there is none.
-  TCellObj& Cell(TSectionList* document);
-  // The caption cell when it has been made, else nullptr.
-  TCellObj* Made() const { return FCell.get(); }
-
- private:
-  std::unique_ptr<TCellObj> FCell;
-};
-
 // A row: cells in column order, an entry left empty where a column span covers the position.
 class TCellList : public TOwnedList<TCellObj> {
  public:
@@ -303,11 +287,13 @@ class ThtmlTable : public TSectionBase {
   // The table was dropped for having too many columns.
   bool Dropped() const { return FDropped; }
 
-  // The caption cell, made now when there is none.
-  TCellObj& Caption() { return CaptionCell.Cell(OwnerList); }
+  // The caption cell, made now when there is none. Most tables have no caption, and a table whose
+  // caption was never made lays out, paints and answers exactly as one with an empty caption.
+  TCellObj& Caption();
+  // The caption cell when it has been made, else nullptr.
+  TCellObj* CaptionMade() const { return FRare ? FRare->Caption.get() : nullptr; }
 
   TOwnedList<TCellList> Rows;
-  TCaptionSlot CaptionCell;
   int GridIndent = 0;
   int NumCols = 0;
   int GridWidth = 0;
@@ -428,13 +414,15 @@ class ThtmlTable : public TSectionBase {
     std::vector<int> MaxWidths;
     TColumnValues Percents;
   };
-  // What only long grids keep (the row index, the kept columns), made on first use.
-  struct LongGrid {
+  // What few tables keep, made on first use: the caption, and what only long grids keep (the row
+  // index, the kept columns).
+  struct RareParts {
+    std::unique_ptr<TCellObj> Caption;
     std::optional<RowIndex> Index;
     std::optional<KeptColumns> Columns;
   };
-  std::unique_ptr<LongGrid> FLongGrid;
-  LongGrid& LongGridParts();
+  std::unique_ptr<RareParts> FRare;
+  RareParts& Rare();
 };
 
 // The block box of a TABLE element: its content cell holds exactly the table.

@@ -132,6 +132,7 @@ void TSectionList::ClearDocument() {
   RunFonts.Clear();
   LinkLooks.Clear();
   LatestLink = nullptr;
+  LatestRunLinks[0] = LatestRunLinks[1] = nullptr;
   TagNames.Clear();
   CellBoxes.Clear();
   PanelList.Clear();

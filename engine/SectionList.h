@@ -131,6 +131,16 @@ class TSectionList : public TCell, public TObject {
   // Counts changes of size of the document's pictures and panels (wrapping): what a block measures
   // of its content holds while the pass and this count are unchanged.
   unsigned SizeChanges = 0;
+  // Changes whenever LayoutPass or SizeChanges has changed since it was last asked (never 0 once
+  // either has): what a block measures of its content holds while it is unchanged.
+  unsigned RangeStamp() {
+    if (LayoutPass != FStampedPass || SizeChanges != FStampedSizes) {
+      FStampedPass = LayoutPass;
+      FStampedSizes = SizeChanges;
+      if (++FRangeStamp == 0) FRangeStamp = 1;
+    }
+    return FRangeStamp;
+  }
   // Counts the changes of what paints hand the sections of a cell (TCellBasic::PlacedStamp), and
   // what it counted when LayoutPass last changed: a cell's stamp above that is of this pass.
   unsigned PlaceStamps : 31 = 0;
@@ -157,6 +167,7 @@ class TSectionList : public TCell, public TObject {
   TFontPool RunFonts;                               // the fonts that the document's text runs share
   TLinkLookPool LinkLooks;                          // the link looks that its link runs share
   TSharedRef<TUrlTarget> LatestLink;                // the link its runs took last, shared with a run of an equal one
+  TSharedRef<TRunLink> LatestRunLinks[2];           // the link parts its runs took last, latest first
   // The tag names that its cells share.
   TInternPool<std::string, std::hash<std::string>, std::equal_to<std::string>, TSharedRef<std::string>> TagNames;
   TCellBoxPool CellBoxes;  // the paddings, borders and heights that its table cells share
@@ -181,6 +192,10 @@ class TSectionList : public TCell, public TObject {
                                         std::unique_ptr<TBitmap>& mask, bool& delayed);
   void UpdateTimerState();
   std::string FBgKey;  // cache key of the background picture while it holds a use of it
+  // What RangeStamp answers, and the counts it answers it for.
+  unsigned FRangeStamp = 0;
+  int FStampedPass = 0;
+  unsigned FStampedSizes = 0;
   // Pictures loaded while there was no cache to keep them: they live as long as the document.
   std::vector<std::unique_ptr<TBitmapItem>> FUncached;
 };

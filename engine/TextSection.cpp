@@ -350,15 +350,18 @@ void TSection::RunsMoved(const TFontObj* before, int count) {
 }
 
 void TSection::MakeLinkRun(TFontObj& run, TProperties& props) {
-  run.EnsureLinkFonts();
+  // The run's own looks, or for a run without its font in each, as EnsureLinkFonts would give it.
   TFontInfoArray looks;
-  looks.CopyFontInfos(*run.LinkStateFonts);
+  if (const TFontInfoArray* own = run.LinkStateFonts())
+    looks.CopyFontInfos(*own);
+  else
+    run.FontAsLinkFonts(looks);
   props.CopyLinkFonts(looks);
   if (OwnerList != nullptr)
-    run.LinkStateFonts = OwnerList->LinkLooks.Intern(looks);
+    run.SetLinkStateFonts(OwnerList->LinkLooks.Intern(looks));
   else
-    run.LinkStateFonts = TSharedRef<TFontInfoArray>::Make(looks);
-  run.ApplyFontInfo((*run.LinkStateFonts)[TFontInfoArray::LinkFont]);
+    run.SetLinkStateFonts(TSharedRef<TFontInfoArray>::Make(looks));
+  run.ApplyFontInfo((*run.LinkStateFonts())[TFontInfoArray::LinkFont]);
   if (TList<TFontObj>* linkFonts = LinkFontsOf(OwnerList); linkFonts && !run.InLinkList) {
     linkFonts->Add(&run);
     run.InLinkList = true;

@@ -1542,7 +1542,8 @@ void TRasterDC::DrawGlyphs(HFONT font, int x, int baseline, const char* s, int c
   };
   QImage& image = FImpl->Bitmap->Image;
   TDrawnWords& words = TDrawnWords::Instance();
-  if (!words.Copying || font->PixelSize() > TDrawnWords::MaxPixelSize || !image.isDetached()) {
+  if (!words.Copying || font->PixelSize() > TDrawnWords::MaxPixelSize || !image.isDetached() ||
+      image.format() != QImage::Format_RGB32) {
     draw(0, count);
     return;
   }

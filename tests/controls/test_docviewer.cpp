@@ -289,7 +289,7 @@ TEST(DocViewerLoad, LayoutWidthLeavesBorderAndScrollBar) {
     viewer.SetBounds(0, 0, width, 200);
     viewer.OpenFile(DataFile("page.html"));
     auto* body = dynamic_cast<TBlock*>(viewer.SectionList()->Items(0));
-    return Layout{body ? body->ContentWidth : -1, viewer.DocHeight()};
+    return Layout{body ? body->ContentWidth() : -1, viewer.DocHeight()};
   };
   const Layout base = layoutAt(300, htNone, ssNone);
   EXPECT_EQ(base.ContentWidth, 299 - 20);

@@ -198,7 +198,7 @@ TEST_F(BlocksTest, WidthsAndHorizontalMargins) {
     TBlock* block = AddBlock("div", c.style);
     Layout();
     EXPECT_EQ(block->ContentLeft, c.left);
-    EXPECT_EQ(block->ContentWidth, c.width);
+    EXPECT_EQ(block->ContentWidth(), c.width);
   }
 }
 
@@ -209,7 +209,21 @@ TEST_F(BlocksTest, WidthNeverBelowWidestWord) {
   int minWidth = 0, maxWidth = 0;
   text->WidthRange(Canvas(), minWidth, maxWidth);
   EXPECT_GT(minWidth, 10);
-  EXPECT_EQ(block->ContentWidth, minWidth);
+  EXPECT_EQ(block->ContentWidth(), minWidth);
+}
+
+TEST_F(BlocksTest, WidthRangeLeavesTheLatestLayout) {
+  TBlock* block = AddBlock("div", {{P::MarginLeft, "10%"}, {P::PaddingLeft, "5%"}, {P::Width, "50%"}});
+  AddText(*block->ContentCell, "words");
+  Layout();
+  EXPECT_EQ(block->BoxEdges[MarginLeftE], 40);
+  EXPECT_EQ(block->BoxEdges[PaddingLeftE], 20);
+  EXPECT_EQ(block->ContentWidth(), 200);
+  int minWidth = 0, maxWidth = 0;
+  block->WidthRange(Canvas(), minWidth, maxWidth);
+  EXPECT_EQ(block->BoxEdges[MarginLeftE], 40);
+  EXPECT_EQ(block->BoxEdges[PaddingLeftE], 20);
+  EXPECT_EQ(block->ContentWidth(), 200);
 }
 
 TEST_F(BlocksTest, FloatWithAutomaticRightMarginGetsNone) {
@@ -249,7 +263,7 @@ TEST_F(BlocksTest, BordersAndPaddingInTheGeometry) {
   const int line = LineHeight();
   EXPECT_EQ(block->YValue, 18);
   EXPECT_EQ(block->ContentLeft, 18);
-  EXPECT_EQ(block->ContentWidth, 400 - 10 - 16);
+  EXPECT_EQ(block->ContentWidth(), 400 - 10 - 16);
   EXPECT_EQ(block->SectionHeight, 10 + 3 + 5 + line + 5 + 3 + 10);
   EXPECT_EQ(height, block->SectionHeight);
 
@@ -370,7 +384,7 @@ TEST_F(BlocksTest, ListContentKeepsItsIndentFromALeftFloat) {
   away->ListIndent = true;
   Layout();
   EXPECT_EQ(list->ContentLeft, 100 + ListIndentPixels);
-  EXPECT_EQ(list->ContentWidth, 400 - 100 - ListIndentPixels);
+  EXPECT_EQ(list->ContentWidth(), 400 - 100 - ListIndentPixels);
   EXPECT_EQ(away->ContentLeft, 40);  // below the float: far enough from the edge
 }
 
@@ -380,7 +394,7 @@ TEST_F(BlocksTest, FloatInsideAFloatKeepsToItsParent) {
   TBlock* inner = AddBlock(*outer->ContentCell, "div", {{P::Float, "right"}, {P::Width, 30}, {P::Height, 10}});
   Layout();
   EXPECT_EQ(outer->ContentLeft, 100);
-  EXPECT_EQ(outer->ContentWidth, 200);
+  EXPECT_EQ(outer->ContentWidth(), 200);
   EXPECT_EQ(inner->ContentLeft, 100 + 200 - 30);
 }
 
@@ -399,7 +413,7 @@ TEST_F(BlocksTest, AbsoluteBlocksTakeNoRoom) {
   EXPECT_EQ(inFlow->DrawHeight, 0);
   EXPECT_EQ(placed->YValue, 50);
   EXPECT_EQ(placed->ContentLeft, 60);
-  EXPECT_EQ(placed->ContentWidth, 30);
+  EXPECT_EQ(placed->ContentWidth(), 30);
   EXPECT_EQ(after->YValue, 30);
   EXPECT_EQ(height, 70);  // the document reaches down to the positioned box
   Paint();
@@ -420,7 +434,7 @@ TEST_F(BlocksTest, AbsoluteBlockWithoutLeftFitsItsCell) {
   int maxWidth = 0, curs = 0;
   cell.LayOutAll(Canvas(), 0, 200, 600, maxWidth, curs);
   EXPECT_EQ(block->ContentLeft, 0);
-  EXPECT_EQ(block->ContentWidth, 200);
+  EXPECT_EQ(block->ContentWidth(), 200);
   EXPECT_GT(text->Lines.size(), 1u);
   EXPECT_GE(maxWidth, textMin);
   EXPECT_LE(maxWidth, 200);
@@ -498,7 +512,7 @@ TEST_F(BlocksTest, BodyLaysOutFromItsOwnMargin) {
   Body->ContentCell->IMgr = &imgr;
   Body->LayOut(Canvas(), 50, 0, 1000, 1000, 400, 600, imgr, maxWidth, curs);
   EXPECT_EQ(Body->ContentLeft, 10);
-  EXPECT_EQ(Body->ContentWidth, 390);
+  EXPECT_EQ(Body->ContentWidth(), 390);
   EXPECT_EQ(Body->DrawTop, 8);
   EXPECT_EQ(text->Lines.at(0).LineIndent, 0);
   EXPECT_EQ(maxWidth, 400);
@@ -518,13 +532,13 @@ TEST_F(BlocksTest, RuleBlockAlignsItsRule) {
     block->Rule = &rule;
     Layout();
     EXPECT_EQ(block->ContentLeft, c.left);
-    EXPECT_EQ(block->ContentWidth, 50);
+    EXPECT_EQ(block->ContentWidth(), 50);
     EXPECT_EQ(rule.RuleSize, 6);
     block->Rule = nullptr;
   }
   THRBlock* narrow = AddBlock<THRBlock>(*Body->ContentCell, "hr", {{P::MarginLeft, 395}});
   Layout();
-  EXPECT_EQ(narrow->ContentWidth, THRBlock::MinRuleWidth);
+  EXPECT_EQ(narrow->ContentWidth(), THRBlock::MinRuleWidth);
 }
 
 // ---------------------------------------------------------------------------------------------

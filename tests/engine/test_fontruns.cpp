@@ -42,11 +42,11 @@ TUrlTarget Link(int linkNumber, const std::string& target = "") {
 std::unique_ptr<TFontObj> LinkRun(int linkNumber, int pos = 0) {
   auto run = std::make_unique<TFontObj>(nullptr, Font("Arial", 12), pos);
   run->EnsureLinkFonts();
-  (*run->LinkStateFonts)[0] = Info(12, clRed);
-  (*run->LinkStateFonts)[1] = Info(12, clGreen);
-  (*run->LinkStateFonts)[2] = Info(14, clBlue, fsUnderline);
-  (*run->LinkStateFonts)[3] = Info(14, clYellow, fsUnderline);
-  run->ApplyFontInfo((*run->LinkStateFonts)[0]);
+  (*run->LinkStateFonts())[0] = Info(12, clRed);
+  (*run->LinkStateFonts())[1] = Info(12, clGreen);
+  (*run->LinkStateFonts())[2] = Info(14, clBlue, fsUnderline);
+  (*run->LinkStateFonts())[3] = Info(14, clYellow, fsUnderline);
+  run->ApplyFontInfo((*run->LinkStateFonts())[0]);
   run->SetLink(Link(linkNumber));
   return run;
 }
@@ -125,7 +125,7 @@ TEST(FontObj, SettingAFlagToItsValueAppliesNothing) {
   auto run = LinkRun(20);
   run->SetVisited(true);
   EXPECT_EQ(run->RunFont->Color(), clGreen);
-  (*run->LinkStateFonts)[1].Color = clMaroon;  // would show if the look were applied again
+  (*run->LinkStateFonts())[1].Color = clMaroon;  // would show if the look were applied again
   run->SetVisited(true);
   EXPECT_EQ(run->RunFont->Color(), clGreen);
 }
@@ -164,7 +164,7 @@ TEST(FontObj, CloneShowsThePlainLinkLook) {
   TFontObj copy(nullptr, *run);
   EXPECT_EQ(copy.RunFont->Color(), clRed);
   EXPECT_EQ(copy.RunFont->Size(), 12);
-  EXPECT_FALSE(copy.LinkStateFonts);
+  EXPECT_FALSE(copy.LinkStateFonts());
   EXPECT_FALSE(copy.Visited);
   EXPECT_FALSE(copy.Hover);
   EXPECT_EQ(copy.Pos, 7);

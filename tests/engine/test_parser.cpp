@@ -478,8 +478,8 @@ TEST(ParserStyles, LinkPseudoClassesGiveTheLinkLooks) {
   EXPECT_TRUE(d.Root->HoverActive);
   for (const char* text : {"go", "bold"}) {
     TFontObj* run = RunAt(d, text);
-    ASSERT_TRUE(run && run->LinkStateFonts) << text;
-    const TFontInfoArray& f = *run->LinkStateFonts;
+    ASSERT_TRUE(run && run->LinkStateFonts()) << text;
+    const TFontInfoArray& f = *run->LinkStateFonts();
     EXPECT_EQ(DrawColor(f[0].Color), 0x008000) << text;
     EXPECT_EQ(DrawColor(f[1].Color), 0x800080) << text;  // the viewer's visited colour
     EXPECT_EQ(DrawColor(f[2].Color), 0xFF00FF) << text;
@@ -487,12 +487,12 @@ TEST(ParserStyles, LinkPseudoClassesGiveTheLinkLooks) {
     for (int i = 0; i < 4; ++i) EXPECT_FALSE(f[i].Style & fsUnderline) << text << i;
     EXPECT_EQ(DrawColor(run->RunFont->Color()), 0x008000) << text;
   }
-  EXPECT_TRUE(RunAt(d, "bold")->LinkStateFonts->Ar[2].Style & fsBold);
+  EXPECT_TRUE(RunAt(d, "bold")->LinkStateFonts()->Ar[2].Style & fsBold);
 
   // Without rules of the page the viewer's link, visited and hover colours apply.
   Doc e;
   e.Parse("<a href=x>go</a>");
-  const TFontInfoArray& f = *RunAt(e, "go")->LinkStateFonts;
+  const TFontInfoArray& f = *RunAt(e, "go")->LinkStateFonts();
   EXPECT_EQ(DrawColor(f[0].Color), 0xFF0000);  // blue, in blue-green-red order
   EXPECT_EQ(DrawColor(f[1].Color), 0x800080);
   EXPECT_EQ(DrawColor(f[2].Color), 0x0000FF);  // red
@@ -507,8 +507,8 @@ TEST(ParserStyles, LinkStyleAttributeGivesEveryLook) {
           "<p><b><a href=x style=\"color: #008000; text-decoration: none\">go</b> on</a>");
   for (const char* text : {"go", "on"}) {
     TFontObj* run = RunAt(d, text);
-    ASSERT_TRUE(run && run->LinkStateFonts) << text;
-    const TFontInfoArray& f = *run->LinkStateFonts;
+    ASSERT_TRUE(run && run->LinkStateFonts()) << text;
+    const TFontInfoArray& f = *run->LinkStateFonts();
     for (int i = 0; i < 4; ++i) {
       EXPECT_EQ(DrawColor(f[i].Color), 0x008000) << text << i;
       EXPECT_FALSE(f[i].Style & fsUnderline) << text << i;

@@ -245,19 +245,31 @@ TEST_F(TextSectionTest, FontRunsSplitAtFontAndLinkChanges) {
   EXPECT_EQ(s->Fonts[2]->RunFont->Color(), clRed);
   EXPECT_GT(s->Fonts[2]->FontHeight(), s->Fonts[1]->FontHeight());
   EXPECT_EQ(s->Fonts[3]->RunFont->Color(), clBlack);
-  EXPECT_TRUE(s->Fonts[1]->LinkStateFonts);
-  EXPECT_FALSE(s->Fonts[3]->LinkStateFonts);
+  EXPECT_TRUE(s->Fonts[1]->LinkStateFonts());
+  EXPECT_FALSE(s->Fonts[3]->LinkStateFonts());
 }
 
-// A section's runs are held in one array that moves as it grows and when the built section
-// drops its spare room: the document's list of link runs and its hovered run follow them.
+namespace {
+// Link looks, the same looks in a bigger font, and a link, for sections of many link runs.
+struct LinkRunsKit {
+  LinkRunsKit(const std::string& url, int id) {
+    Big->Props[P::FontSize] = 20.0;
+    Target.Url = url;
+    Target.ID = id;
+  }
+  std::unique_ptr<TProperties> Link = MakeLinkProps();
+  std::unique_ptr<TProperties> Big = MakeLinkProps();
+  TUrlTarget Target;
+};
+}  // namespace
+
+// A section's runs move as their array grows and when the built section drops its spare room:
+// the document's list of link runs and its hovered run follow them.
 TEST_F(TextSectionTest, LinkRunsStayListedWhenTheRunsMove) {
-  auto link = MakeLinkProps();
-  auto big = MakeLinkProps();
-  big->Props[P::FontSize] = 20.0;
-  TUrlTarget target;
-  target.Url = "many.htm";
-  target.ID = 7;
+  LinkRunsKit kit("many.htm", 7);
+  auto& link = kit.Link;
+  auto& big = kit.Big;
+  TUrlTarget& target = kit.Target;
   TUrlTarget noLink;
   auto s = NewSection();
   Add(*s, "a ");
@@ -279,6 +291,26 @@ TEST_F(TextSectionTest, LinkRunsStayListedWhenTheRunsMove) {
     EXPECT_EQ(Root.LinkFonts[i]->UrlTarget().ID, 7) << i;
   }
   EXPECT_EQ(Root.HoverFont, s->Fonts[5]);
+  // The runs share the looks and the link.
+  for (int i = 1; i + 2 <= 301; ++i) {
+    ASSERT_NE(s->Fonts[i]->LinkStateFonts(), nullptr) << i;
+    EXPECT_EQ(s->Fonts[i]->LinkStateFonts(), s->Fonts[i + 2]->LinkStateFonts()) << i;
+    EXPECT_EQ(&s->Fonts[i]->UrlTarget(), &s->Fonts[i + 1]->UrlTarget()) << i;
+  }
+  EXPECT_EQ(s->Fonts[302]->UrlTarget().ID, 0);
+  // A run that takes another link keeps its looks, and one that loses its link too.
+  TUrlTarget other;
+  other.Url = "other.htm";
+  other.ID = 8;
+  const TFontInfoArray* looks = s->Fonts[4]->LinkStateFonts();
+  s->Fonts[4]->SetLink(other);
+  EXPECT_EQ(s->Fonts[4]->UrlTarget().Url, "other.htm");
+  EXPECT_EQ(s->Fonts[4]->LinkStateFonts(), looks);
+  EXPECT_EQ(s->Fonts[3]->UrlTarget().ID, 7);
+  s->Fonts[4]->SetLink(noLink);
+  EXPECT_EQ(s->Fonts[4]->UrlTarget().ID, 0);
+  EXPECT_EQ(s->Fonts[4]->LinkStateFonts(), looks);
+  s->Fonts[4]->SetLink(target);
   // Hover reaches every run of the link through the list.
   s->Fonts[150]->SetLinkHover(&Root.LinkFonts, true);
   for (int i = 1; i <= 301; ++i) EXPECT_TRUE(s->Fonts[i]->Hover) << i;
@@ -291,13 +323,10 @@ TEST_F(TextSectionTest, LinkRunsStayListedWhenTheRunsMove) {
 // A section's one run lives in the section itself: a second run moves it to an array, and the
 // document's link runs and hovered run follow it there, through every later move.
 TEST_F(TextSectionTest, ALinkRunLeavingTheSectionForTheArrayStaysListed) {
-  auto link = MakeLinkProps();
-  auto big = MakeLinkProps();
-  big->Props[P::FontSize] = 20.0;
-  TUrlTarget target;
-  target.Url = "one.htm";
-  target.ID = 3;
-  auto s = NewSection(link.get(), &target);
+  LinkRunsKit kit("one.htm", 3);
+  auto& link = kit.Link;
+  auto& big = kit.Big;
+  auto s = NewSection(link.get(), &kit.Target);
   ASSERT_EQ(s->Fonts.Count(), 1);
   ASSERT_EQ(Root.LinkFonts.Count(), 1);
   EXPECT_EQ(Root.LinkFonts[0], s->Fonts[0]);
