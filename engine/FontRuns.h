@@ -112,7 +112,10 @@ class TFontObj {
   // has none. Shared with the document's link runs of the same looks once the run is a link run of
   // its section (see TSection::MakeLinkRun).
   TFontInfoArray* LinkStateFonts() const { return FParts ? FParts->Looks.get() : nullptr; }
-  void SetLinkStateFonts(TSharedRef<TFontInfoArray> looks) { SetLinkParts(LinkPart(), std::move(looks)); }
+  // Takes the looks, and with linkOf given the link of that run in the same step.
+  void SetLinkStateFonts(TSharedRef<TFontInfoArray> looks, const TFontObj* linkOf = nullptr) {
+    SetLinkParts(linkOf != nullptr ? linkOf->LinkPart() : LinkPart(), std::move(looks));
+  }
 
  private:
   void ApplyLinkLook();

@@ -349,7 +349,7 @@ void TSection::RunsMoved(const TFontObj* before, int count) {
   if (TFontObj* run = moved(OwnerList->HoverFont)) OwnerList->HoverFont = run;
 }
 
-void TSection::MakeLinkRun(TFontObj& run, TProperties& props) {
+void TSection::MakeLinkRun(TFontObj& run, TProperties& props, const TFontObj* linkOf) {
   // The run's own looks, or for a run without its font in each, as EnsureLinkFonts would give it.
   TFontInfoArray looks;
   if (const TFontInfoArray* own = run.LinkStateFonts())
@@ -358,9 +358,9 @@ void TSection::MakeLinkRun(TFontObj& run, TProperties& props) {
     run.FontAsLinkFonts(looks);
   props.CopyLinkFonts(looks);
   if (OwnerList != nullptr)
-    run.SetLinkStateFonts(OwnerList->LinkLooks.Intern(looks));
+    run.SetLinkStateFonts(OwnerList->LinkLooks.Intern(looks), linkOf);
   else
-    run.SetLinkStateFonts(TSharedRef<TFontInfoArray>::Make(looks));
+    run.SetLinkStateFonts(TSharedRef<TFontInfoArray>::Make(looks), linkOf);
   run.ApplyFontInfo((*run.LinkStateFonts())[TFontInfoArray::LinkFont]);
   if (TList<TFontObj>* linkFonts = LinkFontsOf(OwnerList); linkFonts && !run.InLinkList) {
     linkFonts->Add(&run);
@@ -371,9 +371,13 @@ void TSection::MakeLinkRun(TFontObj& run, TProperties& props) {
 void TSection::ChangeFont(TProperties& props) {
   const int lastIndex = Fonts.Count() - 1;
   TFontObj* run = NewRunAtEnd(props);
-  // A new run carries on the link of the run before it; a replaced run keeps its own.
-  if (lastIndex >= 0 && Fonts.Count() - 1 != lastIndex) run->ShareLink(*Fonts[lastIndex]);
-  if (!run->UrlTarget().Url.empty()) MakeLinkRun(*run, props);
+  // A new run carries on the link of the run before it; a replaced run keeps its own. A run of a
+  // link takes the link with its looks, in one step.
+  const TFontObj* before = lastIndex >= 0 && Fonts.Count() - 1 != lastIndex ? Fonts[lastIndex] : nullptr;
+  if (!(before != nullptr ? *before : *run).UrlTarget().Url.empty())
+    MakeLinkRun(*run, props, before);
+  else if (before != nullptr)
+    run->ShareLink(*before);
   run->ScriptKind = static_cast<uint8_t>(SubSupState);
 }
 

@@ -311,7 +311,8 @@ class TSection : public TSectionBase {
   void RunsMoved(const TFontObj* before, int count);
   // Gives a link run its link-state fonts and the plain link look, and lists it with the
   // document's link runs.
-  void MakeLinkRun(TFontObj& run, TProperties& props);
+  // With linkOf given, the run takes that run's link too.
+  void MakeLinkRun(TFontObj& run, TProperties& props, const TFontObj* linkOf = nullptr);
   // Closes the current line of count characters.
   void FinishLine(LineLayout& layout, int count);
   // Appends an empty line of the given height at the next character.
