@@ -415,19 +415,25 @@ TBlockCell::Extent TBlockCell::LayOutBlockCell(TCanvas& canvas, int x, int y, in
   StartCurs = curs;
   long long total = 0;
   maxWidth = 0;
-  Extent extent;
+  // Kept in locals while the children are laid out, which the compiler may hold in registers.
+  int inFlowBottom = 0;
+  int drawBot = 0;
   for (TSectionBase* child : *this) {
     int childMax = 0;
     child->TakePlacement(*this);
     total += child->LayOut(canvas, x, Saturate(y + total), cbx, cby, width, availHeight, *IMgr, childMax, curs);
     maxWidth = MaxOfTwo(maxWidth, childMax);
-    if (!child->IsAbsolutelyPositioned()) extent.InFlowBottom = MaxOfTwo(extent.InFlowBottom, child->SectionBottom);
-    extent.DrawTop = MinOfTwo(extent.DrawTop, child->DrawTop);
-    extent.DrawBot = MaxOfTwo(extent.DrawBot, child->DrawBot);
+    if (!child->IsAbsolutelyPositioned()) inFlowBottom = MaxOfTwo(inFlowBottom, child->SectionBottom);
+    drawBot = MaxOfTwo(drawBot, child->DrawBot);
   }
   Len = curs - StartCurs;
-  extent.Height = Saturate(total);
-  return extent;
+  return Extent{Saturate(total), inFlowBottom, drawBot};
+}
+
+int TBlockCell::DrawTop() const {
+  int top = DrawTopStart;
+  for (const TSectionBase* child : *this) top = MinOfTwo(top, child->DrawTop);
+  return top;
 }
 
 // ---- TDrawList ------------------------------------------------------------------------------

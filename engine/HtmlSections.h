@@ -310,14 +310,16 @@ class TBlockCell : public TCellBasic {
   // What LayOutBlockCell found of the children; the block reads it at once, so the cell keeps none
   // of it.
   struct Extent {
-    int Height = 0;            // sum of the children's heights
-    int InFlowBottom = 0;      // lowest bottom of the in-flow children
-    int DrawTop = DrawTopStart;  // highest Y they may paint
-    int DrawBot = 0;           // lowest Y (exclusive) they may paint
+    int Height = 0;        // sum of the children's heights
+    int InFlowBottom = 0;  // lowest bottom of the in-flow children
+    int DrawBot = 0;       // lowest Y (exclusive) they may paint
   };
   // Lays the children out from X, Y; no layout error is caught here.
   Extent LayOutBlockCell(TCanvas& canvas, int x, int y, int cbx, int cby, int width, int availHeight,
                          int& maxWidth, int& curs);
+  // Highest Y the children may paint, DrawTopStart for none: worked out when asked, since no
+  // layout reads it.
+  int DrawTop() const;
 };
 
 // A floating image met while painting text, drawn after it.

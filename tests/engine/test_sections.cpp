@@ -405,7 +405,7 @@ TEST_F(SectionsTest, BlockCellLayout) {
   cell.IMgr = &imgr;
   int maxWidth = 0, curs = 4;
   const TBlockCell::Extent none = cell.LayOutBlockCell(canvas, 15, 200, 0, 0, 300, 400, maxWidth, curs);
-  EXPECT_EQ(none.DrawTop, 990000);  // nothing laid out
+  EXPECT_EQ(cell.DrawTop(), 990000);  // nothing laid out
   EXPECT_EQ(none.DrawBot, 0);
   EXPECT_EQ(none.Height, 0);
 
@@ -417,7 +417,7 @@ TEST_F(SectionsTest, BlockCellLayout) {
   EXPECT_EQ(log.Calls, (std::vector<std::string>{"a layout 15,200 cb 7,8 w 300", "abs layout 15,210 cb 7,8 w 300"}));
   EXPECT_EQ(extent.Height, 510);
   EXPECT_EQ(extent.InFlowBottom, 210);  // the absolute block does not count
-  EXPECT_EQ(extent.DrawTop, 200);
+  EXPECT_EQ(cell.DrawTop(), 200);
   EXPECT_EQ(extent.DrawBot, 710);
   EXPECT_EQ(cell.Len, 3);
   EXPECT_EQ(maxWidth, 90);
