@@ -1271,8 +1271,8 @@ namespace {
 // outside the ink are never touched; so wherever every ink pixel holds the background, the copy
 // gives exactly what drawing again would. Anywhere else the word is drawn.
 //
-// Words are keyed by font, bytes, glyph offsets and whether the painter is translated; a word is
-// probed when it is drawn a second time. Painting runs on one thread, as QPainter requires.
+// Words are keyed by font, bytes, glyph offsets and whether the painter is translated. Painting
+// runs on one thread, as QPainter requires.
 class TDrawnWords {
  public:
   struct Look {
@@ -1280,8 +1280,7 @@ class TDrawnWords {
     std::vector<QRgb> Pixels;  // Span * Height; 0 outside the ink
   };
   struct Word {
-    int Seen = 0;
-    bool Probed = false, Copyable = false;
+    bool Copyable = false;
     int Left = 0, Top = 0, Width = 0, Height = 0;  // the ink's box, from the word's origin
     int FirstX = 0, FirstY = 0;                    // the first ink pixel in the box
     int Span = 0;  // a look's row length: Width rounded up to whole vectors of 8 pixels
@@ -1294,10 +1293,13 @@ class TDrawnWords {
     return *words;
   }
 
-  // The word under key, made (not yet probed) when there is none.
-  Word& Find(const std::string& key) {
+  // The word kept under key, or null.
+  Word* Find(const std::string& key) {
     auto it = FWords.find(key);
-    if (it != FWords.end()) return it->second;
+    return it != FWords.end() ? &it->second : nullptr;
+  }
+  // A new word under key, to be probed.
+  Word& Add(const std::string& key) {
     if (FBytes > MaxBytes) {
       FWords.clear();
       FBytes = 0;
@@ -1314,10 +1316,14 @@ class TDrawnWords {
 
   std::string Key;  // built for each look-up, kept so that it allocates once
   bool Copying = true;
+  std::vector<QRgb> ProbeBits;  // the probe's pixels, kept between probes
 
   static constexpr int MaxPixelSize = 64;  // larger text is rare and its words large
   static constexpr int MaxWordBytes = 48;
   static constexpr size_t MaxLooks = 4;
+  // A word is kept and probed when one context (one paint) draws it a second time, at most this
+  // many per context: a page of words that each show once costs no more than before.
+  static constexpr int ProbesPerContext = 64;
 
  private:
   static constexpr size_t MaxBytes = 8u << 20;
@@ -1329,12 +1335,14 @@ class TDrawnWords {
 // translated by -origin would draw it.
 void ProbeInk(TDrawnWords::Word& word, HFONT font, const char* s, int count, const int* offsets,
               const TPoint& origin) {
-  word.Probed = true;
-  const int margin = font->PixelSize() + 2;
+  const int margin = font->PixelSize() / 2 + 2;
   const long long wide = static_cast<long long>(offsets[count - 1]) + font->MaxCharWidth() + 2LL * margin;
   const long long high = static_cast<long long>(font->Ascent()) + font->Descent() + 2LL * margin;
   if (wide > 4096 || high > 1024) return;
-  QImage probe(static_cast<int>(wide), static_cast<int>(high), QImage::Format_RGB32);
+  std::vector<QRgb>& bits = TDrawnWords::Instance().ProbeBits;
+  if (bits.size() < static_cast<size_t>(wide * high)) bits.resize(static_cast<size_t>(wide * high));
+  QImage probe(reinterpret_cast<uchar*>(bits.data()), static_cast<int>(wide), static_cast<int>(high),
+               static_cast<qsizetype>(wide * sizeof(QRgb)), QImage::Format_RGB32);
   if (probe.isNull()) return;
   const QRgb black = 0xFF000000u;
   probe.fill(black);
@@ -1573,13 +1581,28 @@ void TRasterDC::DrawGlyphs(HFONT font, int x, int baseline, const char* s, int c
         const int rel = offsets[k] - offsets[start];
         key.append(reinterpret_cast<const char*>(&rel), sizeof rel);
       }
-    TDrawnWords::Word& word = words.Find(key);
-    if (!word.Probed && ++word.Seen < 2) continue;
-    if (!word.Probed) {
+    TDrawnWords::Word* kept = words.Find(key);
+    if (!kept) {
+      // Kept when this context draws it a second time (a direct-mapped table of hashes: a word
+      // whose slot another took is only kept later).
+      uint64_t hash = 1469598103934665603ull;
+      for (char c : key) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+      hash |= 1;  // 0 marks an empty slot
+      std::vector<uint64_t>& seen = FImpl->WordsSeen;
+      if (seen.empty()) seen.assign(1024, 0);
+      uint64_t& slot = seen[hash % seen.size()];
+      if (slot != hash) {
+        slot = hash;
+        continue;
+      }
+      if (FImpl->WordsProbed >= TDrawnWords::ProbesPerContext) continue;
+      ++FImpl->WordsProbed;
+      kept = &words.Add(key);
       int rel[TDrawnWords::MaxWordBytes];
       for (int k = 0; k < length; ++k) rel[k] = offsets[start + k] - offsets[start];
-      ProbeInk(word, font, s + start, length, rel, org);
+      ProbeInk(*kept, font, s + start, length, rel, org);
     }
+    TDrawnWords::Word& word = *kept;
     if (!word.Copyable) continue;
     draw(waiting, start);
     waiting = start;
