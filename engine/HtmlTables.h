@@ -13,7 +13,7 @@
 #include "engine/CellBox.h"
 #include "engine/HtmlBlocks.h"
 #include "engine/HtmlSections.h"
-#include "engine/SmallArray.h"
+#include "platform/SmallArray.h"
 #include "engine/StyleBase.h"
 #include "engine/StyleTypes.h"
 #include "platform/Graphics.h"

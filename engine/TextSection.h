@@ -17,7 +17,7 @@
 #include "engine/HtmlUtils.h"
 #include "engine/IndentManager.h"
 #include "engine/SectionText.h"
-#include "engine/SmallArray.h"
+#include "platform/SmallArray.h"
 #include "engine/StyleBase.h"
 
 // Marker characters in a section's text: every inline object takes exactly one character.

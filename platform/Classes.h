@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/SmallArray.h"
+
 // Root of the classes that string lists can carry as objects.
 class TObject {
  public:
@@ -50,36 +52,30 @@ class TList {
   TList() {}  // user-provided, so that a const list may be default-made
   TList(const TList&) = delete;
   TList& operator=(const TList&) = delete;
-  virtual ~TList() {
-    if (FCapacity != 0) delete[] FHeap;
-  }
+  virtual ~TList() = default;
 
-  int Count() const { return static_cast<int>(FCount); }
-  bool Empty() const { return FCount == 0; }
-  T* Items(int index) const { return Data()[Check(index)]; }
+  int Count() const { return static_cast<int>(FItems.size()); }
+  bool Empty() const { return FItems.empty(); }
+  T* Items(int index) const { return FItems[Check(index)]; }
   T* operator[](int index) const { return Items(index); }
-  void Put(int index, T* item) { Data()[Check(index)] = item; }
-  T* First() const { return FCount == 0 ? nullptr : Data()[0]; }
-  T* Last() const { return FCount == 0 ? nullptr : Data()[FCount - 1]; }
+  void Put(int index, T* item) { FItems[Check(index)] = item; }
+  T* First() const { return FItems.empty() ? nullptr : FItems.front(); }
+  T* Last() const { return FItems.empty() ? nullptr : FItems.back(); }
 
   int Add(T* item) {
-    Reserve(FCount + 1);
-    Data()[FCount++] = item;
+    FItems.push_back(item);
     return Count() - 1;
   }
   void Insert(int index, T* item) {
     if (index < 0 || index > Count()) throw EListError("List index out of bounds");
-    Reserve(FCount + 1);
-    T** items = Data();
-    std::copy_backward(items + index, items + FCount, items + FCount + 1);
-    items[index] = item;
-    ++FCount;
+    FItems.push_back(item);
+    std::copy_backward(FItems.begin() + index, FItems.end() - 1, FItems.end());
+    FItems[static_cast<size_t>(index)] = item;
   }
   // Removes the entry without freeing the object.
   void Delete(int index) {
-    T** items = Data();
-    std::copy(items + Check(index) + 1, items + FCount, items + index);
-    --FCount;
+    std::copy(FItems.begin() + Check(index) + 1, FItems.end(), FItems.begin() + index);
+    FItems.resize(FItems.size() - 1);
   }
   int IndexOf(const T* item) const {
     auto it = std::find(begin(), end(), item);
@@ -88,7 +84,7 @@ class TList {
   // The same as IndexOf, searching from the end: quicker for what was added last.
   int LastIndexOf(const T* item) const {
     for (int i = Count() - 1; i >= 0; --i)
-      if (Data()[i] == item) return i;
+      if (FItems[static_cast<size_t>(i)] == item) return i;
     return -1;
   }
   // Removes the first entry for the object (without freeing it); answers its former index or -1.
@@ -97,40 +93,21 @@ class TList {
     if (i >= 0) Delete(i);
     return i;
   }
-  void Exchange(int a, int b) { std::swap(Data()[Check(a)], Data()[Check(b)]); }
+  void Exchange(int a, int b) { std::swap(FItems[Check(a)], FItems[Check(b)]); }
   // Keeps the room, as the next use fills it again.
-  virtual void Clear() { FCount = 0; }
+  virtual void Clear() { FItems.clear(); }
 
-  T* const* begin() const { return Data(); }
-  T* const* end() const { return Data() + FCount; }
+  T* const* begin() const { return FItems.begin(); }
+  T* const* end() const { return FItems.end(); }
 
  protected:
-  int Check(int index) const {
+  size_t Check(int index) const {
     if (index < 0 || index >= Count()) throw EListError("List index out of bounds");
-    return index;
+    return static_cast<size_t>(index);
   }
 
  private:
-  T** Data() { return FCapacity != 0 ? FHeap : &FOne; }
-  T* const* Data() const { return FCapacity != 0 ? FHeap : &FOne; }
-  // Room for count items, keeping those held.
-  void Reserve(uint32_t count) {
-    const uint32_t room = FCapacity != 0 ? FCapacity : 1;
-    if (count <= room) return;
-    const uint32_t grown = std::max(count, 2 * room);
-    T** items = new T*[grown];
-    std::copy(begin(), end(), items);
-    if (FCapacity != 0) delete[] FHeap;
-    FHeap = items;
-    FCapacity = grown;
-  }
-
-  union {
-    T* FOne = nullptr;  // the item, while the list has no array (FCapacity 0)
-    T** FHeap;
-  };
-  uint32_t FCount = 0;
-  uint32_t FCapacity = 0;
+  TSmallArray<T*, 1> FItems;
 };
 
 enum class TDuplicates { dupIgnore, dupAccept, dupError };

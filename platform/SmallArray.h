@@ -1,5 +1,5 @@
 // An array of plain values that keeps the first few in itself and more on the heap, for the many
-// small arrays of a document (a section's lines, a table's column and row values).
+// small arrays of a document (a section's lines, a table's column and row values, pointer lists).
 #pragma once
 
 #include <algorithm>
@@ -11,7 +11,8 @@
 
 // Up to N values live in the array itself; beyond that they go in an array of their own, whose
 // address and size are kept in the bytes of the values in place, so the array costs N values and
-// one word. The values must be plain data: they are moved by copying their bytes.
+// one word. Where the address and size do not both fit there (one pointer in place), the size takes
+// a word of its own. The values must be plain data: they are moved by copying their bytes.
 template <class T, uint32_t N>
 class TSmallArray {
   static_assert(std::is_trivially_copyable_v<T> && N > 0);
@@ -91,20 +92,33 @@ class TSmallArray {
   }
 
  private:
-  // Where the values are once there is room for more than N, kept in the bytes of the values in place.
+  // Where the values are once there is room for more than N, kept in the bytes of the values in
+  // place (the size too when it fits there).
   struct HeapValues {
     T* Values;
     uint32_t Capacity;
   };
-  static_assert(sizeof(HeapValues) <= sizeof(T) * N);
+  static constexpr bool CapacityInPlace = sizeof(HeapValues) <= sizeof(T) * N;
+  static_assert(sizeof(T*) <= sizeof(T) * N);
+  struct NoWord {};
   HeapValues Heap() const {
     HeapValues heap;
-    std::memcpy(&heap, FLocal, sizeof heap);
+    if constexpr (CapacityInPlace) {
+      std::memcpy(&heap, FLocal, sizeof heap);
+    } else {
+      std::memcpy(&heap.Values, FLocal, sizeof heap.Values);
+      heap.Capacity = FCapacity;
+    }
     return heap;
   }
   void SetHeap(T* values, uint32_t capacity) {
     const HeapValues heap{values, capacity};
-    std::memcpy(static_cast<void*>(FLocal), &heap, sizeof heap);
+    if constexpr (CapacityInPlace) {
+      std::memcpy(static_cast<void*>(FLocal), &heap, sizeof heap);
+    } else {
+      std::memcpy(static_cast<void*>(FLocal), &heap.Values, sizeof heap.Values);
+      FCapacity = capacity;
+    }
     FOnHeap = 1;
   }
   // Room for count values, keeping those held.
@@ -121,4 +135,5 @@ class TSmallArray {
   T FLocal[N] = {};  // the values, or a HeapValues
   uint32_t FCount : 31 = 0;
   uint32_t FOnHeap : 1 = 0;
+  [[no_unique_address]] std::conditional_t<CapacityInPlace, NoWord, uint32_t> FCapacity{};
 };
