@@ -187,41 +187,26 @@ class TCellObj {
 // The items of a row or the rows of a table, owned and freed with the list, in the order given. Most
 // tables have a row or two and most rows a cell or two: the first two cost no allocation.
 template <class T>
-class TOwnedList {
+class TOwnedList : private TPointerArray<T, 2> {
+  using Items_ = TPointerArray<T, 2>;
+
  public:
   TOwnedList() = default;
-  TOwnedList(const TOwnedList&) = delete;
-  TOwnedList& operator=(const TOwnedList&) = delete;
   ~TOwnedList() { Clear(); }
 
-  int Count() const { return static_cast<int>(FItems.size()); }
-  bool Empty() const { return FItems.empty(); }
-  // The item at the index (EListError when there is none).
-  T* Items(int index) const {
-    if (index < 0 || index >= Count()) throw EListError("List index out of bounds");
-    return FItems[static_cast<size_t>(index)];
-  }
-  // Takes over the item (which may be nullptr); answers its index.
-  int Add(T* item) {
-    FItems.push_back(item);
-    return Count() - 1;
-  }
-  // Takes over the item at the index, 0 to Count() (EListError otherwise).
-  void Insert(int index, T* item) {
-    if (index < 0 || index > Count()) throw EListError("List index out of bounds");
-    FItems.push_back(item);
-    std::rotate(FItems.begin() + index, FItems.end() - 1, FItems.end());
-  }
+  using Items_::Count;
+  using Items_::Empty;
+  using Items_::Items;  // EListError when there is none
+  // Add and Insert take the item over (which may be nullptr).
+  using Items_::Add;
+  using Items_::Insert;
+  using Items_::begin;
+  using Items_::end;
   // Frees every item, in index order.
   void Clear() {
-    for (T* item : FItems) delete item;
-    FItems.clear();
+    for (T* item : *this) delete item;
+    this->FItems.clear();
   }
-  T* const* begin() const { return FItems.begin(); }
-  T* const* end() const { return FItems.end(); }
-
- private:
-  TSmallArray<T*, 2> FItems;
 };
 
 // A row: cells in column order, an entry left empty where a column span covers the position.

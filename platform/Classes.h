@@ -42,30 +42,30 @@ class EListError : public Exception { using Exception::Exception; };
 class EInvalidGraphic : public Exception { using Exception::Exception; };
 class EInvalidOperation : public Exception { using Exception::Exception; };
 
-// A list of pointers to objects owned elsewhere. Clear is virtual so that owning lists can free
-// their items; Delete never frees. One pointer lives in the list itself, so that the many lists
-// that hold a single item (a cell of one section) need no array of their own; more go in an
-// array that grows by doubling.
-template <class T>
-class TList {
+// An array of pointers with TList's operations, the first N held in the array itself (see
+// TSmallArray), more in an array that grows by doubling. It never frees what it points to.
+template <class T, uint32_t N>
+class TPointerArray {
  public:
-  TList() {}  // user-provided, so that a const list may be default-made
-  TList(const TList&) = delete;
-  TList& operator=(const TList&) = delete;
-  virtual ~TList() = default;
+  TPointerArray() {}  // user-provided, so that a const array may be default-made
+  TPointerArray(const TPointerArray&) = delete;
+  TPointerArray& operator=(const TPointerArray&) = delete;
 
   int Count() const { return static_cast<int>(FItems.size()); }
   bool Empty() const { return FItems.empty(); }
+  // The item at the index (EListError when there is none).
   T* Items(int index) const { return FItems[Check(index)]; }
   T* operator[](int index) const { return Items(index); }
   void Put(int index, T* item) { FItems[Check(index)] = item; }
   T* First() const { return FItems.empty() ? nullptr : FItems.front(); }
   T* Last() const { return FItems.empty() ? nullptr : FItems.back(); }
 
+  // Appends the item (which may be nullptr); answers its index.
   int Add(T* item) {
     FItems.push_back(item);
     return Count() - 1;
   }
+  // Puts the item at the index, 0 to Count() (EListError otherwise).
   void Insert(int index, T* item) {
     if (index < 0 || index > Count()) throw EListError("List index out of bounds");
     FItems.push_back(item);
@@ -94,8 +94,6 @@ class TList {
     return i;
   }
   void Exchange(int a, int b) { std::swap(FItems[Check(a)], FItems[Check(b)]); }
-  // Keeps the room, as the next use fills it again.
-  virtual void Clear() { FItems.clear(); }
 
   T* const* begin() const { return FItems.begin(); }
   T* const* end() const { return FItems.end(); }
@@ -105,9 +103,19 @@ class TList {
     if (index < 0 || index >= Count()) throw EListError("List index out of bounds");
     return static_cast<size_t>(index);
   }
+  TSmallArray<T*, N> FItems;
+};
 
- private:
-  TSmallArray<T*, 1> FItems;
+// A list of pointers to objects owned elsewhere. Clear is virtual so that owning lists can free
+// their items; Delete never frees. One pointer lives in the list itself, so that the many lists
+// that hold a single item (a cell of one section) need no array of their own.
+template <class T>
+class TList : public TPointerArray<T, 1> {
+ public:
+  TList() {}
+  virtual ~TList() = default;
+  // Keeps the room, as the next use fills it again.
+  virtual void Clear() { this->FItems.clear(); }
 };
 
 enum class TDuplicates { dupIgnore, dupAccept, dupError };
