@@ -19,6 +19,7 @@
 #include "engine/StyleSheet.h"
 #include "engine/TextSection.h"
 #include "platform/Dialogs.h"
+#include "platform/Hash.h"
 #include "platform/SysUtils.h"
 
 // ---------------------------------------------------------------------------------------------
@@ -53,11 +54,7 @@ TCellBasic* BodyBlockOwner = nullptr;
 // not open costs nothing however deep the stack is.
 // Tag names are short: FNV-1a hashes them at a few instructions a byte.
 struct TagNameHash {
-  size_t operator()(const std::string& name) const noexcept {
-    uint64_t h = 1469598103934665603ull;
-    for (char c : name) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
-    return static_cast<size_t>(h);
-  }
+  size_t operator()(const std::string& name) const noexcept { return static_cast<size_t>(Fnv1a(name)); }
 };
 std::unordered_map<std::string, int, TagNameHash> OpenTagCounts;
 // What is left of the parse's re-inheriting allowance.

@@ -10,6 +10,7 @@
 
 #include "engine/HtmlSections.h"
 #include "engine/HtmlUtils.h"
+#include "platform/Hash.h"
 #include "platform/SysUtils.h"
 
 // ---------------------------------------------------------------------------------------------
@@ -438,12 +439,7 @@ void FollowLinkFonts(TProperties& props, PropertyIndex index) {
 
 void TAncestorFilter::Add(Part part, std::string_view text) {
   // FNV-1a over the part's kind and text; two bits of the 256 from separate parts of the hash.
-  uint64_t h = 1469598103934665603ull ^ static_cast<uint8_t>(part);
-  h *= 1099511628211ull;
-  for (char c : text) {
-    h ^= static_cast<unsigned char>(c);
-    h *= 1099511628211ull;
-  }
+  const uint64_t h = Fnv1a(text, (FnvOffsetBasis ^ static_cast<uint8_t>(part)) * FnvPrime);
   for (int shift : {0, 8}) {
     const unsigned bit = static_cast<unsigned>(h >> shift) & 255u;
     FBits[bit >> 6] |= uint64_t{1} << (bit & 63u);

@@ -28,6 +28,7 @@
 #include <QApplication>
 
 #include "platform/GraphicsQt.h"
+#include "platform/Hash.h"
 #include "platform/SysUtils.h"
 
 // ---------------------------------------------------------------------------------------------
@@ -1585,9 +1586,7 @@ void TRasterDC::DrawGlyphs(HFONT font, int x, int baseline, const char* s, int c
     if (!kept) {
       // Kept when this context draws it a second time (a direct-mapped table of hashes: a word
       // whose slot another took is only kept later).
-      uint64_t hash = 1469598103934665603ull;
-      for (char c : key) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
-      hash |= 1;  // 0 marks an empty slot
+      const uint64_t hash = Fnv1a(key) | 1;  // 0 marks an empty slot
       std::vector<uint64_t>& seen = FImpl->WordsSeen;
       if (seen.empty()) seen.assign(1024, 0);
       uint64_t& slot = seen[hash % seen.size()];
