@@ -214,21 +214,31 @@ constexpr int FirstCodedRow = 8;
 // a name is compared only with the few of its letter and length.
 template <class Row, size_t N>
 int RowOfName(const Row (&table)[N], std::string_view name) {
-  constexpr size_t MaxKeptLength = 15;  // longer names share the last list
-  static const auto rows = [&table, MaxKeptLength] {
-    std::array<std::array<std::vector<uint8_t>, MaxKeptLength + 1>, 256> byStart;
-    static_assert(N <= 256);
-    for (size_t row = 0; row < N; ++row) {
-      const std::string_view rowName = table[row].Name;
-      if (rowName.empty()) continue;
-      byStart[static_cast<unsigned char>(rowName[0])][std::min(rowName.size(), MaxKeptLength)].push_back(
-          static_cast<uint8_t>(row));
-    }
-    return byStart;
+  static constexpr size_t MaxKeptLength = 15;  // longer names share the last group
+  static constexpr size_t Keys = 256 * (MaxKeptLength + 1);
+  static_assert(N <= 256);
+  auto key = [](std::string_view text) {
+    return size_t{static_cast<unsigned char>(text[0])} * (MaxKeptLength + 1) + std::min(text.size(), MaxKeptLength);
+  };
+  // The rows of key k are Rows[First[k]] up to Rows[First[k + 1]].
+  struct Index {
+    std::array<uint16_t, Keys + 1> First{};
+    std::array<uint8_t, N> Rows{};
+  };
+  static const Index index = [&table, key] {
+    Index made;
+    for (const Row& row : table)
+      if (row.Name[0] != 0) ++made.First[key(row.Name)];
+    for (size_t k = 1; k <= Keys; ++k) made.First[k] += made.First[k - 1];  // each group's end
+    // Placed from the last row back, so that each group keeps table order and First ends as its start.
+    for (size_t row = N; row-- > 0;)
+      if (table[row].Name[0] != 0) made.Rows[--made.First[key(table[row].Name)]] = static_cast<uint8_t>(row);
+    return made;
   }();
   if (name.empty()) return -1;
-  for (const uint8_t row : rows[static_cast<unsigned char>(name[0])][std::min(name.size(), MaxKeptLength)])
-    if (table[row].Name == name) return row;
+  const size_t k = key(name);
+  for (size_t i = index.First[k]; i < index.First[k + 1]; ++i)
+    if (table[index.Rows[i]].Name == name) return index.Rows[i];
   return -1;
 }
 
