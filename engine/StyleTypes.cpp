@@ -343,16 +343,6 @@ void BoxSideEdgesInPixels(const BoxProps& values, int widthBase, int heightBase,
   }
 }
 
-void BoxSideEdgesInPixels(const BoxProps& values, int widthBase, int heightBase, int emSize, int exSize,
-                          int& autoCount, BoxEdges& pixels) {
-  BoxSideEdges side;
-  BoxSideEdgesInPixels(values, widthBase, heightBase, emSize, exSize, autoCount, side);
-  pixels[BoxMarginRight] = side.MarginRight;
-  pixels[BoxMarginLeft] = side.MarginLeft;
-  pixels[BoxWidth] = side.Width;
-  pixels[BoxHeight] = side.Height;
-}
-
 void BoxFixedEdgesInPixels(const BoxProps& values, int widthBase, int emSize, int exSize, BoxEdges& pixels) {
   auto length = [&](const PropValue& v, int base, int def) { return EntryLength(v, base, emSize, exSize, def); };
   for (int e : {BoxBackgroundColor, BoxBorderColor}) {
@@ -392,7 +382,12 @@ bool BoxFixedEdgesUseWidth(const BoxProps& values) {
 
 void BoxEdgesInPixels(const BoxProps& values, int widthBase, int heightBase, int emSize, int exSize,
                       int& autoCount, BoxEdges& pixels) {
-  BoxSideEdgesInPixels(values, widthBase, heightBase, emSize, exSize, autoCount, pixels);
+  BoxSideEdges side;
+  BoxSideEdgesInPixels(values, widthBase, heightBase, emSize, exSize, autoCount, side);
+  pixels[BoxMarginRight] = side.MarginRight;
+  pixels[BoxMarginLeft] = side.MarginLeft;
+  pixels[BoxWidth] = side.Width;
+  pixels[BoxHeight] = side.Height;
   BoxFixedEdgesInPixels(values, widthBase, emSize, exSize, pixels);
 }
 

@@ -434,10 +434,8 @@ void BoxEdgesInPixels(const BoxProps& values, int widthBase, int heightBase, int
 // The two parts of BoxEdgesInPixels. The side part: side margins, width and height, the entries
 // that layout rewrites once converted. The fixed part: the others (background and border colours,
 // padding, borders, top and left), which depend on widthBase only when
-// BoxFixedEdgesUseWidth, so a block can keep them over layouts at other widths.
-void BoxSideEdgesInPixels(const BoxProps& values, int widthBase, int heightBase, int emSize, int exSize,
-                          int& autoCount, BoxEdges& pixels);
-// The entries of the side part by name, as a block keeps them.
+// BoxFixedEdgesUseWidth, so a block can keep them over layouts at other widths. The side part
+// comes by name, as a block keeps it.
 struct BoxSideEdges {
   int32_t MarginRight = 0;
   int32_t MarginLeft = 0;
