@@ -1322,14 +1322,26 @@ class TDrawnWords {
   static constexpr int MaxPixelSize = 64;  // larger text is rare and its words large
   static constexpr int MaxWordBytes = 48;
   static constexpr size_t MaxLooks = 4;
-  // A word is kept and probed when one context (one paint) draws it a second time, at most this
-  // many per context: a page of words that each show once costs no more than before.
+  // A word is kept and probed when it is drawn a second time, in this paint or an earlier one,
+  // at most this many per context (one paint): a page of words that each show once costs no more
+  // than before.
   static constexpr int ProbesPerContext = 64;
+
+  // Whether a word of this hash was drawn before; notes it when not. The hashes sit in a
+  // direct-mapped table: a word whose slot another took is only kept later.
+  bool SeenBefore(uint64_t hash) {
+    hash |= 1;  // 0 marks an empty slot
+    uint64_t& slot = FSeen[hash % FSeen.size()];
+    if (slot == hash) return true;
+    slot = hash;
+    return false;
+  }
 
  private:
   static constexpr size_t MaxBytes = 8u << 20;
   std::unordered_map<std::string, Word> FWords;
   size_t FBytes = 0;
+  std::vector<uint64_t> FSeen = std::vector<uint64_t>(4096, 0);
 };
 
 // Finds the ink of a word of count bytes at offsets from its first glyph, drawn as a painter
@@ -1585,16 +1597,7 @@ void TRasterDC::DrawGlyphs(HFONT font, int x, int baseline, const char* s, int c
       }
     TDrawnWords::Word* kept = words.Find(key);
     if (!kept) {
-      // Kept when this context draws it a second time (a direct-mapped table of hashes: a word
-      // whose slot another took is only kept later).
-      const uint64_t hash = Fnv1a(key) | 1;  // 0 marks an empty slot
-      std::vector<uint64_t>& seen = FImpl->WordsSeen;
-      if (seen.empty()) seen.assign(1024, 0);
-      uint64_t& slot = seen[hash % seen.size()];
-      if (slot != hash) {
-        slot = hash;
-        continue;
-      }
+      if (!words.SeenBefore(Fnv1a(key))) continue;
       if (FImpl->WordsProbed >= TDrawnWords::ProbesPerContext) continue;
       ++FImpl->WordsProbed;
       kept = &words.Add(key);

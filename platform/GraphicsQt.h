@@ -48,9 +48,7 @@ struct TRasterDC::Impl {
   TRect PainterClip;
   TPoint PainterOrigin;
   bool IsScreen = false;
-  // Hashes of the words this context drew once (a word drawn again is kept and probed), and how
-  // many it probed.
-  std::vector<uint64_t> WordsSeen;
+  // How many words this context probed (see TDrawnWords).
   int WordsProbed = 0;
   // What a glyph run is built in, kept so that a run allocates nothing once they have grown.
   QList<quint32> Glyphs;
