@@ -12,7 +12,7 @@
 TSectionBase::TSectionBase(TSectionList* owner) : OwnerList(owner) {}
 
 TSectionBase::TSectionBase(TSectionList* owner, const TSectionBase& source)
-    : OwnerList(owner), SectionHeight(source.SectionHeight), ZOrder(source.ZOrder) {}
+    : OwnerList(owner), SectionHeight(source.SectionHeight) {}
 
 int TSectionBase::TopY() { return YValue; }
 

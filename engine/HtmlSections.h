@@ -41,7 +41,7 @@ constexpr int DrawTopStart = 990000;
 class TSectionBase : public TIDObject {
  public:
   explicit TSectionBase(TSectionList* owner);
-  // The copy made for printing: SectionHeight and ZOrder of the source, owned by the given root.
+  // The copy made for printing: SectionHeight of the source, owned by the given root.
   TSectionBase(TSectionList* owner, const TSectionBase& source);
   TSectionBase(const TSectionBase&) = delete;
   TSectionBase& operator=(const TSectionBase&) = delete;
@@ -136,7 +136,6 @@ class TSectionBase : public TIDObject {
   int DrawHeight = 0;     // height painting may cover below the section's top
   int StartCurs = 0;      // first document position
   int Len = 0;            // number of document positions
-  int ZOrder = 0;         // stacking key for the paint order of a block's children
   int YValue = 0;         // Y of the content top
   int SectionBottom = 0;  // Y at which the following section starts
   int DrawTop = 0;        // highest Y painting may touch
