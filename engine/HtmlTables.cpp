@@ -1602,6 +1602,8 @@ bool ThtmlTable::CharAt(int pos, char& ch, TSectionBase*& section) {
 TTableBlock::TTableBlock(TSectionList* owner, TProperties& props, TCellBasic* parentCell,
                          const TAttributeList* attributes, int nestingLevel)
     : TBlock(owner, props, parentCell, NoMarginCollapse) {
+  TColor bgColor = clNone;
+  bool bgColorGiven = false;
   if (attributes != nullptr) {
     for (const TAttribute* a : *attributes) {
       switch (a->Symbol) {
@@ -1616,7 +1618,7 @@ TTableBlock::TTableBlock(TSectionList* owner, TProperties& props, TCellBasic* pa
           break;
         }
         case BgcolorSy:
-          BgColorGiven = ReadColor(a->Text, BgColorAttr);
+          bgColorGiven = ReadColor(a->Text, bgColor);
           break;
         case BackgroundSy:
           if (!BackgroundImage() && !a->Text.empty()) {
@@ -1655,22 +1657,20 @@ TTableBlock::TTableBlock(TSectionList* owner, TProperties& props, TCellBasic* pa
       }
     }
   }
-  if (BgColorGiven) TakeBackgroundColor(BgColorAttr);
+  if (bgColorGiven) TakeBackgroundColor(bgColor);
   CollapseMargins(parentCell);
   if (Floats(FloatKind) && ZOrder == 0) ZOrder = 1;
 }
 
 TTableBlock::TTableBlock(TSectionList* owner, const TTableBlock& source)
     : TBlock(owner, source),
-      WidthAttr(source.WidthAttr),
-      HeightAttr(source.HeightAttr),
-      BgColorAttr(source.BgColorAttr),
       HSpace(source.HSpace),
+      Justify(source.Justify),
       VSpace(source.VSpace),
+      WidthAttr(source.WidthAttr),
       WidthIsPercent(source.WidthIsPercent),
-      HeightIsPercent(source.HeightIsPercent),
-      BgColorGiven(source.BgColorGiven),
-      Justify(source.Justify) {}
+      HeightAttr(source.HeightAttr),
+      HeightIsPercent(source.HeightIsPercent) {}
 
 ThtmlTable* TTableBlock::Table() const {
   const TBlockCell& cell = *ContentCell;

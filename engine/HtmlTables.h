@@ -431,15 +431,16 @@ class TTableBlock : public TBlock {
 
   // The table, which the content cell holds as its first section (nullptr without one).
   ThtmlTable* Table() const;
-  int WidthAttr = 0;            // pixels, or per mille when WidthIsPercent
-  int HeightAttr = 0;           // pixels, or per mille when HeightIsPercent
-  TColor BgColorAttr = clNone;
-  uint8_t HSpace = 3;  // at most 40
-  uint8_t VSpace = 0;  // at most 200
-  bool WidthIsPercent : 1 = false;
-  bool HeightIsPercent : 1 = false;
-  bool BgColorGiven : 1 = false;
+  // In this order, so that they pack: the first two bytes fill the room the block leaves at its
+  // end, and each length shares its word with its percent flag.
+  uint8_t HSpace : 6 = 3;   // at most 40
   uint8_t Justify : 2 = 0;  // 2 centre, 3 right
+  uint8_t VSpace = 0;       // at most 200
+  int WidthAttr : 31 = 0;   // pixels (at most MaxLayoutLength either way), or per mille when WidthIsPercent
+  bool WidthIsPercent : 1 = false;
+  int HeightAttr : 31 = 0;  // pixels (at most MaxLayoutLength either way), or per mille when HeightIsPercent
+  bool HeightIsPercent : 1 = false;
+  static_assert(MaxLayoutLength < (1 << 30));
 
  protected:
   bool IsTableBlock() const override { return true; }
