@@ -85,6 +85,10 @@ void TCellBasic::FreeDropped() {
   if (FRare) FRare->Dropped.clear();
 }
 
+void TCellBasic::SetRarePart(std::unique_ptr<TRarePart> part) {
+  if (part || FRare) Rare().Part = std::move(part);
+}
+
 TCellBasic::RareParts& TCellBasic::Rare() {
   if (!FRare) FRare = std::make_unique<RareParts>();
   return *FRare;

@@ -365,9 +365,10 @@ TCellObj::TCellObj(TSectionList* document, const TCellObj& source)
     SetBox(box);
   }
   if (const TImageObj* image = source.BackgroundImage(); backgrounds && image != nullptr) {
-    Background = std::make_unique<TBackgroundPicture>();
-    Background->BackgroundImage = TBlock::CloneBackgroundImage(document, *image);
-    Background->BackgroundPlace = source.Background->BackgroundPlace;
+    auto picture = std::make_unique<TBackgroundPicture>();
+    picture->BackgroundImage = TBlock::CloneBackgroundImage(document, *image);
+    picture->BackgroundPlace = source.Background()->BackgroundPlace;
+    ContentCell->SetRarePart(std::move(picture));
   }
 }
 
@@ -376,12 +377,17 @@ TCellObj::~TCellObj() = default;
 void TCellObj::SetBackgroundImage(TSectionList* document, const std::string& address, const PlacementPair& place) {
   std::unique_ptr<TImageObj> image = TBlock::CreateBackgroundImage(document, address);
   if (!image) {
-    Background.reset();
+    ContentCell->SetRarePart(nullptr);
     return;
   }
-  if (!Background) Background = std::make_unique<TBackgroundPicture>();
-  Background->BackgroundImage = std::move(image);
-  Background->BackgroundPlace = place;
+  TBackgroundPicture* picture = Background();
+  if (picture == nullptr) {
+    auto made = std::make_unique<TBackgroundPicture>();
+    picture = made.get();
+    ContentCell->SetRarePart(std::move(made));
+  }
+  picture->BackgroundImage = std::move(image);
+  picture->BackgroundPlace = place;
 }
 
 void TCellObj::InitCell(int cellPadding) {
@@ -1149,7 +1155,7 @@ void ThtmlTable::LayOutCell(TCellObj& cell, TCanvas& canvas, int y, int& curs) {
                  width,
                  curs);
   if (cell.BackgroundImage() != nullptr && OwnerList != nullptr && OwnerList->ShowImages) {
-    TCellObj::TBackgroundPicture& picture = *cell.Background;
+    TCellObj::TBackgroundPicture& picture = *cell.Background();
     TBlock::MeasureBackgroundImage(picture.BackgroundImage, OwnerList, canvas);
     if (picture.BackgroundImage) picture.TilePending = true;
   }
@@ -1427,7 +1433,7 @@ void ThtmlTable::PaintCell(TCellObj& cell, TCanvas& canvas, const TRect& clip, i
         image != nullptr && root.ShowImages && !TBlock::IsPlaceholderBackground(*image)) {
       TRect visible;
       if (IntersectRect(visible, padding, boxClip)) {
-        TCellObj::TBackgroundPicture& picture = *cell.Background;
+        TCellObj::TBackgroundPicture& picture = *cell.Background();
         TBlock::PaintBackgroundTiles(canvas, *image, picture.BackgroundPlace, padding, visible, padding.Width(),
                                      padding.Height(), picture.TiledPicture, picture.TileMask, picture.TiledBand,
                                      picture.TileOpaque, picture.TilePending);

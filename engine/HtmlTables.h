@@ -157,7 +157,7 @@ class TCellObj {
  public:
   // The cell's background picture (its own or its row's) with the tiles that painting keeps of it;
   // most cells have none, so it is held apart and made only for a cell that has one.
-  struct TBackgroundPicture {
+  struct TBackgroundPicture : TCellBasic::TRarePart {
     std::unique_ptr<TImageObj> BackgroundImage;
     PlacementPair BackgroundPlace{};
     std::unique_ptr<TBitmap> TiledPicture;
@@ -166,9 +166,13 @@ class TCellObj {
     bool TilePending = false;
     bool TileOpaque = false;
   };
-  std::unique_ptr<TBackgroundPicture> Background;  // nullptr: no background picture
+  // nullptr: no background picture. The contents keep it with their rare parts.
+  TBackgroundPicture* Background() const { return static_cast<TBackgroundPicture*>(ContentCell->RarePart()); }
   // The background picture, or nullptr.
-  TImageObj* BackgroundImage() const { return Background ? Background->BackgroundImage.get() : nullptr; }
+  TImageObj* BackgroundImage() const {
+    const TBackgroundPicture* picture = Background();
+    return picture ? picture->BackgroundImage.get() : nullptr;
+  }
   // Gives the cell the picture at the address (its own, or its row's) placed as given.
   void SetBackgroundImage(TSectionList* document, const std::string& address, const PlacementPair& place);
   // The latest layout of the contents: its pass and height (Pass -1: none, or one that did not

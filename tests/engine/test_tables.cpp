@@ -782,8 +782,8 @@ TEST_F(TableDocTest, CellAndRowPicturesAreTiledForTheVisibleBandOnly) {
   EXPECT_EQ(PixelAt(table.PaintLeft + table.Widths[0] + 80, y), clFuchsia);  // the cell's own wins
   // A cell 200,000 pixels high keeps tiles for the rows of the window only.
   TCellObj& tall = CellAt(0, 1, 0);
-  ASSERT_TRUE(tall.Background && tall.Background->TiledPicture);
-  EXPECT_LE(tall.Background->TiledPicture->Height(), 300 + 2);
+  ASSERT_TRUE(tall.Background() && tall.Background()->TiledPicture);
+  EXPECT_LE(tall.Background()->TiledPicture->Height(), 300 + 2);
   EXPECT_EQ(PixelAt(table.PaintLeft + 80, table.StartY + 100), clFuchsia);
 }
 
