@@ -762,7 +762,7 @@ void ThtmlTable::PercentWidthRange(TCanvas& canvas, int& minSum, int& maxSum, TC
   FCellRangesFixed = fixedBefore && fixed;
   // Only a long grid is worth the copy: a short one is measured again at little cost.
   if (fixed && pass > 0 && Rows.Count() >= KeptColumnRows) {
-    KeptColumns& kept = Rare().Columns.emplace();
+    KeptColumns& kept = Rare().Columns.emplace(KeptColumns{});
     kept.Base = base;
     kept.ByBase = byBase;
     kept.Sizes = OwnerList != nullptr ? OwnerList->SizeChanges : 0;
@@ -1367,7 +1367,7 @@ bool ThtmlTable::IndexRows() {
   const int pass = LayoutPass();
   if (pass <= 0) return false;
   std::optional<RowIndex>& made = Rare().Index;
-  if (!made) made.emplace();
+  if (!made) made.emplace(RowIndex{});
   RowIndex& index = *made;
   if (index.Pass == pass && index.Tops.size() == static_cast<size_t>(Rows.Count())) return !index.Tops.empty();
   index.Pass = pass;

@@ -12,7 +12,9 @@
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QWheelEvent>
+#include <QPaintEngine>
 #include <QPaintEvent>
+#include <QTransform>
 #include <QPainter>
 #include <QPointer>
 #include <QRegion>
@@ -21,6 +23,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -265,6 +268,40 @@ struct TWinControl::Impl {
     PaintBuffer = std::move(image);
   }
 
+  // Makes offscreen the white bitmap that a paint of rect draws into straight over the pixels
+  // that screen paints on, when screen draws on a 32-bit image at a whole-pixel offset and may
+  // write all of rect there: the copy from a bitmap of its own would give those pixels exactly
+  // (it is opaque and covers rect). Answers the first pixel's address there, or null, leaving
+  // offscreen alone, otherwise.
+  static const uchar* PaintInPlace(QPainter& screen, const QRect& rect, TBitmap& offscreen) {
+    QPaintEngine* engine = screen.paintEngine();
+    if (!engine || engine->type() != QPaintEngine::Raster || screen.hasClipping()) return nullptr;
+    QPaintDevice* device = engine->paintDevice();
+    if (!device || device->devType() != QInternal::Image) return nullptr;
+    auto* image = static_cast<QImage*>(device);
+    if (image->devicePixelRatio() != 1.0 ||
+        (image->format() != QImage::Format_RGB32 && image->format() != QImage::Format_ARGB32_Premultiplied))
+      return nullptr;
+    const QTransform t = screen.deviceTransform();
+    if (t.type() > QTransform::TxTranslate || t.dx() != std::floor(t.dx()) || t.dy() != std::floor(t.dy()))
+      return nullptr;
+    const QRect device_rect = rect.translated(static_cast<int>(t.dx()), static_cast<int>(t.dy()));
+    if (!image->rect().contains(device_rect)) return nullptr;
+    const QRegion allowed = engine->systemClip();
+    if (!allowed.isEmpty() && !(QRegion(device_rect) - allowed).isEmpty()) return nullptr;
+    uchar* bits = image->bits();  // detaches a shared image before its pixels are written
+    if (!bits) return nullptr;
+    const qsizetype stride = image->bytesPerLine();
+    QImage view(bits + device_rect.top() * stride + device_rect.left() * 4, device_rect.width(),
+                device_rect.height(), stride, QImage::Format_RGB32);
+    if (view.isNull()) return nullptr;
+    const uchar* first = view.constBits();
+    TBitmap::Impl& target = offscreen.Internal();
+    target.Image = std::move(view);
+    target.WhitePending = true;  // filled white unless the paint's first fill covers it
+    return first;
+  }
+
   // Makes offscreen the white bitmap of width by height that a paint draws into: over the kept
   // memory when there is enough of it (answers true: the memory is then in use), else its own.
   bool TakePaintBuffer(TBitmap& offscreen, int width, int height) {
@@ -303,19 +340,23 @@ struct TWinControl::Impl {
         // The rectangle is drawn in control coordinates into a bitmap of its own size.
         Impl& impl = *o->FImpl;
         TBitmap offscreen;
+        const uchar* inPlace = PaintInPlace(screen, q, offscreen);
         struct Release {
           Impl& Owner;
           bool Taken;
           ~Release() {
             if (Taken) Owner.BufferInUse = false;
           }
-        } release{impl, impl.TakePaintBuffer(offscreen, r.Width(), r.Height())};
+        } release{impl, inPlace == nullptr && impl.TakePaintBuffer(offscreen, r.Width(), r.Height())};
         TRasterDC& dc = offscreen.DC();
         SetWindowOrgEx(&dc, r.Left, r.Top, nullptr);
         IntersectClipRect(&dc, r.Left, r.Top, r.Right, r.Bottom);
         TCanvas canvas(&dc);
         o->PaintClip(canvas, r);
-        screen.drawImage(q.topLeft(), offscreen.Internal().Image);
+        const QImage& painted = offscreen.Internal().Image;  // ends the paint's own painter
+        // A bitmap copied onto itself during the paint takes pixels of its own (Qt copies an image
+        // drawn on itself): what it holds then is copied as from a bitmap of its own.
+        if (painted.constBits() != inPlace) screen.drawImage(q.topLeft(), painted);
       }
     });
   }

@@ -3,6 +3,10 @@
 // click in a tree that opens and closes nodes as it selects.
 #include <gtest/gtest.h>
 
+#include <QBackingStore>
+#include <QImage>
+#include <QWidget>
+
 #include <memory>
 #include <string>
 #include <utility>
@@ -238,4 +242,47 @@ TEST_F(Windows, PaintsIntoKeptMemoryShowOnlyWhatEachPaintDraws) {
   spot.PaintTo(after, 0, 0);
   EXPECT_EQ(RedPixels(after), 100);
   EXPECT_EQ(after.Canvas().Pixels(385, 285), clRed);
+}
+
+// A paint that draws straight over the pixels of what it paints on (a bitmap, the window) covers its
+// own rectangle, white where it draws nothing, and touches nothing around it.
+TEST_F(Windows, PaintsOverTheirTargetTouchOnlyTheirRectangle) {
+  SpotControl spot(top.get());
+  spot.SetBounds(30, 10, 60, 40);
+  TBitmap page(120, 90);
+  page.Canvas().Brush().SetColor(clBlue);
+  page.Canvas().FillRect(Rect(0, 0, 120, 90));
+  spot.PaintTo(page, 7, 9);
+  EXPECT_EQ(RedPixels(page), 100);
+  EXPECT_EQ(page.Canvas().Pixels(7 + 5, 9 + 5), clRed);
+  EXPECT_EQ(page.Canvas().Pixels(7 + 14, 9 + 14), clRed);
+  EXPECT_EQ(page.Canvas().Pixels(7, 9), clWhite);
+  EXPECT_EQ(page.Canvas().Pixels(7 + 59, 9 + 39), clWhite);
+  for (TPoint outside : {TPoint{6, 9}, TPoint{7, 8}, TPoint{7 + 60, 9}, TPoint{7, 9 + 40}, TPoint{119, 89}})
+    EXPECT_EQ(page.Canvas().Pixels(outside.X, outside.Y), clBlue) << outside.X << "," << outside.Y;
+
+  // In the window, at the control's place.
+  ProcessMessages();
+  spot.Spot = TPoint{20, 25};
+  spot.NativeWidget()->repaint();
+  QWidget* window = top->NativeWidget();
+  auto* store = dynamic_cast<QImage*>(window->backingStore() ? window->backingStore()->paintDevice() : nullptr);
+  ASSERT_NE(store, nullptr);
+  const QPoint origin = spot.NativeWidget()->mapTo(window, QPoint(0, 0));
+  EXPECT_EQ(store->pixel(origin + QPoint(20, 25)), qRgb(255, 0, 0));
+  EXPECT_EQ(store->pixel(origin + QPoint(29, 34)), qRgb(255, 0, 0));
+  EXPECT_EQ(store->pixel(origin + QPoint(30, 35)), qRgb(255, 255, 255));
+  EXPECT_EQ(store->pixel(origin + QPoint(5, 5)), qRgb(255, 255, 255));
+
+  // A target of another pixel format takes the paint through the kept memory, with the same result.
+  spot.Spot = TPoint{40, 2};
+  QImage grabbed(60, 40, QImage::Format_RGB888);
+  grabbed.fill(Qt::blue);
+  spot.NativeWidget()->render(&grabbed);
+  int red = 0;
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 60; ++x) red += grabbed.pixel(x, y) == qRgb(255, 0, 0);
+  EXPECT_EQ(red, 100);
+  EXPECT_EQ(grabbed.pixel(40, 2), qRgb(255, 0, 0));
+  EXPECT_EQ(grabbed.pixel(20, 25), qRgb(255, 255, 255));
 }
