@@ -271,9 +271,10 @@ struct TWinControl::Impl {
   // Makes offscreen the white bitmap that a paint of rect draws into straight over the pixels
   // that screen paints on, when screen draws on a 32-bit image at a whole-pixel offset and may
   // write all of rect there: the copy from a bitmap of its own would give those pixels exactly
-  // (it is opaque and covers rect). Answers the first pixel's address there, or null, leaving
-  // offscreen alone, otherwise.
-  static const uchar* PaintInPlace(QPainter& screen, const QRect& rect, TBitmap& offscreen) {
+  // (it is opaque and covers rect). The part of rect beyond the image's edges is left out of
+  // rect, as the copy would leave it out. Answers the first pixel's address there, or null,
+  // leaving offscreen and rect alone, otherwise.
+  static const uchar* PaintInPlace(QPainter& screen, QRect& rect, TBitmap& offscreen) {
     QPaintEngine* engine = screen.paintEngine();
     if (!engine || engine->type() != QPaintEngine::Raster || screen.hasClipping()) return nullptr;
     QPaintDevice* device = engine->paintDevice();
@@ -285,8 +286,9 @@ struct TWinControl::Impl {
     const QTransform t = screen.deviceTransform();
     if (t.type() > QTransform::TxTranslate || t.dx() != std::floor(t.dx()) || t.dy() != std::floor(t.dy()))
       return nullptr;
-    const QRect device_rect = rect.translated(static_cast<int>(t.dx()), static_cast<int>(t.dy()));
-    if (!image->rect().contains(device_rect)) return nullptr;
+    const QPoint offset(static_cast<int>(t.dx()), static_cast<int>(t.dy()));
+    const QRect device_rect = rect.translated(offset) & image->rect();
+    if (device_rect.isEmpty()) return nullptr;
     const QRegion allowed = engine->systemClip();
     if (!allowed.isEmpty() && !(QRegion(device_rect) - allowed).isEmpty()) return nullptr;
     uchar* bits = image->bits();  // detaches a shared image before its pixels are written
@@ -299,6 +301,7 @@ struct TWinControl::Impl {
     TBitmap::Impl& target = offscreen.Internal();
     target.Image = std::move(view);
     target.WhitePending = true;  // filled white unless the paint's first fill covers it
+    rect = device_rect.translated(-offset);
     return first;
   }
 
@@ -334,13 +337,13 @@ struct TWinControl::Impl {
   static void Paint(TWinControl* owner, QWidget* widget, QPaintEvent* event) {
     Run(owner, [&](TWinControl* o) {
       QPainter screen(widget);
-      for (const QRect& q : event->region()) {
-        TRect r = Rect(q.left(), q.top(), q.right() + 1, q.bottom() + 1);
-        if (r.IsEmpty()) continue;
+      for (QRect q : event->region()) {
+        if (q.isEmpty()) continue;
         // The rectangle is drawn in control coordinates into a bitmap of its own size.
         Impl& impl = *o->FImpl;
         TBitmap offscreen;
         const uchar* inPlace = PaintInPlace(screen, q, offscreen);
+        const TRect r = Rect(q.left(), q.top(), q.right() + 1, q.bottom() + 1);
         struct Release {
           Impl& Owner;
           bool Taken;

@@ -1567,7 +1567,8 @@ void TRasterDC::DrawGlyphs(HFONT font, int x, int baseline, const char* s, int c
     while (i < count && blank(i)) ++i;
     const int start = i;
     bool plain = true;
-    while (i < count && !blank(i)) plain = plain && impl.Glyphs[static_cast<unsigned char>(s[i++])] != 0;
+    for (; i < count && !blank(i); ++i)
+      if (impl.Glyphs[static_cast<unsigned char>(s[i])] == 0) plain = false;
     const int length = i - start;
     if (length == 0 || !plain || length > TDrawnWords::MaxWordBytes) continue;
     std::string& key = words.Key;

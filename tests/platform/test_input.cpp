@@ -261,6 +261,14 @@ TEST_F(Windows, PaintsOverTheirTargetTouchOnlyTheirRectangle) {
   for (TPoint outside : {TPoint{6, 9}, TPoint{7, 8}, TPoint{7 + 60, 9}, TPoint{7, 9 + 40}, TPoint{119, 89}})
     EXPECT_EQ(page.Canvas().Pixels(outside.X, outside.Y), clBlue) << outside.X << "," << outside.Y;
 
+  // A bitmap narrower and lower than the control takes the part that fits.
+  TBitmap part(40, 20);
+  spot.Spot = TPoint{35, 12};
+  spot.PaintTo(part, 0, 0);
+  EXPECT_EQ(RedPixels(part), 5 * 8);
+  EXPECT_EQ(part.Canvas().Pixels(35, 12), clRed);
+  EXPECT_EQ(part.Canvas().Pixels(34, 12), clWhite);
+
   // In the window, at the control's place.
   ProcessMessages();
   spot.Spot = TPoint{20, 25};

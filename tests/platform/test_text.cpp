@@ -464,6 +464,27 @@ TEST(TextPaint, WordsDrawnAgainGiveThePixelsOfDrawingThemAnew) {
     ASSERT_EQ(0, std::memcmp(copied.RowPixels(y), drawn.RowPixels(y), 500 * sizeof(uint32_t))) << "row " << y;
 }
 
+TEST(TextPaint, WordsHoldingAnyByteAreDrawnAsWithoutCopying) {
+  // Each byte inside a word: some have no glyph in the font, which leaves the word to be drawn.
+  auto page = [](TBitmap& bitmap) {
+    HDC dc = &bitmap.DC();
+    SelectObject(dc, Font("Arial", 13));
+    SetBkMode(dc, TRANSPARENT);
+    for (int pass = 0; pass < 2; ++pass)  // a word is kept once a context draws it twice
+      for (int b = 1; b < 256; ++b) {
+        const std::string word = std::string("ab") + static_cast<char>(b) + "cd";
+        TextOut(dc, 4 + (b % 16) * 40, 2 + (b / 16) * 16, word.data(), static_cast<int>(word.size()));
+      }
+  };
+  TBitmap copied(660, 260), drawn(660, 260);
+  page(copied);
+  SetCopyDrawnWords(false);
+  page(drawn);
+  SetCopyDrawnWords(true);
+  for (int y = 0; y < 260; ++y)
+    ASSERT_EQ(0, std::memcmp(copied.RowPixels(y), drawn.RowPixels(y), 660 * sizeof(uint32_t))) << "row " << y;
+}
+
 TEST(TextPaint, ControlCharactersPaintNothing) {
   TextSurface t(Font("Arial", 16));
   t.Draw(5, 5, std::string("\x01\x08\x09\x0A\x7F", 5));
