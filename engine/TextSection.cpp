@@ -1028,6 +1028,8 @@ void TSection::MoveLayoutBy(int dy) {
 }
 
 void TSection::MarkLayoutFont(const TFontObj* run) {
+  // A relayout mostly ends in the run the latest one ended in, which is then the only one marked.
+  if (run != nullptr && run->LayoutFont) return;
   for (TFontObj* each : Fonts) each->LayoutFont = each == run;
 }
 
