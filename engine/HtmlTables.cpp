@@ -496,7 +496,6 @@ ThtmlTable::ThtmlTable(TSectionList* document, const TAttributeList* attributes)
 
 ThtmlTable::ThtmlTable(TSectionList* document, const ThtmlTable& source)
     : TSectionBase(document, source),
-      GridIndent(source.GridIndent),
       NumCols(source.NumCols),
       GridWidth(source.GridWidth),
       TotalWidth(source.TotalWidth),
@@ -506,7 +505,6 @@ ThtmlTable::ThtmlTable(TSectionList* document, const ThtmlTable& source)
       GridHeight(source.GridHeight),
       CellPadding(source.CellPadding),
       CellSpacing(source.CellSpacing),
-      CaptionMinWidth(source.CaptionMinWidth),
       Widths(source.Widths),
       LightColor(source.LightColor),
       DarkColor(source.DarkColor),
@@ -801,10 +799,11 @@ void ThtmlTable::WidthRange(TCanvas& canvas, int& minWidth, int& maxWidth) {
     PercentWidthRange(canvas, minSum, maxSum, minWidths, maxWidths, WidthAttr, percents);
   minWidth = std::max(Sat(0LL + minSum + CellSpacing), WidthAttr);
   maxWidth = std::max(Sat(0LL + maxSum + CellSpacing), WidthAttr);
+  int captionMin = 0;
   int captionMax = 0;
-  CaptionWidthRange(canvas, CaptionMinWidth, captionMax);
-  minWidth = std::max(minWidth, CaptionMinWidth);
-  maxWidth = std::max(maxWidth, CaptionMinWidth);
+  CaptionWidthRange(canvas, captionMin, captionMax);
+  minWidth = std::max(minWidth, captionMin);
+  maxWidth = std::max(maxWidth, captionMin);
   const TCellObj* caption = CaptionMade();
   const bool fixed = FCellRangesFixed && (caption == nullptr || caption->WidthRangeKept());
   FRangeKey = {pass, WidthAttr, OwnerList != nullptr ? OwnerList->SizeChanges : 0};
@@ -990,9 +989,10 @@ void ThtmlTable::FindColumnWidths(TCanvas& canvas, int lineWidth) {
       SpreadPercentsWithoutWidth(w, minSum, maxSum, minWidths, maxWidths, percents);
   }
   GridWidth = Sat(CellSpacing + SumOf(Widths, 0, NumCols));
+  int captionMin = 0;
   int captionMax = 0;
-  CaptionWidthRange(canvas, CaptionMinWidth, captionMax);
-  TotalWidth = std::max(GridWidth, CaptionMinWidth);
+  CaptionWidthRange(canvas, captionMin, captionMax);
+  TotalWidth = std::max(GridWidth, captionMin);
 }
 
 // ---- ThtmlTable: heights and layout ------------------------------------------------------------
@@ -1245,7 +1245,6 @@ int ThtmlTable::LayOut(TCanvas& canvas, int, int y, int, int, int, int, IndentMa
     CaptionHeight = LayOutCaption(canvas, Sat(0LL + y0 + GridHeight), captionMax, curs);
     height += CaptionHeight;
   }
-  GridIndent = TotalWidth > GridWidth ? (TotalWidth - GridWidth) / 2 : 0;
 
   SectionHeight = Sat(height);
   Len = curs - StartCurs;
@@ -1287,7 +1286,7 @@ void ThtmlTable::PaintExtent(int& top, int& bottom) const {
 
 void ThtmlTable::PaintTable(TCanvas& canvas, const TRect& clip, int x, int y) {
   TSectionList& root = *OwnerList;
-  const int gx = Sat(0LL + x + GridIndent);
+  const int gx = Sat(0LL + x + GridIndent());
   PaintLeft = gx;
   if (TopCaption) y = PaintCaption(canvas, clip, x, y);
 
@@ -1482,7 +1481,7 @@ bool ThtmlTable::InCaptionBand(int y) const {
 }
 
 bool ThtmlTable::InCaptionColumns(int x) const {
-  const long long left = 0LL + PaintLeft - GridIndent;
+  const long long left = 0LL + PaintLeft - GridIndent();
   return left <= x && x <= left + TotalWidth;
 }
 

@@ -282,19 +282,20 @@ class ThtmlTable : public TSectionBase {
   // The caption cell when it has been made, else nullptr.
   TCellObj* CaptionMade() const { return FRare ? FRare->Caption.get() : nullptr; }
 
-  TOwnedList<TCellList> Rows;
-  int GridIndent = 0;
+  // In this order, so that they pack: the column count fills the room the base leaves at its end.
   int NumCols = 0;
+  TOwnedList<TCellList> Rows;
   int GridWidth = 0;
-  int TotalWidth = 0;
+  int TotalWidth = 0;   // the grid's width, or the caption's minimum when that is wider
   int WidthAttr = 0;    // pixels, 0 for none (set by the table block)
   int TableHeight = 0;  // pixels, 0 for none (set by the table block)
   int CaptionHeight = 0;
   int GridHeight = 0;
-  int CellPadding = 1;
-  int CellSpacing = 2;
-  int CaptionMinWidth = 0;
   int PaintLeft = 0;  // screen X of the grid at the latest paint
+  int16_t CellPadding = 1;  // at most MaxCellPadding
+  int16_t CellSpacing = 2;  // at most MaxCellSpacing + 2
+  // The grid's offset from the table's left: it is centred under a wider caption.
+  int GridIndent() const { return TotalWidth > GridWidth ? (TotalWidth - GridWidth) / 2 : 0; }
   TColumnValues Widths;
   TColor LightColor = clBtnHighlight;
   TColor DarkColor = clBtnShadow;
@@ -329,7 +330,7 @@ class ThtmlTable : public TSectionBase {
                            TColumnValues& percents);
   void SpreadPercentsWithoutWidth(int w, int& minSum, int& maxSum, TColumnArray& minWidths, TColumnArray& maxWidths,
                                   TColumnValues& percents);
-  // Widths, GridWidth, CaptionMinWidth and TotalWidth for the line width at the table's top.
+  // Widths, GridWidth and TotalWidth for the line width at the table's top.
   void FindColumnWidths(TCanvas& canvas, int lineWidth);
   // Heights of the rows, row spans spread over the rows they cover.
   // gridTop and gridCurs are where the grid is expected to start: the rows' cells of plain text are

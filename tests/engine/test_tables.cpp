@@ -314,7 +314,7 @@ TEST_F(GridTest, CaptionWiderThanTheGridCentresIt) {
   EXPECT_EQ(LayOut(300), 20 + 10 + 2 + 2);
   EXPECT_EQ(Table->GridWidth, 54);
   EXPECT_EQ(Table->TotalWidth, 100);
-  EXPECT_EQ(Table->GridIndent, 23);
+  EXPECT_EQ(Table->GridIndent(), 23);
   // Positions: the caption first, then the cell.
   EXPECT_EQ(Table->Caption().ContentCell->Items(0)->StartCurs, 0);
   EXPECT_EQ(Table->Rows.Items(0)->Items(0)->ContentCell->Items(0)->StartCurs, 1);
