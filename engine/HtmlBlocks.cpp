@@ -613,18 +613,8 @@ void TBlock::SortByZIndex() {
   auto key = [](const TSectionBase* s) { return s->IsBlockBox() ? static_cast<const TBlock*>(s)->ZOrder : 0; };
   auto before = [&](const TSectionBase* a, const TSectionBase* b) { return key(a) < key(b); };
   // Children in stacking order already (nearly always: no z-index, no float, nothing positioned)
-  // are painted in the cell's own order, with no copy of it. Each child's key is asked once.
-  bool sorted = true;
-  int previous = std::numeric_limits<int>::min();
-  for (const TSectionBase* s : *ContentCell) {
-    const int k = key(s);
-    if (k < previous) {
-      sorted = false;
-      break;
-    }
-    previous = k;
-  }
-  if (sorted) {
+  // are painted in the cell's own order, with no copy of it.
+  if (std::is_sorted(ContentCell->begin(), ContentCell->end(), before)) {
     if (TBlockExtras* extras = ExtrasIfAny()) extras->PaintOrder.reset();
     return;
   }
