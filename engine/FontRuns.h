@@ -106,6 +106,9 @@ class TFontObj {
   // Whether the run still has the font in which its section measured its width range, when the
   // section has this one run; any new font clears it.
   bool RangeFont : 1 = false;
+  // Whether the latest layout of its section left this run's font in the canvas (at most one run
+  // of a section; see TSection::RestoreLayoutFont). A copy starts without.
+  bool LayoutFont : 1 = false;
   // Shared with the document's runs of an equal font: never changed in place (see TFontPool).
   TSharedRef<TRunFont> RunFont;
   // The link-state looks: 0 link, 1 visited, 2 hover, 3 visited and hovered; nullptr when the run

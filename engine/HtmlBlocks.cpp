@@ -113,6 +113,7 @@ TBlock::TBlock(TSectionList* owner, TProperties& props, TCellBasic* parentCell, 
 
 TBlock::TBlock(TSectionList* owner, const TBlock& source)
     : TSectionBase(owner, source),
+      ZOrder(source.ZOrder),
       BoxEdges(source.BoxEdges),
       ContentCell(owner, source.ContentCell),
       FloatKind(source.FloatKind),
@@ -609,7 +610,7 @@ void TBlock::PaintExtent(int& top, int& bottom) const {
 }
 
 void TBlock::SortByZIndex() {
-  auto key = [](const TSectionBase* s) { return s->ZOrder != 0 && s->IsBlockBox() ? s->ZOrder : 0; };
+  auto key = [](const TSectionBase* s) { return s->IsBlockBox() ? static_cast<const TBlock*>(s)->ZOrder : 0; };
   auto before = [&](const TSectionBase* a, const TSectionBase* b) { return key(a) < key(b); };
   // Children in stacking order already (nearly always: no z-index, no float, nothing positioned)
   // are painted in the cell's own order, with no copy of it.

@@ -245,6 +245,9 @@ class TBlock : public TSectionBase {
   int EmSize() const { return BoxEdges.Shape->EmSize; }
   int ExSize() const { return BoxEdges.Shape->ExSize; }
 
+  // Stacking key for the paint order of the children of a block: 0 in the normal flow. It fills
+  // the room the base leaves at its end.
+  int ZOrder = 0;
   // The box properties in pixels, by BoxEntry; the next members take the padding after it.
   [[no_unique_address]] TBlockEdges BoxEdges;
   // The width of the content box from the latest layout. It takes the place of the width entry

@@ -12,7 +12,7 @@
 TSectionBase::TSectionBase(TSectionList* owner) : OwnerList(owner) {}
 
 TSectionBase::TSectionBase(TSectionList* owner, const TSectionBase& source)
-    : OwnerList(owner), SectionHeight(source.SectionHeight), ZOrder(source.ZOrder) {}
+    : OwnerList(owner), SectionHeight(source.SectionHeight) {}
 
 int TSectionBase::TopY() { return YValue; }
 
@@ -83,6 +83,10 @@ TCellBasic::~TCellBasic() { FreeDropped(); }
 
 void TCellBasic::FreeDropped() {
   if (FRare) FRare->Dropped.clear();
+}
+
+void TCellBasic::SetRarePart(std::unique_ptr<TRarePart> part) {
+  if (part || FRare) Rare().Part = std::move(part);
 }
 
 TCellBasic::RareParts& TCellBasic::Rare() {

@@ -41,7 +41,7 @@ constexpr int DrawTopStart = 990000;
 class TSectionBase : public TIDObject {
  public:
   explicit TSectionBase(TSectionList* owner);
-  // The copy made for printing: SectionHeight and ZOrder of the source, owned by the given root.
+  // The copy made for printing: SectionHeight of the source, owned by the given root.
   TSectionBase(TSectionList* owner, const TSectionBase& source);
   TSectionBase(const TSectionBase&) = delete;
   TSectionBase& operator=(const TSectionBase&) = delete;
@@ -136,7 +136,6 @@ class TSectionBase : public TIDObject {
   int DrawHeight = 0;     // height painting may cover below the section's top
   int StartCurs = 0;      // first document position
   int Len = 0;            // number of document positions
-  int ZOrder = 0;         // stacking key for the paint order of a block's children
   int YValue = 0;         // Y of the content top
   int SectionBottom = 0;  // Y at which the following section starts
   int DrawTop = 0;        // highest Y painting may touch
@@ -225,6 +224,15 @@ class TCellBasic : public TFreeList<TSectionBase> {
   // The dump lines of every section, at the depth.
   void Dump(std::string& out, int depth) const;
 
+  // What one kind of cell keeps only where it needs it (a table cell's background picture): held
+  // with the cell's rare parts, made on first use.
+  struct TRarePart {
+    virtual ~TRarePart() = default;
+  };
+  TRarePart* RarePart() const { return FRare ? FRare->Part.get() : nullptr; }
+  // Takes the part over; nullptr drops it.
+  void SetRarePart(std::unique_ptr<TRarePart> part);
+
   // The members are in an order that leaves no gaps, and the last ints end the cell four bytes
   // short of a word, which a table cell's contents and the members of a block fill.
   TSectionList* OwnerList = nullptr;
@@ -274,13 +282,14 @@ class TCellBasic : public TFreeList<TSectionBase> {
   const BandIndex& Bands(const TList<TSectionBase>& order, int pass);
   void IndexBandsAnew(const TList<TSectionBase>& order);
   void FreeDropped();
-  // What few cells need, made on first use: the band index of a long order, and the sections
-  // dropped by a layout error. Other lists of the document may still refer to what those hold
-  // (link runs, images, panels, anchors), so they live on, out of the flow, until the cell is
-  // cleared with the rest of the document.
+  // What few cells need, made on first use: the band index of a long order, the sections
+  // dropped by a layout error, and the part of a kind of cell. Other lists of the document may
+  // still refer to what the dropped sections hold (link runs, images, panels, anchors), so they
+  // live on, out of the flow, until the cell is cleared with the rest of the document.
   struct RareParts {
     BandIndex Bands;
     std::vector<std::unique_ptr<TSectionBase>> Dropped;
+    std::unique_ptr<TRarePart> Part;
   };
   RareParts& Rare();
 };

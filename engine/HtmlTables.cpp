@@ -365,9 +365,10 @@ TCellObj::TCellObj(TSectionList* document, const TCellObj& source)
     SetBox(box);
   }
   if (const TImageObj* image = source.BackgroundImage(); backgrounds && image != nullptr) {
-    Background = std::make_unique<TBackgroundPicture>();
-    Background->BackgroundImage = TBlock::CloneBackgroundImage(document, *image);
-    Background->BackgroundPlace = source.Background->BackgroundPlace;
+    auto picture = std::make_unique<TBackgroundPicture>();
+    picture->BackgroundImage = TBlock::CloneBackgroundImage(document, *image);
+    picture->BackgroundPlace = source.Background()->BackgroundPlace;
+    ContentCell->SetRarePart(std::move(picture));
   }
 }
 
@@ -376,12 +377,17 @@ TCellObj::~TCellObj() = default;
 void TCellObj::SetBackgroundImage(TSectionList* document, const std::string& address, const PlacementPair& place) {
   std::unique_ptr<TImageObj> image = TBlock::CreateBackgroundImage(document, address);
   if (!image) {
-    Background.reset();
+    ContentCell->SetRarePart(nullptr);
     return;
   }
-  if (!Background) Background = std::make_unique<TBackgroundPicture>();
-  Background->BackgroundImage = std::move(image);
-  Background->BackgroundPlace = place;
+  TBackgroundPicture* picture = Background();
+  if (picture == nullptr) {
+    auto made = std::make_unique<TBackgroundPicture>();
+    picture = made.get();
+    ContentCell->SetRarePart(std::move(made));
+  }
+  picture->BackgroundImage = std::move(image);
+  picture->BackgroundPlace = place;
 }
 
 void TCellObj::InitCell(int cellPadding) {
@@ -490,7 +496,6 @@ ThtmlTable::ThtmlTable(TSectionList* document, const TAttributeList* attributes)
 
 ThtmlTable::ThtmlTable(TSectionList* document, const ThtmlTable& source)
     : TSectionBase(document, source),
-      GridIndent(source.GridIndent),
       NumCols(source.NumCols),
       GridWidth(source.GridWidth),
       TotalWidth(source.TotalWidth),
@@ -500,7 +505,6 @@ ThtmlTable::ThtmlTable(TSectionList* document, const ThtmlTable& source)
       GridHeight(source.GridHeight),
       CellPadding(source.CellPadding),
       CellSpacing(source.CellSpacing),
-      CaptionMinWidth(source.CaptionMinWidth),
       Widths(source.Widths),
       LightColor(source.LightColor),
       DarkColor(source.DarkColor),
@@ -795,10 +799,11 @@ void ThtmlTable::WidthRange(TCanvas& canvas, int& minWidth, int& maxWidth) {
     PercentWidthRange(canvas, minSum, maxSum, minWidths, maxWidths, WidthAttr, percents);
   minWidth = std::max(Sat(0LL + minSum + CellSpacing), WidthAttr);
   maxWidth = std::max(Sat(0LL + maxSum + CellSpacing), WidthAttr);
+  int captionMin = 0;
   int captionMax = 0;
-  CaptionWidthRange(canvas, CaptionMinWidth, captionMax);
-  minWidth = std::max(minWidth, CaptionMinWidth);
-  maxWidth = std::max(maxWidth, CaptionMinWidth);
+  CaptionWidthRange(canvas, captionMin, captionMax);
+  minWidth = std::max(minWidth, captionMin);
+  maxWidth = std::max(maxWidth, captionMin);
   const TCellObj* caption = CaptionMade();
   const bool fixed = FCellRangesFixed && (caption == nullptr || caption->WidthRangeKept());
   FRangeKey = {pass, WidthAttr, OwnerList != nullptr ? OwnerList->SizeChanges : 0};
@@ -984,9 +989,10 @@ void ThtmlTable::FindColumnWidths(TCanvas& canvas, int lineWidth) {
       SpreadPercentsWithoutWidth(w, minSum, maxSum, minWidths, maxWidths, percents);
   }
   GridWidth = Sat(CellSpacing + SumOf(Widths, 0, NumCols));
+  int captionMin = 0;
   int captionMax = 0;
-  CaptionWidthRange(canvas, CaptionMinWidth, captionMax);
-  TotalWidth = std::max(GridWidth, CaptionMinWidth);
+  CaptionWidthRange(canvas, captionMin, captionMax);
+  TotalWidth = std::max(GridWidth, captionMin);
 }
 
 // ---- ThtmlTable: heights and layout ------------------------------------------------------------
@@ -1149,7 +1155,7 @@ void ThtmlTable::LayOutCell(TCellObj& cell, TCanvas& canvas, int y, int& curs) {
                  width,
                  curs);
   if (cell.BackgroundImage() != nullptr && OwnerList != nullptr && OwnerList->ShowImages) {
-    TCellObj::TBackgroundPicture& picture = *cell.Background;
+    TCellObj::TBackgroundPicture& picture = *cell.Background();
     TBlock::MeasureBackgroundImage(picture.BackgroundImage, OwnerList, canvas);
     if (picture.BackgroundImage) picture.TilePending = true;
   }
@@ -1239,7 +1245,6 @@ int ThtmlTable::LayOut(TCanvas& canvas, int, int y, int, int, int, int, IndentMa
     CaptionHeight = LayOutCaption(canvas, Sat(0LL + y0 + GridHeight), captionMax, curs);
     height += CaptionHeight;
   }
-  GridIndent = TotalWidth > GridWidth ? (TotalWidth - GridWidth) / 2 : 0;
 
   SectionHeight = Sat(height);
   Len = curs - StartCurs;
@@ -1281,7 +1286,7 @@ void ThtmlTable::PaintExtent(int& top, int& bottom) const {
 
 void ThtmlTable::PaintTable(TCanvas& canvas, const TRect& clip, int x, int y) {
   TSectionList& root = *OwnerList;
-  const int gx = Sat(0LL + x + GridIndent);
+  const int gx = Sat(0LL + x + GridIndent());
   PaintLeft = gx;
   if (TopCaption) y = PaintCaption(canvas, clip, x, y);
 
@@ -1427,7 +1432,7 @@ void ThtmlTable::PaintCell(TCellObj& cell, TCanvas& canvas, const TRect& clip, i
         image != nullptr && root.ShowImages && !TBlock::IsPlaceholderBackground(*image)) {
       TRect visible;
       if (IntersectRect(visible, padding, boxClip)) {
-        TCellObj::TBackgroundPicture& picture = *cell.Background;
+        TCellObj::TBackgroundPicture& picture = *cell.Background();
         TBlock::PaintBackgroundTiles(canvas, *image, picture.BackgroundPlace, padding, visible, padding.Width(),
                                      padding.Height(), picture.TiledPicture, picture.TileMask, picture.TiledBand,
                                      picture.TileOpaque, picture.TilePending);
@@ -1476,7 +1481,7 @@ bool ThtmlTable::InCaptionBand(int y) const {
 }
 
 bool ThtmlTable::InCaptionColumns(int x) const {
-  const long long left = 0LL + PaintLeft - GridIndent;
+  const long long left = 0LL + PaintLeft - GridIndent();
   return left <= x && x <= left + TotalWidth;
 }
 
@@ -1602,6 +1607,8 @@ bool ThtmlTable::CharAt(int pos, char& ch, TSectionBase*& section) {
 TTableBlock::TTableBlock(TSectionList* owner, TProperties& props, TCellBasic* parentCell,
                          const TAttributeList* attributes, int nestingLevel)
     : TBlock(owner, props, parentCell, NoMarginCollapse) {
+  TColor bgColor = clNone;
+  bool bgColorGiven = false;
   if (attributes != nullptr) {
     for (const TAttribute* a : *attributes) {
       switch (a->Symbol) {
@@ -1616,7 +1623,7 @@ TTableBlock::TTableBlock(TSectionList* owner, TProperties& props, TCellBasic* pa
           break;
         }
         case BgcolorSy:
-          BgColorGiven = ReadColor(a->Text, BgColorAttr);
+          bgColorGiven = ReadColor(a->Text, bgColor);
           break;
         case BackgroundSy:
           if (!BackgroundImage() && !a->Text.empty()) {
@@ -1655,22 +1662,20 @@ TTableBlock::TTableBlock(TSectionList* owner, TProperties& props, TCellBasic* pa
       }
     }
   }
-  if (BgColorGiven) TakeBackgroundColor(BgColorAttr);
+  if (bgColorGiven) TakeBackgroundColor(bgColor);
   CollapseMargins(parentCell);
   if (Floats(FloatKind) && ZOrder == 0) ZOrder = 1;
 }
 
 TTableBlock::TTableBlock(TSectionList* owner, const TTableBlock& source)
     : TBlock(owner, source),
-      WidthAttr(source.WidthAttr),
-      HeightAttr(source.HeightAttr),
-      BgColorAttr(source.BgColorAttr),
       HSpace(source.HSpace),
+      Justify(source.Justify),
       VSpace(source.VSpace),
+      WidthAttr(source.WidthAttr),
       WidthIsPercent(source.WidthIsPercent),
-      HeightIsPercent(source.HeightIsPercent),
-      BgColorGiven(source.BgColorGiven),
-      Justify(source.Justify) {}
+      HeightAttr(source.HeightAttr),
+      HeightIsPercent(source.HeightIsPercent) {}
 
 ThtmlTable* TTableBlock::Table() const {
   const TBlockCell& cell = *ContentCell;

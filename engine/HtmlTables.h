@@ -157,7 +157,7 @@ class TCellObj {
  public:
   // The cell's background picture (its own or its row's) with the tiles that painting keeps of it;
   // most cells have none, so it is held apart and made only for a cell that has one.
-  struct TBackgroundPicture {
+  struct TBackgroundPicture : TCellBasic::TRarePart {
     std::unique_ptr<TImageObj> BackgroundImage;
     PlacementPair BackgroundPlace{};
     std::unique_ptr<TBitmap> TiledPicture;
@@ -166,9 +166,13 @@ class TCellObj {
     bool TilePending = false;
     bool TileOpaque = false;
   };
-  std::unique_ptr<TBackgroundPicture> Background;  // nullptr: no background picture
+  // nullptr: no background picture. The contents keep it with their rare parts.
+  TBackgroundPicture* Background() const { return static_cast<TBackgroundPicture*>(ContentCell->RarePart()); }
   // The background picture, or nullptr.
-  TImageObj* BackgroundImage() const { return Background ? Background->BackgroundImage.get() : nullptr; }
+  TImageObj* BackgroundImage() const {
+    const TBackgroundPicture* picture = Background();
+    return picture ? picture->BackgroundImage.get() : nullptr;
+  }
   // Gives the cell the picture at the address (its own, or its row's) placed as given.
   void SetBackgroundImage(TSectionList* document, const std::string& address, const PlacementPair& place);
   // The latest layout of the contents: its pass and height (Pass -1: none, or one that did not
@@ -278,19 +282,20 @@ class ThtmlTable : public TSectionBase {
   // The caption cell when it has been made, else nullptr.
   TCellObj* CaptionMade() const { return FRare ? FRare->Caption.get() : nullptr; }
 
-  TOwnedList<TCellList> Rows;
-  int GridIndent = 0;
+  // In this order, so that they pack: the column count fills the room the base leaves at its end.
   int NumCols = 0;
+  TOwnedList<TCellList> Rows;
   int GridWidth = 0;
-  int TotalWidth = 0;
+  int TotalWidth = 0;   // the grid's width, or the caption's minimum when that is wider
   int WidthAttr = 0;    // pixels, 0 for none (set by the table block)
   int TableHeight = 0;  // pixels, 0 for none (set by the table block)
   int CaptionHeight = 0;
   int GridHeight = 0;
-  int CellPadding = 1;
-  int CellSpacing = 2;
-  int CaptionMinWidth = 0;
   int PaintLeft = 0;  // screen X of the grid at the latest paint
+  int16_t CellPadding = 1;  // at most MaxCellPadding
+  int16_t CellSpacing = 2;  // at most MaxCellSpacing + 2
+  // The grid's offset from the table's left: it is centred under a wider caption.
+  int GridIndent() const { return TotalWidth > GridWidth ? (TotalWidth - GridWidth) / 2 : 0; }
   TColumnValues Widths;
   TColor LightColor = clBtnHighlight;
   TColor DarkColor = clBtnShadow;
@@ -325,7 +330,7 @@ class ThtmlTable : public TSectionBase {
                            TColumnValues& percents);
   void SpreadPercentsWithoutWidth(int w, int& minSum, int& maxSum, TColumnArray& minWidths, TColumnArray& maxWidths,
                                   TColumnValues& percents);
-  // Widths, GridWidth, CaptionMinWidth and TotalWidth for the line width at the table's top.
+  // Widths, GridWidth and TotalWidth for the line width at the table's top.
   void FindColumnWidths(TCanvas& canvas, int lineWidth);
   // Heights of the rows, row spans spread over the rows they cover.
   // gridTop and gridCurs are where the grid is expected to start: the rows' cells of plain text are
@@ -431,15 +436,16 @@ class TTableBlock : public TBlock {
 
   // The table, which the content cell holds as its first section (nullptr without one).
   ThtmlTable* Table() const;
-  int WidthAttr = 0;            // pixels, or per mille when WidthIsPercent
-  int HeightAttr = 0;           // pixels, or per mille when HeightIsPercent
-  TColor BgColorAttr = clNone;
-  uint8_t HSpace = 3;  // at most 40
-  uint8_t VSpace = 0;  // at most 200
-  bool WidthIsPercent : 1 = false;
-  bool HeightIsPercent : 1 = false;
-  bool BgColorGiven : 1 = false;
+  // In this order, so that they pack: the first two bytes fill the room the block leaves at its
+  // end, and each length shares its word with its percent flag.
+  uint8_t HSpace : 6 = 3;   // at most 40
   uint8_t Justify : 2 = 0;  // 2 centre, 3 right
+  uint8_t VSpace = 0;       // at most 200
+  int WidthAttr : 31 = 0;   // pixels (at most MaxLayoutLength either way), or per mille when WidthIsPercent
+  bool WidthIsPercent : 1 = false;
+  int HeightAttr : 31 = 0;  // pixels (at most MaxLayoutLength either way), or per mille when HeightIsPercent
+  bool HeightIsPercent : 1 = false;
+  static_assert(MaxLayoutLength < (1 << 30));
 
  protected:
   bool IsTableBlock() const override { return true; }

@@ -906,8 +906,8 @@ int TSection::LayOut(TCanvas& canvas, int x, int y, int, int, int width, int, In
   SectionHeight = 0;
   Lines.clear();
 
-  FLayoutFont = -1;
   if (Len == 0) {
+    MarkLayoutFont(nullptr);
     int h = ClearOffset(ClearKind, y, imgr);
     SectionHeight = DrawHeight = h;
     SectionBottom = DrawBot = y + h;
@@ -1000,7 +1000,7 @@ int TSection::LayOut(TCanvas& canvas, int x, int y, int, int, int width, int, In
     FinishLine(layout, q - p + 1);
     if (q == last) break;
   }
-  if (const TFontObj* last = m.Finish(canvas)) FLayoutFont = static_cast<int>(last - Fonts.First());
+  MarkLayoutFont(m.Finish(canvas));
   // A narrower trial layout may have left room for more lines than the section keeps.
   if (Lines.capacity() > Lines.size()) Lines.shrink_to_fit();
 
@@ -1027,10 +1027,19 @@ void TSection::MoveLayoutBy(int dy) {
   for (int* y : {&YValue, &StartY, &DrawTop, &SectionBottom, &DrawBot}) *y = Saturate(0LL + *y + dy);
 }
 
+void TSection::MarkLayoutFont(const TFontObj* run) {
+  // A relayout mostly ends in the run the latest one ended in, which is then the only one marked.
+  if (run != nullptr && run->LayoutFont) return;
+  for (TFontObj* each : Fonts) each->LayoutFont = each == run;
+}
+
 bool TSection::RestoreLayoutFont(TCanvas& canvas) const {
-  if (FLayoutFont < 0) return false;
-  SelectRunFont(canvas, *Fonts[FLayoutFont]);
-  return true;
+  for (const TFontObj* run : Fonts) {
+    if (!run->LayoutFont) continue;
+    SelectRunFont(canvas, *run);
+    return true;
+  }
+  return false;
 }
 
 bool TSection::WidthRangeFixed() const {

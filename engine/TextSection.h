@@ -269,13 +269,8 @@ class TSection : public TSectionBase {
   // The record, made on first use, to add to.
   SectionExtras& Extras();
 
-  // In this order, so that they pack: the line height and the layout font fill the room the base
-  // leaves at its end.
+  // In this order, so that they pack: the line height fills the room the base leaves at its end.
   int LineHeightPx = 0;               // CSS line height in pixels; 0 when none
- private:
-  int FLayoutFont = -1;  // the run whose font the latest layout left in the canvas; -1 none
-
- public:
   TSectionText Text;                  // the characters, markers included; Len is its length
   TFontList Fonts;                    // never empty: the first run starts at 0
   TLineList Lines;                    // rebuilt by every layout
@@ -313,6 +308,8 @@ class TSection : public TSectionBase {
   // document's link runs.
   // With linkOf given, the run takes that run's link too.
   void MakeLinkRun(TFontObj& run, TProperties& props, const TFontObj* linkOf = nullptr);
+  // Marks the run whose font the layout left in the canvas (nullptr: none) as the only one.
+  void MarkLayoutFont(const TFontObj* run);
   // Closes the current line of count characters.
   void FinishLine(LineLayout& layout, int count);
   // Appends an empty line of the given height at the next character.

@@ -667,6 +667,8 @@ TEST_F(BlocksTest, CloneKeepsTheBoxAndItsChildren) {
   copyRoot.PrintTableBackground = true;
   auto printed = block->Clone(&copyRoot);
   EXPECT_TRUE(dynamic_cast<TBlock*>(printed.get())->BackgroundImage());
+  TBlock* raised = AddBlock("div", {{P::Position, "relative"}, {P::ZIndex, 3}});
+  EXPECT_EQ(dynamic_cast<TBlock*>(raised->Clone(&copyRoot).get())->ZOrder, 30);  // the stacking key
 
   TBlockLI* item = AddBlock<TBlockLI>(*Body->ContentCell, "li", {}, OlSy, false, 'i', 4, 1);
   auto itemCopy = item->Clone(&copyRoot);

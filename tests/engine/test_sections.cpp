@@ -445,7 +445,6 @@ TEST_F(SectionsTest, PaintAllPaintsAtTheGivenOrigin) {
 TEST_F(SectionsTest, BaseSectionLayoutAndCopy) {
   TSectionBase s(&root);
   s.SectionHeight = 25;
-  s.ZOrder = 10;
   IndentManager imgr;
   imgr.Width = 480;
   int maxWidth = 0, curs = 9;
@@ -467,7 +466,6 @@ TEST_F(SectionsTest, BaseSectionLayoutAndCopy) {
   std::unique_ptr<TSectionBase> copy = s.Clone(&other);
   EXPECT_EQ(copy->OwnerList, &other);
   EXPECT_EQ(copy->SectionHeight, 25);
-  EXPECT_EQ(copy->ZOrder, 10);
   EXPECT_EQ(copy->YValue, 0);
 }
 

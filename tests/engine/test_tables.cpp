@@ -314,7 +314,7 @@ TEST_F(GridTest, CaptionWiderThanTheGridCentresIt) {
   EXPECT_EQ(LayOut(300), 20 + 10 + 2 + 2);
   EXPECT_EQ(Table->GridWidth, 54);
   EXPECT_EQ(Table->TotalWidth, 100);
-  EXPECT_EQ(Table->GridIndent, 23);
+  EXPECT_EQ(Table->GridIndent(), 23);
   // Positions: the caption first, then the cell.
   EXPECT_EQ(Table->Caption().ContentCell->Items(0)->StartCurs, 0);
   EXPECT_EQ(Table->Rows.Items(0)->Items(0)->ContentCell->Items(0)->StartCurs, 1);
@@ -782,8 +782,8 @@ TEST_F(TableDocTest, CellAndRowPicturesAreTiledForTheVisibleBandOnly) {
   EXPECT_EQ(PixelAt(table.PaintLeft + table.Widths[0] + 80, y), clFuchsia);  // the cell's own wins
   // A cell 200,000 pixels high keeps tiles for the rows of the window only.
   TCellObj& tall = CellAt(0, 1, 0);
-  ASSERT_TRUE(tall.Background && tall.Background->TiledPicture);
-  EXPECT_LE(tall.Background->TiledPicture->Height(), 300 + 2);
+  ASSERT_TRUE(tall.Background() && tall.Background()->TiledPicture);
+  EXPECT_LE(tall.Background()->TiledPicture->Height(), 300 + 2);
   EXPECT_EQ(PixelAt(table.PaintLeft + 80, table.StartY + 100), clFuchsia);
 }
 

@@ -1013,6 +1013,44 @@ TEST_F(TextSectionTest, WidthRangeOfTextInManyRunsIsItsWidestLineAndWord) {
   EXPECT_EQ(Canvas().Font().Handle(), s->Fonts.Items(s->Fonts.Count() - 1)->RunFont->Handle());
 }
 
+// The run whose font the latest layout left in the canvas is marked on the run itself: it is the
+// run measured last (not the empty run at the end), the only one marked, also after a relayout at
+// another width, and a copy has none.
+TEST_F(TextSectionTest, TheCanvasGetsBackTheFontItsLatestLayoutLeft) {
+  auto big = MakeProps("Arial", 20);
+  auto small = MakeProps("Arial", 8);
+  auto s = NewSection();
+  EXPECT_FALSE(s->RestoreLayoutFont(Canvas()));
+  Add(*s, "plain words ");
+  s->ChangeFont(*big);
+  Add(*s, "big words");
+  s->ChangeFont(*small);  // a run at the end, with no characters
+  s->PackSourceIndex();
+  ASSERT_EQ(s->Fonts.Count(), 3);
+  EXPECT_FALSE(s->RestoreLayoutFont(Canvas()));  // not laid out yet
+  Layout(*s, 400);
+  auto restored = [&](const TSection& section) {
+    Canvas().TakeFont(*section.Fonts[2]->RunFont);
+    return section.RestoreLayoutFont(Canvas()) ? &Canvas().Font() : nullptr;
+  };
+  const TFont* font = restored(*s);
+  ASSERT_NE(font, nullptr);
+  EXPECT_TRUE(font->SameAs(*s->Fonts[1]->RunFont));
+  EXPECT_EQ(s->Fonts[0]->LayoutFont + s->Fonts[1]->LayoutFont + s->Fonts[2]->LayoutFont, 1);
+  Layout(*s, 60);
+  ASSERT_GT(s->Lines.size(), 1u);
+  font = restored(*s);
+  ASSERT_NE(font, nullptr);
+  EXPECT_TRUE(font->SameAs(*s->Fonts[1]->RunFont));
+  EXPECT_EQ(s->Fonts[0]->LayoutFont + s->Fonts[1]->LayoutFont + s->Fonts[2]->LayoutFont, 1);
+
+  TSectionList printRoot;
+  std::unique_ptr<TSectionBase> base = s->Clone(&printRoot);
+  auto* copy = dynamic_cast<TSection*>(base.get());
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(restored(*copy), nullptr);
+}
+
 TEST_F(TextSectionTest, CopyLaysOutLikeTheOriginal) {
   auto link = MakeLinkProps();
   TUrlTarget target;
