@@ -28,7 +28,7 @@ int SquaredDistance(QRgb a, QRgb b) {
   return dr * dr + dg * dg + db * db;
 }
 
-bool PictureTooLarge(long long width, long long height) { return width * height * 4 > MaxPictureBytes; }
+bool PictureTooLarge(long long width, long long height) { return PixelBytesAbove(width, height, MaxPictureBytes); }
 
 // An RGB32 image of the size, black; raises for sizes beyond the picture bound.
 QImage NewImage(int width, int height) {

@@ -261,7 +261,7 @@ struct TWinControl::Impl {
     width = std::max(width, PaintBuffer.width());
     height = std::max(height, PaintBuffer.height());
     PaintBuffer = QImage();
-    if (static_cast<long long>(width) * height * 4 > MaxPaintBufferBytes) return;
+    if (PixelBytesAbove(width, height, MaxPaintBufferBytes)) return;
     QImage image(width, height, QImage::Format_RGB32);
     if (image.isNull()) return;  // paints make their own bitmaps
     image.fill(Qt::white);

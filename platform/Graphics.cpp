@@ -1824,7 +1824,7 @@ void TBitmap::SetSize(int width, int height) {
     return;
   }
   // Images beyond 2 GiB are refused before any allocation is tried.
-  if (static_cast<long long>(width) * height * 4 > MaxImageBytes)
+  if (PixelBytesAbove(width, height, MaxImageBytes))
     throw EOutOfResources("Out of Resources");
   EnsureGuiApplication();
   QImage image(width, height, QImage::Format_RGB32);

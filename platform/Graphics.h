@@ -542,6 +542,12 @@ using TColorTable = std::vector<TColor>;
 // Decoded pictures larger than this many bytes of RGB32 pixels are refused before they are made.
 constexpr long long MaxPictureBytes = 1LL << 28;
 
+// Whether width by height RGB32 pixels take more than limit bytes, worked out without overflow
+// for any sizes (sizes below 1 take none).
+constexpr bool PixelBytesAbove(long long width, long long height, long long limit) {
+  return width > 0 && height > 0 && width > limit / 4 / height;
+}
+
 // A bitmap of the program's resources (a picture named NAME among them), or nullptr when there is
 // none such.
 std::unique_ptr<TBitmap> LoadBitmapResource(const std::string& name);

@@ -188,6 +188,9 @@ TEST(BitmapFiles, BrokenFiles) {
       {"top-down RLE", BitmapFile(40, 3, -2, 8, BI_RLE8, Table4, Bytes({0, 1}))},
       {"JPEG inside", BitmapFile(40, 3, 2, 24, 4, {}, std::string(24, '\0'))},
       {"huge", BitmapFile(40, 60000, 60000, 8, BI_RLE8, Table4, Bytes({0, 1}))},
+      // Sizes whose byte count overflows a 64-bit product.
+      {"far too wide and tall", BitmapFile(40, 0x7FFFFFFF, 0x7FFFFFFF, 8, BI_RLE8, Table4, Bytes({0, 1}))},
+      {"far too wide", BitmapFile(40, 0x60000003, 0x1D970400, 8, BI_RLE8, Table4, Bytes({0, 1}))},
   };
   std::string headerSizeBeyond = good;
   headerSizeBeyond[14] = '\x7F';
