@@ -287,21 +287,22 @@ struct TWinControl::Impl {
     if (t.type() > QTransform::TxTranslate || t.dx() != std::floor(t.dx()) || t.dy() != std::floor(t.dy()))
       return nullptr;
     const QPoint offset(static_cast<int>(t.dx()), static_cast<int>(t.dy()));
-    const QRect device_rect = rect.translated(offset) & image->rect();
-    if (device_rect.isEmpty()) return nullptr;
+    const QRect onDevice = rect.translated(offset) & image->rect();
+    if (onDevice.isEmpty()) return nullptr;
     const QRegion allowed = engine->systemClip();
-    if (!allowed.isEmpty() && !(QRegion(device_rect) - allowed).isEmpty()) return nullptr;
-    uchar* bits = image->bits();  // detaches a shared image before its pixels are written
+    if (!allowed.isEmpty() && !(QRegion(onDevice) - allowed).isEmpty()) return nullptr;
+    if (!image->isDetached()) return nullptr;  // pixels shared with another image stay as they are
+    uchar* bits = image->bits();
     if (!bits) return nullptr;
     const qsizetype stride = image->bytesPerLine();
-    QImage view(bits + device_rect.top() * stride + device_rect.left() * 4, device_rect.width(),
-                device_rect.height(), stride, QImage::Format_RGB32);
+    QImage view(bits + onDevice.top() * stride + onDevice.left() * 4, onDevice.width(),
+                onDevice.height(), stride, QImage::Format_RGB32);
     if (view.isNull()) return nullptr;
     const uchar* first = view.constBits();
     TBitmap::Impl& target = offscreen.Internal();
     target.Image = std::move(view);
     target.WhitePending = true;  // filled white unless the paint's first fill covers it
-    rect = device_rect.translated(-offset);
+    rect = onDevice.translated(-offset);
     return first;
   }
 
@@ -339,7 +340,8 @@ struct TWinControl::Impl {
       QPainter screen(widget);
       for (QRect q : event->region()) {
         if (q.isEmpty()) continue;
-        // The rectangle is drawn in control coordinates into a bitmap of its own size.
+        // The rectangle is drawn in control coordinates over the target's own pixels where it can
+        // be, else into a bitmap of its own size that is then copied there.
         Impl& impl = *o->FImpl;
         TBitmap offscreen;
         const uchar* inPlace = PaintInPlace(screen, q, offscreen);
