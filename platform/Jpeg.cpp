@@ -66,9 +66,9 @@ bool RunLibrary(const Request& request, Result& result) {
   result.Grayscale = info.num_components == 1;
   result.Cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
   const long long w = info.image_width, h = info.image_height;
-  if (request.HeaderOnly || w <= 0 || h <= 0 || w * h * 4 > MaxPictureBytes) {
+  if (request.HeaderOnly || w <= 0 || h <= 0 || PixelBytesAbove(w, h, MaxPictureBytes)) {
     jpeg_destroy_decompress(&info);
-    return request.HeaderOnly && w > 0 && h > 0 && w * h * 4 <= MaxPictureBytes;
+    return request.HeaderOnly && w > 0 && h > 0 && !PixelBytesAbove(w, h, MaxPictureBytes);
   }
 
   const bool quantise = request.EightBit && !result.Cmyk;

@@ -19,3 +19,11 @@ vandrel_ensure_packages() {
 }
 
 vandrel_jobs() { echo "${VANDREL_JOBS:-$(nproc 2>/dev/null || echo 4)}"; }
+
+# Builds the named targets of the fuzzing configuration (clang, libFuzzer) in build/fuzz; the
+# progress goes to standard error.
+vandrel_build_fuzz() {
+  cmake -S "$VANDREL_ROOT" -B "$VANDREL_ROOT/build/fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_CXX_COMPILER=clang++ -DVANDREL_FUZZ=ON >/dev/null
+  cmake --build "$VANDREL_ROOT/build/fuzz" -j "$(vandrel_jobs)" --target "$@" >&2
+}
