@@ -62,8 +62,12 @@ void TPreFormated::WidthRange(TCanvas& canvas, int& minWidth, int& maxWidth) {
     minWidth = maxWidth = 0;
     return;
   }
-  // Pictures are sized at layout, so a line holding any is measured again.
-  if (CachedMaxWidth == 0 || !Images().Empty()) CachedMaxWidth = TextRunWidth(canvas, 0, false, Len);
+  // Pictures are sized at layout, so a line holding any is measured again; they are sized here
+  // first, as a text section sizes them for its range, since a table asks before any layout.
+  if (CachedMaxWidth == 0 || !Images().Empty()) {
+    for (TFloatingObj* obj : Images()) GetObjectSize(*obj, canvas, Fonts.FontObjAt(obj->Pos), 0);
+    CachedMaxWidth = TextRunWidth(canvas, 0, false, Len);
+  }
   maxWidth = CachedMaxWidth;
   minWidth = std::min(MaxMinWidth, maxWidth);
 }

@@ -78,6 +78,9 @@ const char* const Documents[] = {
     "<table bgcolor=yellow cellpadding=4 border=2 bordercolor=red><tr bgcolor=blue><td>a<td style='padding:9px'>b"
     "<tr><td style='border:3px solid green;height:40px'><a href=q style='font-weight:bold;color:red'>s</a>"
     "<td bgcolor=white><div style='background-color:#ccc;padding:1em'>c</div></table>",
+    // Pictures in preformatted lines of cells, which a table measures before any layout.
+    "<table border><tr><td><pre>a<img src=none.gif width=20 height=30>b</pre><td>x"
+    "<tr><td><pre><img src=none.gif> <img src=none.gif width=50%></pre></table>",
 };
 
 class RelayoutTest : public ::testing::TestWithParam<int> {};
