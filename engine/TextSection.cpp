@@ -385,6 +385,9 @@ void TSection::ChangeFontAndTarget(HtmlSymbol sy, TSectionList*, const TUrlTarge
   TFontObj* run = NewRunAtEnd(props);
   if (sy == HrefSy) MakeLinkRun(*run, props);
   run->SetLink(link);
+  // Text out of any link shows no link looks: a run taken over from a link that held no text
+  // drops those it had (a copy for printing would show them).
+  if (sy != HrefSy && run->UrlTarget().ID == 0 && run->UrlTarget().Url.empty()) run->SetLinkStateFonts(nullptr);
   run->ScriptKind = static_cast<uint8_t>(SubSupState);
 }
 

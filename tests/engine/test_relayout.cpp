@@ -81,6 +81,8 @@ const char* const Documents[] = {
     // Pictures in preformatted lines of cells, which a table measures before any layout.
     "<table border><tr><td><pre>a<img src=none.gif width=20 height=30>b</pre><td>x"
     "<tr><td><pre><img src=none.gif> <img src=none.gif width=50%></pre></table>",
+    // Links that end before any text: the run the end takes over is text out of the link.
+    "<p><a href=x></a>after an empty link <a href=y><b></b></a>and one that only changed the font</p>",
 };
 
 class RelayoutTest : public ::testing::TestWithParam<int> {};
