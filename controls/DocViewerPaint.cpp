@@ -302,7 +302,9 @@ void TDocViewer::PaintDocument(TObject* sender) {
   if (FLayingOut) return;
   TCanvas* canvas = FPaintPanel->OffscreenCanvas();
   if (!canvas) return;
-  FSectionList->PaintAll(*canvas, Rect(0, 1, FPaintPanel->Width(), FPaintPanel->Height()), PaintClipWidth,
+  // The rectangle starts at the panel's first row: a line whose box ends just above it still has
+  // ink there (descenders reach past the box), which a paint from the row below would leave out.
+  FSectionList->PaintAll(*canvas, Rect(0, 0, FPaintPanel->Width(), FPaintPanel->Height()), PaintClipWidth,
                          -HPosition(), 0, 0, 0);
 }
 

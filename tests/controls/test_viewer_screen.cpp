@@ -326,6 +326,34 @@ TEST_F(Screen, PaintingAClipRectangleMatchesTheWholePaint) {
   }
 }
 
+TEST_F(Screen, TheTopRowShowsTheInkOfTheLineAboveIt) {
+  // Touching lines full of descenders: the ink of a line reaches the row below its box.
+  std::string html = "<body bgcolor=white><p>";
+  for (int i = 0; i < 30; ++i) html += "gjpqy gjpqy gjpqy gjpqy gjpqy<br>";
+  Load(html + "</p></body>");
+  TBitmap whole(Panel().Width(), Panel().Height());
+  Panel().PaintTo(whole);
+  auto ink = [&](TBitmap& bitmap, int row) {
+    int n = 0;
+    for (int x = 0; x < bitmap.Width(); ++x) n += bitmap.Canvas().Pixels(x, row) != clWhite ? 1 : 0;
+    return n;
+  };
+  // The top of the fifth line, where the fourth one's descenders end.
+  int x = 0, top = 0;
+  ASSERT_TRUE(Doc().CaretToPoint(&Panel().Canvas(), 4 * 30, x, top));
+  ASSERT_GT(top, 0);
+  ASSERT_GT(ink(whole, top), 0);
+  viewer->SetVPosition(top);
+  ASSERT_EQ(viewer->VPosition(), top);
+  TBitmap scrolled(Panel().Width(), Panel().Height());
+  Panel().PaintTo(scrolled);
+  int differing = 0;
+  for (int y = 0; y + top < whole.Height(); ++y)
+    for (int px = 0; px < whole.Width(); ++px)
+      if (scrolled.Canvas().Pixels(px, y) != whole.Canvas().Pixels(px, top + y)) ++differing;
+  EXPECT_EQ(differing, 0);
+}
+
 TEST(PaintPanelTiles, TileStartFollowsTheScrollPosition) {
   // A 64-pixel picture, the view scrolled down by 100: rows at -36, 28, 92, ...
   TPaintPanel::TileStart t = TPaintPanel::TileOrigin(0, 100, 32, 64, Rect(0, 0, 200, 150));
