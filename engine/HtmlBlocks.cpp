@@ -1139,13 +1139,15 @@ void TBlockLI::PaintMarker(TCanvas& canvas, const TRect& clip, int x, int y) {
       TFont savedFont(canvas.Font());
       PenBrushSaver saver(canvas);
       canvas.SetFont(*BulletFont());
+      // The clear brush draws the text without a background, and the canvas sets the background
+      // mode from its brush again when the brush changes back. Setting the mode on the DC here
+      // and back would leave it as it was before the canvas last chose it: text drawn later with
+      // a clear brush would then get an opaque background.
       canvas.Brush().SetStyle(bsClear);
       HDC dc = canvas.Handle();
       const int savedAlign = SetTextAlign(dc, TA_BASELINE);
-      const int savedMode = SetBkMode(dc, TRANSPARENT);
       canvas.TextOut(left, y, text);
       SetTextAlign(dc, savedAlign);
-      SetBkMode(dc, savedMode);
       canvas.SetFont(savedFont);
       break;
     }

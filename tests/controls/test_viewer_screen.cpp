@@ -354,6 +354,18 @@ TEST_F(Screen, TheTopRowShowsTheInkOfTheLineAboveIt) {
   EXPECT_EQ(differing, 0);
 }
 
+TEST_F(Screen, TextAfterANumberedItemHasNoBackground) {
+  // A solid fill, an item's disc and its number, a rule: the text after them is drawn without a
+  // background, so the top left corner of its cell keeps the page's white.
+  Load("<body bgcolor=white><ol><table bgcolor=black></table><li>x<blockquote><li>q</blockquote><hr>end</ol></body>");
+  TBitmap painted(Panel().Width(), Panel().Height());
+  Panel().PaintTo(painted);
+  int x = 0, top = 0;
+  ASSERT_TRUE(Doc().CaretToPoint(&Panel().Canvas(), Find("end"), x, top));
+  EXPECT_EQ(painted.Canvas().Pixels(x, top - Doc().YOff), clWhite);
+  EXPECT_EQ(painted.Canvas().Pixels(x + 1, top + 1 - Doc().YOff), clWhite);
+}
+
 TEST(PaintPanelTiles, TileStartFollowsTheScrollPosition) {
   // A 64-pixel picture, the view scrolled down by 100: rows at -36, 28, 92, ...
   TPaintPanel::TileStart t = TPaintPanel::TileOrigin(0, 100, 32, 64, Rect(0, 0, 200, 150));
