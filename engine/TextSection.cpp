@@ -956,7 +956,20 @@ int TSection::LayOut(TCanvas& canvas, int x, int y, int, int, int width, int, In
       }
     }
     if (c >= n) {
+      const int lineTop = layout.Y;
       FinishLine(layout, n);
+      // A preformatted line places no floats: those it holds are drawn from its top or from the
+      // bottom of its text, and the line's box and the section's drawn rows reach as far down as
+      // they do, as for the floats that a fitted line places.
+      if (Preformatted())
+        for (TFloatingObj* obj : Images()) {
+          if (obj->Pos < p || obj->Pos >= p + n || !IsFloat(obj->Align)) continue;
+          LineRec& line = Lines.back();
+          const long long reach = 0LL + line.SpaceBefore + line.TextHeight + obj->DisplayHeight + obj->VSpaceTop +
+                                  obj->VSpaceBottom;
+          line.LineBoxHeight = std::max(line.LineBoxHeight, Saturate(reach));
+          layout.MaxBottom = std::max(layout.MaxBottom, Saturate(lineTop + reach));
+        }
       break;
     }
     int q = p + c - 1;

@@ -366,6 +366,29 @@ TEST_F(Screen, TextAfterANumberedItemHasNoBackground) {
   EXPECT_EQ(painted.Canvas().Pixels(x + 1, top + 1 - Doc().YOff), clWhite);
 }
 
+TEST_F(Screen, AFloatOfAPreformattedLineShowsWhenTheLineIsScrolledAway) {
+  // The picture floats from a line of no height: scrolled below that line, the view still shows
+  // the picture's lower part, as the paint from the top does.
+  std::string html = "<body bgcolor=white><pre><img src=none.gif width=40 height=80 align=left>\n</pre>";
+  for (int i = 0; i < 40; ++i) html += "<p>line " + std::to_string(i) + "</p>";
+  Load(html + "</body>");
+  TBitmap whole(Panel().Width(), Panel().Height());
+  Panel().PaintTo(whole);
+  const int down = 30;
+  viewer->SetVPosition(down);
+  ASSERT_EQ(viewer->VPosition(), down);
+  TBitmap scrolled(Panel().Width(), Panel().Height());
+  Panel().PaintTo(scrolled);
+  int differing = 0, picture = 0;
+  for (int y = 0; y + down < whole.Height(); ++y)
+    for (int x = 0; x < 60; ++x) {
+      if (scrolled.Canvas().Pixels(x, y) != whole.Canvas().Pixels(x, down + y)) ++differing;
+      if (y < 40 && whole.Canvas().Pixels(x, down + y) != clWhite) ++picture;
+    }
+  EXPECT_GT(picture, 0);
+  EXPECT_EQ(differing, 0);
+}
+
 TEST(PaintPanelTiles, TileStartFollowsTheScrollPosition) {
   // A 64-pixel picture, the view scrolled down by 100: rows at -36, 28, 92, ...
   TPaintPanel::TileStart t = TPaintPanel::TileOrigin(0, 100, 32, 64, Rect(0, 0, 200, 150));
