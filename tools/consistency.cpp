@@ -8,7 +8,8 @@
 //
 // Prints one line per difference, "DIFF KIND FILE: DETAIL", then "N files, M differences"; the exit
 // status is 1 when any check differs, 2 on bad arguments. A file that cannot be opened is reported
-// on standard error and counts as a difference. Widths pair a common one with a narrow and a wide.
+// on standard error and counts as a difference. Each relayout goes from 800 pixels to 300 and to 37,
+// and from 300 to 800; the copy is laid out at 600 and 230.
 #include <algorithm>
 #include <cstdio>
 #include <exception>
@@ -108,7 +109,8 @@ int Check(const std::string& name) {
     else if (got.Pixels != expected.Pixels)
       report("relayout", order + ": the pixels differ");
     if (Paint(fresh, second, ScrollStep) != expected.Pixels)
-      report("scroll", "at " + std::to_string(second) + ": steps of " + std::to_string(ScrollStep) + " paint otherwise");
+      report("scroll", "at " + std::to_string(second) + ": steps of " + std::to_string(ScrollStep) +
+                           " paint otherwise");
   }
   for (int width : {600, 230}) {
     TDocViewer viewer;
