@@ -587,7 +587,7 @@ int TImageObjList::ImageHeight(int pos, int& align, TFloatingObj*& obj) const {
   obj = FindImage(pos);
   if (!obj) return -1;
   align = obj->Align;
-  return obj->DisplayHeight + obj->VSpaceTop + obj->VSpaceBottom;
+  return obj->SpacedHeight();
 }
 
 int TImageObjList::ImageWidth(int pos, int& align, TFloatingObj*& obj, int& hspaceLeft, int& hspaceRight) const {

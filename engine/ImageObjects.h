@@ -39,6 +39,9 @@ class TFloatingObj : public TIDObject {
   int VSpaceBottom = 0;
   int DrawY = 0;  // document Y of the top: the line's Y after layout, the drawn top after painting
 
+  // The height with the spacing above and below, as the object takes it from its line.
+  int SpacedHeight() const { return Saturate(0LL + DisplayHeight + VSpaceTop + VSpaceBottom); }
+
  protected:
   // Copies the position, size, alignment, float X and spacing (for printing copies).
   void CopyPlacement(const TFloatingObj& source);

@@ -159,7 +159,7 @@ void IndentManager::AddImageFloat(int y, TFloatingObj* obj) {
   if (obj == nullptr) return;
   // Sizes come from documents: sums saturate rather than wrap.
   const long long totalWidth = 0LL + obj->DisplayWidth + obj->HSpaceLeft + obj->HSpaceRight;
-  const int bottom = Saturate(0LL + y + obj->DisplayHeight + obj->VSpaceTop + obj->VSpaceBottom);
+  const int bottom = Saturate(0LL + y + obj->SpacedHeight());
   if (obj->Align == AlignFloatLeft) {
     const long long edge = 0LL + LeftEdgeAt(y) - LeftOffset;
     obj->FloatX = Saturate(edge + obj->HSpaceLeft);

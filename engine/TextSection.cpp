@@ -694,7 +694,7 @@ int TSection::FitLine(Measurer& m, int start, int count, int y, IndentManager& i
   bool atLineStart = true;
   auto registerFloat = [&](TFloatingObj* obj) {
     imgr.AddImageFloat(y, obj);
-    floatHeight = std::max(floatHeight, Saturate(0LL + obj->DisplayHeight + obj->VSpaceTop + obj->VSpaceBottom));
+    floatHeight = std::max(floatHeight, obj->SpacedHeight());
   };
   for (;;) {
     int pos = start + fitted;
@@ -810,7 +810,7 @@ void TSection::FinishLine(LineLayout& layout, int count) {
   for (auto it = FirstAtOrAfter(Images(), p); it != Images().end() && (*it)->Pos < end; ++it) {
     TFloatingObj* obj = *it;
     obj->DrawY = layout.Y;
-    int h = Saturate(0LL + obj->DisplayHeight + obj->VSpaceTop + obj->VSpaceBottom);
+    int h = obj->SpacedHeight();
     switch (obj->Align) {
       case AlignTop:
         below = std::max(below, h - line.TextHeight);
@@ -892,7 +892,7 @@ void TSection::FinishLine(LineLayout& layout, int count) {
   line.LineBoxHeight = std::max(full, layout.FloatHeight);
   for (TFloatingObj* obj : layout.Queue) {
     layout.IMgr.AddImageFloat(layout.Y, obj);
-    int fh = Saturate(0LL + obj->DisplayHeight + obj->VSpaceTop + obj->VSpaceBottom);
+    int fh = obj->SpacedHeight();
     line.LineBoxHeight = std::max(line.LineBoxHeight, Saturate(0LL + full + fh));
     layout.MaxBottom = std::max(layout.MaxBottom, Saturate(0LL + layout.Y + fh));
   }
@@ -962,11 +962,10 @@ int TSection::LayOut(TCanvas& canvas, int x, int y, int, int, int width, int, In
       // bottom of its text, and the line's box and the section's drawn rows reach as far down as
       // they do, as for the floats that a fitted line places.
       if (Preformatted())
-        for (TFloatingObj* obj : Images()) {
-          if (obj->Pos < p || obj->Pos >= p + n || !IsFloat(obj->Align)) continue;
+        for (auto it = FirstAtOrAfter(Images(), p); it != Images().end() && (*it)->Pos < p + n; ++it) {
+          if (!IsFloat((*it)->Align)) continue;
           LineRec& line = Lines.back();
-          const long long reach = 0LL + line.SpaceBefore + line.TextHeight + obj->DisplayHeight + obj->VSpaceTop +
-                                  obj->VSpaceBottom;
+          const long long reach = 0LL + line.SpaceBefore + line.TextHeight + (*it)->SpacedHeight();
           line.LineBoxHeight = std::max(line.LineBoxHeight, Saturate(reach));
           layout.MaxBottom = std::max(layout.MaxBottom, Saturate(lineTop + reach));
         }
