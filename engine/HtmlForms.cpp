@@ -194,15 +194,6 @@ bool TFormControlObj::ControlClickKeeps(TObject* sender) {
 
 // ---- TFormControlList -----------------------------------------------------------------------
 
-namespace {
-
-auto FirstAtOrAfter(const TFormControlList& list, int pos) {
-  return std::lower_bound(list.begin(), list.end(), pos,
-                          [](const TFormControlObj* item, int p) { return item->Pos < p; });
-}
-
-}  // namespace
-
 TFormControlObj* TFormControlList::FindFormControl(int pos) const {
   auto it = FirstAtOrAfter(*this, pos);
   return it != end() && (*it)->Pos == pos ? *it : nullptr;

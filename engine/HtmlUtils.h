@@ -1,7 +1,9 @@
-// The engine's small shared tools: the owning list TFreeList, integer helpers, file URLs to local
-// paths, blank trimming, wrapped text, memory blocks, text widths and the 3-D frame painters.
+// The engine's small shared tools: the owning list TFreeList, the search of lists sorted by source
+// position, integer helpers, file URLs to local paths, blank trimming, wrapped text, memory blocks,
+// text widths and the 3-D frame painters.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -26,6 +28,13 @@ class TFreeList : public TList<T> {
     TList<T>::Clear();
   }
 };
+
+// The first item at source position pos or later in a list sorted by position (its objects'
+// Pos), or the list's end.
+template <class T>
+auto FirstAtOrAfter(const TList<T>& list, int pos) {
+  return std::lower_bound(list.begin(), list.end(), pos, [](const T* item, int p) { return item->Pos < p; });
+}
 
 inline int MinOfTwo(int a, int b) { return a < b ? a : b; }
 inline int MaxOfTwo(int a, int b) { return a > b ? a : b; }

@@ -556,11 +556,6 @@ void TPanelObj::PaintPlaceholder(TCanvas& canvas, int x, int y) {
 // ---- The section's list -----------------------------------------------------------------------
 
 namespace {
-template <class T>
-auto FirstAtOrAfter(const TList<T>& list, int pos) {
-  return std::lower_bound(list.begin(), list.end(), pos, [](const T* item, int p) { return item->Pos < p; });
-}
-
 // The area the latest paint drew the image's picture in (inside its border).
 bool Covers(const TImageObj& image, int x, int y) {
   const int border = image.Bordered ? 2 : 0;

@@ -30,11 +30,6 @@ bool IsBlankOrNbsp(char c) { return c == ' ' || c == NbspChar; }
 
 int AbsHeight(int h) { return h == INT_MIN ? INT_MAX : (h < 0 ? -h : h); }
 
-template <class T>
-auto FirstAtOrAfter(const TList<T>& list, int pos) {
-  return std::lower_bound(list.begin(), list.end(), pos, [](const T* item, int p) { return item->Pos < p; });
-}
-
 }  // namespace
 
 // ---- creation and copies --------------------------------------------------------------------
