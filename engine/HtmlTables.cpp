@@ -1206,8 +1206,18 @@ int ThtmlTable::LayOut(TCanvas& canvas, int, int y, int, int, int, int, IndentMa
     FindColumnWidths(canvas, lineWidth);
     const TCellObj* caption = CaptionMade();
     const bool captionAbove = TopCaption && caption != nullptr && caption->ContentCell->Count() > 0;
-    FindRowHeights(canvas, FHeights, TopCaption ? Sat(0LL + y + CaptionHeight) : y,
-                   captionAbove ? Sat(0LL + curs + caption->ContentCell->Len) : curs);
+    // The rows' trial layouts stand where their final ones go, so that those can keep them: below
+    // a caption above, whose height is this layout's, found first. The latest layout's height
+    // would put them elsewhere after a caption changed height, and contents that do not lay out
+    // alike at every top (a cell places its positioned boxes from a fixed origin) would then get
+    // other row heights than a fresh layout gives them.
+    int gridY = y;
+    if (captionAbove) {
+      int captionMin = 0, captionMax = 0, scratch = curs;
+      CaptionWidthRange(canvas, captionMin, captionMax);
+      gridY = Sat(0LL + y + LayOutCaption(canvas, y, captionMax, scratch));
+    }
+    FindRowHeights(canvas, FHeights, gridY, captionAbove ? Sat(0LL + curs + caption->ContentCell->Len) : curs);
     FLayoutKey = key;
   }
 

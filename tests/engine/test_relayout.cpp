@@ -83,6 +83,10 @@ const char* const Documents[] = {
     "<tr><td><pre><img src=none.gif> <img src=none.gif width=50%></pre></table>",
     // Links that end before any text: the run the end takes over is text out of the link.
     "<p><a href=x></a>after an empty link <a href=y><b></b></a>and one that only changed the font</p>",
+    // Positioned boxes in cells below a caption: a cell places them from a fixed origin, so its
+    // height depends on where the rows stand, which the caption's height decides.
+    "<table><caption>x</caption><td><div style=float:left><div style=position:absolute;top:10px>a</div></div>"
+    "</table><table><caption>two<br>lines</caption><td><div style=position:relative;top:-10px></div></table>",
 };
 
 class RelayoutTest : public ::testing::TestWithParam<int> {};
