@@ -72,7 +72,8 @@ TSection::TSection(TSectionList* owner, const TSection& source)
       Text(source.Text),
       Fonts(this, source.Fonts),
       TextAlign(source.TextAlign),
-      ClearKind(source.ClearKind) {
+      ClearKind(source.ClearKind),
+      AnchorHolder(source.AnchorHolder) {  // an empty named place stays in the copy's flow too
   Len = source.Len;
   if (const SectionExtras* record = source.Side.Record(); record && !(record->Images.Empty() && record->PlacedControls.Empty()))
     Side.TakeRecord(std::make_unique<SectionExtras>(owner, *record));

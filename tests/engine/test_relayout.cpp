@@ -87,6 +87,8 @@ const char* const Documents[] = {
     // height depends on where the rows stand, which the caption's height decides.
     "<table><caption>x</caption><td><div style=float:left><div style=position:absolute;top:10px>a</div></div>"
     "</table><table><caption>two<br>lines</caption><td><div style=position:relative;top:-10px></div></table>",
+    // Named places that hold no text: the copy keeps their sections as the document does.
+    "<p id=first></p><a name=second></a><div><span id=third></span></div>text",
 };
 
 class RelayoutTest : public ::testing::TestWithParam<int> {};
