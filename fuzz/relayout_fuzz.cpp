@@ -11,6 +11,7 @@
 #include "engine/HtmlReader.h"
 #include "engine/SectionList.h"
 #include "platform/Graphics.h"
+#include "tests/engine/LayoutSnapshot.h"
 
 namespace {
 
@@ -32,29 +33,10 @@ struct Document {
   }
 };
 
-// The section dump and the painted top rows of the document laid out at the width.
-std::string Snapshot(TSectionList& root, int width) {
-  TBitmap bitmap(width, PaintHeight);
-  int maxWidth = 0, curs = 0;
-  const int height = root.LayOutAll(bitmap.Canvas(), 0, width, PaintHeight, maxWidth, curs);
-  std::string out = "height=" + std::to_string(height) + " max=" + std::to_string(maxWidth) + "\n";
-  root.Dump(out, 0);
-  out += '\n';
-  bitmap.Canvas().Brush().SetColor(clWhite);
-  bitmap.Canvas().FillRect(Rect(0, 0, width, PaintHeight));
-  root.PaintAll(bitmap.Canvas(), Rect(0, 0, width, PaintHeight), width, 0, 0, 0, 0);
-  for (int y = 0; y < PaintHeight; ++y) {
-    const uint32_t* row = bitmap.RowPixels(y);
-    out.append(reinterpret_cast<const char*>(row), static_cast<size_t>(width) * sizeof(uint32_t));
-  }
-  return out;
-}
-
 void Expect(const std::string& expected, const std::string& got, const char* road) {
   if (expected == got) return;
-  const auto dump = [](const std::string& s) { return s.substr(0, s.find("\n\n")); };
-  std::fprintf(stderr, "%s differs from a fresh layout\n--- fresh\n%s\n--- %s\n%s\n", road, dump(expected).c_str(),
-               road, dump(got).c_str());
+  std::fprintf(stderr, "%s differs from a fresh layout\n--- fresh\n%s\n--- %s\n%s\n", road,
+               SnapshotDump(expected).c_str(), road, SnapshotDump(got).c_str());
   std::abort();
 }
 
@@ -62,13 +44,13 @@ void Expect(const std::string& expected, const std::string& got, const char* roa
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Document fresh(data, size);
-  const std::string narrow = Snapshot(*fresh.Root, Narrow);
+  const std::string narrow = LayoutSnapshot(*fresh.Root, Narrow, PaintHeight);
   Document moved(data, size);
-  const std::string wide = Snapshot(*moved.Root, Wide);
-  Expect(narrow, Snapshot(*moved.Root, Narrow), "a relayout from the wide width");
-  Expect(wide, Snapshot(*moved.Root, Wide), "a relayout back to the wide width");
+  const std::string wide = LayoutSnapshot(*moved.Root, Wide, PaintHeight);
+  Expect(narrow, LayoutSnapshot(*moved.Root, Narrow, PaintHeight), "a relayout from the wide width");
+  Expect(wide, LayoutSnapshot(*moved.Root, Wide, PaintHeight), "a relayout back to the wide width");
   moved.Root->PrintTableBackground = true;  // the copy keeps every background
   std::unique_ptr<TSectionList> copy = TSectionList::Clone(*moved.Root);
-  Expect(wide, Snapshot(*copy, Wide), "the printing copy");
+  Expect(wide, LayoutSnapshot(*copy, Wide, PaintHeight), "the printing copy");
   return 0;
 }

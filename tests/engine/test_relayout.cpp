@@ -9,6 +9,7 @@
 #include "engine/HtmlReader.h"
 #include "engine/SectionList.h"
 #include "platform/Graphics.h"
+#include "LayoutSnapshot.h"
 #include "TestHost.h"
 
 namespace {
@@ -26,22 +27,7 @@ struct Probe {
 };
 
 // The layout dump and the painted pixels of the top of the document at the width.
-std::string Snapshot(TSectionList& root, int width) {
-  TBitmap bitmap(width, PaintHeight);
-  int maxWidth = 0;
-  int curs = 0;
-  const int height = root.LayOutAll(bitmap.Canvas(), 0, width, PaintHeight, maxWidth, curs);
-  std::string out = "height=" + std::to_string(height) + " max=" + std::to_string(maxWidth) + "\n";
-  root.Dump(out, 0);
-  bitmap.Canvas().Brush().SetColor(clWhite);
-  bitmap.Canvas().FillRect(Rect(0, 0, width, PaintHeight));
-  root.PaintAll(bitmap.Canvas(), Rect(0, 0, width, PaintHeight), width, 0, 0, 0, 0);
-  for (int y = 0; y < PaintHeight; ++y) {
-    const uint32_t* row = bitmap.RowPixels(y);
-    out.append(reinterpret_cast<const char*>(row), static_cast<size_t>(width) * sizeof(uint32_t));
-  }
-  return out;
-}
+std::string Snapshot(TSectionList& root, int width) { return LayoutSnapshot(root, width, PaintHeight); }
 
 const char* const Documents[] = {
     // Cells of more than plain text, nested tables, spans and captions.
