@@ -7,6 +7,7 @@
 #include <QGlyphRun>
 #include <QGuiApplication>
 #include <QList>
+#include <QPalette>
 #include <QPainterPath>
 #include <QPen>
 #include <QPointF>
@@ -41,6 +42,18 @@ static bool RegisterResources() {
   return true;
 }
 
+// Disabled controls show their text in the system's grey text colour, as every other drawing takes
+// the fixed system colours: the toolkit's own light grey matches the button face and hides them.
+static bool UseSystemDisabledText() {
+  QPalette palette = QGuiApplication::palette();
+  const int32_t grey = ColorToRGB(clGrayText);
+  const QColor color(grey & 0xFF, (grey >> 8) & 0xFF, (grey >> 16) & 0xFF);
+  for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+    palette.setColor(QPalette::Disabled, role, color);
+  QGuiApplication::setPalette(palette);
+  return true;
+}
+
 void EnsureGuiApplication() {
   static bool localeFixed = false;
   if (!QCoreApplication::instance()) {
@@ -57,6 +70,8 @@ void EnsureGuiApplication() {
   }
   static const bool resourcesRegistered = RegisterResources();
   (void)resourcesRegistered;
+  static const bool disabledTextSet = UseSystemDisabledText();
+  (void)disabledTextSet;
   if (!localeFixed) {
     // Qt takes the user's locale at start-up; numbers are always read and written with ".".
     std::setlocale(LC_NUMERIC, "C");

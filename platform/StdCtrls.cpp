@@ -66,9 +66,10 @@ void TStdControl::SetFont(const TFont& font) {
   w->setFont(font.Handle()->Internal().Font);
   QPalette palette = w->palette();
   const QColor color = ToQColor(font.Color());
-  palette.setColor(QPalette::Text, color);
-  palette.setColor(QPalette::WindowText, color);
-  palette.setColor(QPalette::ButtonText, color);
+  // A disabled control keeps the grey text that says so.
+  for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+    for (QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
+      palette.setColor(group, role, color);
   w->setPalette(palette);
 }
 
