@@ -68,8 +68,11 @@ TFontObj::TFontObj(TSection* section, const TMyFont& font, int pos)
 TFontObj::TFontObj(TSection* section, const TFontObj& source)
     : Section(section), Pos(source.Pos), ScriptKind(source.ScriptKind) {
   SetLinkParts(source.LinkPart(), nullptr);
-  if (const TFontInfoArray* looks = source.LinkStateFonts()) {
-    // The copy is printed: it shows the plain link look whatever the source shows now.
+  const TFontInfoArray* looks = source.LinkStateFonts();
+  if (looks != nullptr && !source.UrlTarget().Url.empty()) {
+    // The copy is printed: it shows the plain link look whatever the source shows now. A run of a
+    // link without an address shows its font, as on the screen (no hover or visit changes it): its
+    // looks may be older than a font change before its first character.
     RunFont = ShareFont(section, *FontWithLook(*source.RunFont, (*looks)[TFontInfoArray::LinkFont]));
   } else {
     TMyFont font;

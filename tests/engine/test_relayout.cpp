@@ -75,6 +75,8 @@ const char* const Documents[] = {
     "</table><table><caption>two<br>lines</caption><td><div style=position:relative;top:-10px></div></table>",
     // Named places that hold no text: the copy keeps their sections as the document does.
     "<p id=first></p><a name=second></a><div><span id=third></span></div>text",
+    // Links without an address whose first run changes font before any text.
+    "<p><a href><b>bold in a link without an address</b></a> and <a href=''><sup>raised</sup> text</a>",
 };
 
 class RelayoutTest : public ::testing::TestWithParam<int> {};
