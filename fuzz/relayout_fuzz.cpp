@@ -1,6 +1,6 @@
 // Fuzz target of layouts that keep answers between passes: arbitrary bytes parsed as HTML must lay
-// out and paint the same fresh, after a layout at another width, and as the printing copy; any
-// difference aborts with both section dumps on standard error.
+// out and paint the same fresh, after layouts at other widths (one too narrow for any word), and as
+// the printing copy; any difference aborts with both section dumps on standard error.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int Wide = 600, Narrow = 230, PaintHeight = 200;
+constexpr int Wide = 600, Narrow = 230, Tiny = 41, PaintHeight = 200;
 
 // A host whose layout errors are dropped instead of shown.
 class QuietHost : public TDefaultDocumentHost {
@@ -48,6 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Document moved(data, size);
   const std::string wide = LayoutSnapshot(*moved.Root, Wide, PaintHeight);
   Expect(narrow, LayoutSnapshot(*moved.Root, Narrow, PaintHeight), "a relayout from the wide width");
+  (void)LayoutSnapshot(*moved.Root, Tiny, PaintHeight);  // where nothing fits
   Expect(wide, LayoutSnapshot(*moved.Root, Wide, PaintHeight), "a relayout back to the wide width");
   moved.Root->PrintTableBackground = true;  // the copy keeps every background
   std::unique_ptr<TSectionList> copy = TSectionList::Clone(*moved.Root);
