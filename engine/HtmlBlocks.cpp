@@ -103,6 +103,7 @@ TBlock::TBlock(TSectionList* owner, TProperties& props, TCellBasic* parentCell, 
   // Stacking key: ten times the z-index for a positioned block; absolute blocks and floats
   // without one paint after the normal flow but below any z-index of 1.
   if (Position != PosStatic) {
+    if (owner != nullptr) ++owner->PositionedBlocks;
     ZOrder = 10 * props.ZIndexOf();
     if (Position == PosAbsolute && ZOrder == 0) ZOrder = 1;
   }
@@ -123,6 +124,7 @@ TBlock::TBlock(TSectionList* owner, const TBlock& source)
       HasBorder(source.HasBorder),
       ListIndent(source.ListIndent),
       BottomMarginAuto(source.BottomMarginAuto) {
+  if (Position != PosStatic && owner != nullptr) ++owner->PositionedBlocks;
   // A shape that the source holds alone is copied (the copy is this block's own, without the
   // source's side record).
   if (BoxEdges.Shape->Own) BoxEdges.Shape = TSharedRef<TBoxShape>::Make(*source.BoxEdges.Shape);

@@ -1000,11 +1000,13 @@ void ThtmlTable::FindColumnWidths(TCanvas& canvas, int lineWidth) {
 namespace {
 
 // Whether contents other than plain text, laid out again in a pass with the top, width and start
-// of their latest layout, would give what that layout gave. Not in a document with pictures, whose
-// sizing may measure text in the font that the layout canvas holds from the layouts before it, or
-// with panels or form controls.
+// of their latest layout, would give what that layout gave, and give it at any top. Not in a
+// document with pictures, whose sizing may measure text in the font that the layout canvas holds
+// from the layouts before it, with panels or form controls, or with positioned blocks, which a
+// cell places from a fixed origin.
 bool LayoutsRepeat(const TSectionList* root) {
-  return root != nullptr && root->PicturesMade == 0 && root->PanelList.Empty() && root->FormControlList.Empty();
+  return root != nullptr && root->PicturesMade == 0 && root->PositionedBlocks == 0 && root->PanelList.Empty() &&
+         root->FormControlList.Empty();
 }
 
 }  // namespace

@@ -143,6 +143,7 @@ void TSectionList::ClearDocument() {
 
   Clear();
   PicturesMade = 0;
+  PositionedBlocks = 0;
   FUncached.clear();
 }
 

@@ -148,6 +148,9 @@ class TSectionList : public TCell, public TObject {
   // Counts the picture objects made for the document. Sizing one may measure its text in the font
   // the layout canvas holds from the layouts before it, so layouts then depend on their order.
   unsigned PicturesMade = 0;
+  // Counts the positioned blocks made for the document. A table cell places those inside it from a
+  // fixed origin, so contents holding one lay out otherwise at another top.
+  unsigned PositionedBlocks = 0;
   // Lent to table cells of plain text for each layout and paint: such contents leave no indent in
   // it and keep no hold on it, so they need no indent manager of their own.
   IndentManager PlainCellIndents{true};

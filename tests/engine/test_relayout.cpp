@@ -73,6 +73,9 @@ const char* const Documents[] = {
     // height depends on where the rows stand, which the caption's height decides.
     "<table><caption>x</caption><td><div style=float:left><div style=position:absolute;top:10px>a</div></div>"
     "</table><table><caption>two<br>lines</caption><td><div style=position:relative;top:-10px></div></table>",
+    // The same in a document with a form control, which its copy for printing does not hold.
+    "<select><option>o</select><table><td><div style=float:left>b<div style=position:absolute;top:0>a</div>"
+    "</div></table>",
     // Named places that hold no text: the copy keeps their sections as the document does.
     "<p id=first></p><a name=second></a><div><span id=third></span></div>text",
     // Links without an address whose first run changes font before any text.
