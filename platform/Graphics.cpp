@@ -46,10 +46,8 @@ static bool RegisterResources() {
 // the fixed system colours: the toolkit's own light grey matches the button face and hides them.
 static bool UseSystemDisabledText() {
   QPalette palette = QGuiApplication::palette();
-  const int32_t grey = ColorToRGB(clGrayText);
-  const QColor color(grey & 0xFF, (grey >> 8) & 0xFF, (grey >> 16) & 0xFF);
   for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-    palette.setColor(QPalette::Disabled, role, color);
+    palette.setColor(QPalette::Disabled, role, ToQColor(clGrayText));
   QGuiApplication::setPalette(palette);
   return true;
 }
