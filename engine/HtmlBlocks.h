@@ -186,6 +186,7 @@ class TBlock : public TSectionBase {
 
   bool IsBlockBox() const override { return true; }
   bool IsAbsolutelyPositioned() const override { return Position == PosAbsolute; }
+  bool HoldsPositionedBlock() const override { return Position != PosStatic || ContentCell->HoldsPositionedBlock(); }
   void ZeroAutoBottomMargin() override;
 
   // The content width for the available width; also settles automatic margins and the width

@@ -359,6 +359,10 @@ bool TCellBasic::CharAt(int pos, char& ch, TSectionBase*& section) {
   return false;
 }
 
+bool TCellBasic::HoldsPositionedBlock() const {
+  return std::any_of(begin(), end(), [](const TSectionBase* section) { return section->HoldsPositionedBlock(); });
+}
+
 void TCellBasic::RegisterPosition() {
   for (TSectionBase* section : *this) section->RegisterPosition();
 }

@@ -130,6 +130,8 @@ class TSectionBase : public TIDObject {
   virtual bool IsBlockBox() const { return false; }
   virtual bool IsAbsolutelyPositioned() const { return false; }
   virtual void ZeroAutoBottomMargin() {}
+  // Whether the section is or holds a positioned block (a table: in any of its cells).
+  virtual bool HoldsPositionedBlock() const { return false; }
 
   TSectionList* OwnerList = nullptr;
   int SectionHeight = 0;  // height taken in the flow
@@ -219,6 +221,7 @@ class TCellBasic : public TFreeList<TSectionBase> {
   int FromSourcePos(int sourcePos, bool lookBack);
   bool CaretToPoint(TCanvas* canvas, int pos, int& x, int& y);
   bool CharAt(int pos, char& ch, TSectionBase*& section);
+  bool HoldsPositionedBlock() const;
   void RegisterPosition();
   void CopySelection();
   // The dump lines of every section, at the depth.

@@ -1000,13 +1000,17 @@ void ThtmlTable::FindColumnWidths(TCanvas& canvas, int lineWidth) {
 namespace {
 
 // Whether contents other than plain text, laid out again in a pass with the top, width and start
-// of their latest layout, would give what that layout gave, and give it at any top. Not in a
-// document with pictures, whose sizing may measure text in the font that the layout canvas holds
-// from the layouts before it, with panels or form controls, or with positioned blocks, which a
-// cell places from a fixed origin.
+// of their latest layout, would give what that layout gave. Not in a document with pictures, whose
+// sizing may measure text in the font that the layout canvas holds from the layouts before it, or
+// with panels or form controls.
 bool LayoutsRepeat(const TSectionList* root) {
-  return root != nullptr && root->PicturesMade == 0 && root->PositionedBlocks == 0 && root->PanelList.Empty() &&
-         root->FormControlList.Empty();
+  return root != nullptr && root->PicturesMade == 0 && root->PanelList.Empty() && root->FormControlList.Empty();
+}
+
+// Whether contents lay out alike at any top: not when they hold a positioned block, which a cell
+// places from a fixed origin.
+bool LaysOutAlikeAtAnyTop(const TSectionList* root, const TCellContents& contents) {
+  return root == nullptr || root->PositionedBlocks == 0 || !contents.HoldsPositionedBlock();
 }
 
 }  // namespace
@@ -1056,11 +1060,13 @@ int ThtmlTable::RowFindHeights(TCellList& row, TCanvas& canvas, int span, bool& 
       cell->SpanWidth = Sat(SumOf(Widths, c, std::min(static_cast<int>(cell->ColSpan), TableColumnSlots - c)));
       if (cell->RowSpan == span) {
         const int width = std::max(0, Sat(0LL + cell->SpanWidth - cell->HorzExtra() - CellSpacing));
-        // Plain text is measured where it is expected to go (below the row's top, the cell the
-        // tallest of its row); anything else, and text that would reach the indents' open end
-        // there, at 0 with no position.
+        // Plain text, and other contents where layouts repeat and come out alike at any top, are
+        // measured where they are expected to go (below the row's top, the cell the tallest of its
+        // row); anything else, and text that would reach the indents' open end there, at 0 with
+        // no position.
         bool measured = false;
-        if (span == 1 && (cell->ContentCell->PlainText() || LayoutsRepeat(OwnerList))) {
+        if (span == 1 && (cell->ContentCell->PlainText() ||
+                          (LayoutsRepeat(OwnerList) && LaysOutAlikeAtAnyTop(OwnerList, *cell->ContentCell)))) {
           const int offset = cell->VAlign == AlignTop || cell->VAlign == AlignMiddle || cell->VAlign == AlignBaseline ||
                                      cell->VAlign == AlignBottom
                                  ? 0
@@ -1611,6 +1617,15 @@ bool ThtmlTable::CharAt(int pos, char& ch, TSectionBase*& section) {
   for (TCellList* row : Rows)
     for (TCellObj* cell : *row)
       if (cell != nullptr && cell->ContentCell->CharAt(pos, ch, section)) return true;
+  return false;
+}
+
+bool ThtmlTable::HoldsPositionedBlock() const {
+  if (const TCellObj* caption = CaptionMade(); caption != nullptr && caption->ContentCell->HoldsPositionedBlock())
+    return true;
+  for (const TCellList* row : Rows)
+    for (const TCellObj* cell : *row)
+      if (cell != nullptr && cell->ContentCell->HoldsPositionedBlock()) return true;
   return false;
 }
 

@@ -259,6 +259,7 @@ class ThtmlTable : public TSectionBase {
   int FromSourcePos(int sourcePos, bool lookBack) override;
   bool CaretToPoint(TCanvas* canvas, int pos, int& x, int& y) override;
   bool CharAt(int pos, char& ch, TSectionBase*& section) override;
+  bool HoldsPositionedBlock() const override;
   void WidthRange(TCanvas& canvas, int& minWidth, int& maxWidth) override;
   const char* KindName() const override { return "ThtmlTable"; }
   // The table's line, then its caption and rows, each row with its cells and their sections:

@@ -149,7 +149,8 @@ class TSectionList : public TCell, public TObject {
   // the layout canvas holds from the layouts before it, so layouts then depend on their order.
   unsigned PicturesMade = 0;
   // Counts the positioned blocks made for the document. A table cell places those inside it from a
-  // fixed origin, so contents holding one lay out otherwise at another top.
+  // fixed origin, so contents holding one lay out otherwise at another top: without any, no cell
+  // needs to be asked.
   unsigned PositionedBlocks = 0;
   // Lent to table cells of plain text for each layout and paint: such contents leave no indent in
   // it and keep no hold on it, so they need no indent manager of their own.
