@@ -61,7 +61,11 @@ int TSection::PaintSection(TCanvas& canvas, const TRect& clip, IndentManager& im
   TSectionList* root = OwnerList;
   const int yOff = root ? root->YOff : 0;
   const bool printing = root && root->Printing;
-  if (Len == 0 || 0LL + y - yOff + DrawHeight < clip.Top || 0LL + y - yOff >= clip.Bottom) return result;
+  // On the screen, the ink of a superscript may rise above its line's box by as much as the
+  // section's drawn top lies above it: a line that high under the rows is drawn too. (A page takes
+  // whole lines.)
+  const int raise = printing ? 0 : std::max(0, Saturate(0LL + YValue - DrawTop));
+  if (Len == 0 || 0LL + y - yOff + DrawHeight < clip.Top || 0LL + y - yOff - raise >= clip.Bottom) return result;
 
   HDC dc = canvas.Handle();
   const int oldAlign = SetTextAlign(dc, TA_BASELINE);
@@ -69,7 +73,7 @@ int TSection::PaintSection(TCanvas& canvas, const TRect& clip, IndentManager& im
     const int full = FullHeight(line);
     bool draw;
     if (!printing) {
-      draw = 0LL + y - yOff + line.LineBoxHeight >= clip.Top && 0LL + y - yOff < clip.Bottom;
+      draw = 0LL + y - yOff + line.LineBoxHeight >= clip.Top && 0LL + y - yOff - raise < clip.Bottom;
     } else if (0LL + y + line.LineBoxHeight <= root->PageBottom) {
       draw = 0LL + y + line.LineBoxHeight > 0LL + clip.Top + yOff;
     } else if (clip.Height() > line.LineBoxHeight) {
@@ -97,7 +101,7 @@ void TSection::PaintExtent(int& top, int& bottom) const {
     NoPaintRows(top, bottom);
     return;
   }
-  top = YValue;
+  top = DrawTop;
   bottom = Saturate(0LL + YValue + DrawHeight);
 }
 

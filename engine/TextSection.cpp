@@ -1023,6 +1023,12 @@ int TSection::LayOut(TCanvas& canvas, int x, int y, int, int, int width, int, In
   DrawHeight = std::max(SectionHeight, Saturate(0LL + layout.MaxBottom - y));
   SectionBottom = Saturate(0LL + y + SectionHeight);
   DrawBot = Saturate(0LL + y + DrawHeight);
+  // Superscripts are drawn a third of their font's height higher, which the line's box does not
+  // grow for: their ink may reach above the section's top.
+  int raise = 0;
+  for (const TFontObj* run : Fonts)
+    if (run->ScriptKind == 2) raise = std::max(raise, run->FontHeight() / 3);
+  DrawTop = Saturate(0LL + y - raise);
   return SectionHeight;
 }
 
