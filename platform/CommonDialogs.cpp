@@ -32,14 +32,19 @@ QWidget* WindowOf(TWinControl* owner) {
   return w ? w->window() : nullptr;
 }
 
-// "Desc|*.a;*.b|Desc2|*.c" as Qt's "Desc (*.a *.b);;Desc2 (*.c)".
+// "Desc|*.a;*.b|Desc2|*.c" as Qt's "Desc (*.a *.b);;Desc2 (*.c)". Qt reads the patterns from the
+// parentheses that end a filter, so a description that ends with its own needs no second copy.
 QString QtFilter(const std::string& filter) {
   QStringList parts = AnsiToQString(filter).split('|');
   QStringList out;
   for (int i = 0; i + 1 < parts.size(); i += 2) {
     QString patterns = parts[i + 1];
     patterns.replace(';', ' ');
-    out << parts[i] + " (" + patterns + ")";
+    const QString description = parts[i].trimmed();
+    if (description.endsWith("(" + parts[i + 1] + ")") || description.endsWith("(" + patterns + ")"))
+      out << description;
+    else
+      out << parts[i] + " (" + patterns + ")";
   }
   return out.join(";;");
 }
@@ -57,6 +62,8 @@ bool RunFileDialog(TOpenDialog& d, TWinControl* owner, bool save) {
   return true;
 }
 }  // namespace
+
+std::string FileDialogFilter(const std::string& filter) { return QtFilter(filter).toStdString(); }
 
 bool TOpenDialog::Execute(TWinControl* owner) { return RunFileDialog(*this, owner, false); }
 bool TSaveDialog::Execute(TWinControl* owner) { return RunFileDialog(*this, owner, true); }

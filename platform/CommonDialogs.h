@@ -9,6 +9,11 @@
 #include "platform/Classes.h"
 #include "platform/Controls.h"
 
+// A filter ("Desc|*.a;*.b|Desc2|*.c") as the file dialog lists it, in UTF-8: "Desc (*.a *.b)"
+// and "Desc2 (*.c)", joined by ";;". A description that already ends with its patterns in
+// parentheses is shown as it stands.
+std::string FileDialogFilter(const std::string& filter);
+
 class TOpenDialog : public TObject {
  public:
   // filter: pairs "description|patterns" separated by "|", as "HTML Files (*.htm*)|*.htm*".

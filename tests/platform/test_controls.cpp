@@ -1,5 +1,6 @@
 // Standard controls as they show on the screen: a disabled button's caption stays readable on the
-// button face, in the system's grey text, whether or not the button was given a font.
+// button face, in the system's grey text, whether or not the button was given a font; file dialog
+// filters list each description once.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -7,6 +8,7 @@
 
 #include <memory>
 
+#include "platform/CommonDialogs.h"
 #include "platform/Controls.h"
 #include "platform/ExtCtrls.h"
 #include "platform/Forms.h"
@@ -51,6 +53,13 @@ TEST(Controls, ADisabledButtonShowsItsCaptionInGrey) {
     EXPECT_EQ(text, QColor(0x80, 0x80, 0x80));  // the system's grey text, not the caption's colour
     EXPECT_GT(InkPixels(*button), 10);          // and readable on the face
   }
+}
+
+TEST(Controls, AFileFilterShowsItsPatternsOnce) {
+  EXPECT_EQ(FileDialogFilter("HTML Files (*.htm*)|*.htm*"), "HTML Files (*.htm*)");
+  EXPECT_EQ(FileDialogFilter("Image Files (bmp,gif,jpg)|*.bmp;*.gif;*.jpg"),
+            "Image Files (bmp,gif,jpg) (*.bmp *.gif *.jpg)");
+  EXPECT_EQ(FileDialogFilter("Text|*.txt|Both (*.a *.b)|*.a;*.b"), "Text (*.txt);;Both (*.a *.b)");
 }
 
 }  // namespace
