@@ -94,6 +94,11 @@ class TFontObj {
   int tmMaxCharWidth() const { return RunFont->tmMaxCharWidth; }
   int Overhang() const { return RunFont->Overhang; }
   int Descent() const { return RunFont->Descent; }
+  // How far the run's text is drawn below its baseline (negative: above): superscript a third of
+  // the font's height higher, subscript half the descent plus one lower.
+  int ScriptOffset() const {
+    return ScriptKind == 2 ? -(FontHeight() / 3) : ScriptKind == 1 ? Descent() / 2 + 1 : 0;
+  }
 
   TSection* Section;  // not owned
   int Pos;  // the run's first character in its section's text

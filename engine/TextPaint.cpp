@@ -38,16 +38,6 @@ constexpr TColor PrintedNearWhite = 0x2A0A0A0;  // palette-relative grey 160, 16
 
 bool IsFloat(int align) { return align == AlignLeft || align == AlignRight; }
 
-// A pixel height of the script kind: superscript a third of the line higher, subscript half the
-// descent plus one lower.
-int ScriptOffset(const TFontObj& run) {
-  switch (run.ScriptKind) {
-    case 2: return -(run.FontHeight() / 3);
-    case 1: return run.Descent() / 2 + 1;
-    default: return 0;
-  }
-}
-
 int FullHeight(const LineRec& line) { return line.SpaceBefore + line.TextHeight + line.SpaceAfter; }
 
 }  // namespace
@@ -259,12 +249,12 @@ void TSection::PaintLine(TCanvas& canvas, IndentManager& imgr, LineRec& line, in
         state.Clipped = wasClipped;
         state.Clip = oldClip;
       } else {
-        canvas.TextOut(textX, baseline - yOff + ScriptOffset(*run), piece);
+        canvas.TextOut(textX, baseline - yOff + run->ScriptOffset(), piece);
       }
     }
 
     if (dummyCaret && !selected && pos == selStart && !hasSelection) {
-      const int bottom = baseline - yOff + (Preformatted() ? 0 : ScriptOffset(*run)) + run->Descent();
+      const int bottom = baseline - yOff + (Preformatted() ? 0 : run->ScriptOffset()) + run->Descent();
       const int caretX = xx - run->Overhang();
       canvas.Brush().SetStyle(bsSolid);
       canvas.Brush().SetColor(color);

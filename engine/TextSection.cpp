@@ -381,9 +381,6 @@ void TSection::ChangeFontAndTarget(HtmlSymbol sy, TSectionList*, const TUrlTarge
   TFontObj* run = NewRunAtEnd(props);
   if (sy == HrefSy) MakeLinkRun(*run, props);
   run->SetLink(link);
-  // Text out of any link shows no link looks: a run taken over from a link that held no text
-  // drops those it had (a copy for printing would show them).
-  if (sy != HrefSy && run->UrlTarget().ID == 0 && run->UrlTarget().Url.empty()) run->SetLinkStateFonts(nullptr);
   run->ScriptKind = static_cast<uint8_t>(SubSupState);
 }
 
@@ -1023,11 +1020,10 @@ int TSection::LayOut(TCanvas& canvas, int x, int y, int, int, int width, int, In
   DrawHeight = std::max(SectionHeight, Saturate(0LL + layout.MaxBottom - y));
   SectionBottom = Saturate(0LL + y + SectionHeight);
   DrawBot = Saturate(0LL + y + DrawHeight);
-  // Superscripts are drawn a third of their font's height higher, which the line's box does not
-  // grow for: their ink may reach above the section's top.
+  // Superscripts are drawn higher, which the line's box does not grow for: their ink may reach
+  // above the section's top.
   int raise = 0;
-  for (const TFontObj* run : Fonts)
-    if (run->ScriptKind == 2) raise = std::max(raise, run->FontHeight() / 3);
+  for (const TFontObj* run : Fonts) raise = std::max(raise, -run->ScriptOffset());
   DrawTop = Saturate(0LL + y - raise);
   return SectionHeight;
 }
