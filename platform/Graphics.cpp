@@ -1428,32 +1428,33 @@ struct TLookRows {
   int FromStride, N, Rows;
 };
 
-// Nonzero when an image pixel under the ink differs from bg. Made for the wider vector units too
-// where the processor has them.
-__attribute__((target_clones("avx2", "default"))) uint32_t LookDiffers(const TLookRows r, QRgb bg) {
-  const int n = r.N;
-  uint32_t differ = 0;
-  for (int y = 0; y < r.Rows; ++y) {
-    const auto* px = reinterpret_cast<const QRgb*>(r.Px + y * r.Stride);
-    const QRgb* from = r.From + static_cast<size_t>(y) * r.FromStride;
-    if (n % 8 == 0) {  // whole vectors
-      uint32_t lanes[8] = {};
-      for (int k = 0; k < n; k += 8)
-        for (int j = 0; j < 8; ++j) lanes[j] |= (px[k + j] ^ bg) & (from[k + j] != 0 ? ~0u : 0u);
-      for (uint32_t lane : lanes) differ |= lane;
-    } else {
-      for (int k = 0; k < n; ++k) differ |= (px[k] ^ bg) & (from[k] != 0 ? ~0u : 0u);
-    }
-  }
-  return differ;
-}
-
-// Writes the ink pixels over the image.
-__attribute__((target_clones("avx2", "default"))) void CopyLook(const TLookRows r) {
+// Writes the ink pixels over the image when every image pixel under the ink holds bg, and answers
+// true; otherwise leaves the image as it was and answers false. Rows are checked and written in
+// one pass: a row that differs puts bg back under the ink of the rows written before it, which is
+// what they held. Made for the wider vector units too where the processor has them.
+__attribute__((target_clones("avx2", "default"))) bool CopyLookOverPlain(const TLookRows& r, QRgb bg) {
   const int n = r.N;
   for (int y = 0; y < r.Rows; ++y) {
     QRgb* __restrict to = reinterpret_cast<QRgb*>(r.Px + y * r.Stride);
     const QRgb* __restrict from = r.From + static_cast<size_t>(y) * r.FromStride;
+    uint32_t differ = 0;
+    if (n % 8 == 0) {  // whole vectors
+      uint32_t lanes[8] = {};
+      for (int k = 0; k < n; k += 8)
+        for (int j = 0; j < 8; ++j) lanes[j] |= (to[k + j] ^ bg) & (from[k + j] != 0 ? ~0u : 0u);
+      for (uint32_t lane : lanes) differ |= lane;
+    } else {
+      for (int k = 0; k < n; ++k) differ |= (to[k] ^ bg) & (from[k] != 0 ? ~0u : 0u);
+    }
+    if (differ) {
+      for (int u = 0; u < y; ++u) {
+        QRgb* back = reinterpret_cast<QRgb*>(r.Px + u * r.Stride);
+        const QRgb* ink = r.From + static_cast<size_t>(u) * r.FromStride;
+        for (int k = 0; k < n; ++k)
+          if (ink[k] != 0) back[k] = bg;
+      }
+      return false;
+    }
     if (n % 8 == 0) {
       for (int k = 0; k < n; k += 8)
         for (int j = k; j < k + 8; ++j) to[j] = from[j] != 0 ? from[j] : to[j];
@@ -1461,6 +1462,7 @@ __attribute__((target_clones("avx2", "default"))) void CopyLook(const TLookRows 
       for (int k = 0; k < n; ++k) to[k] = from[k] != 0 ? from[k] : to[k];
     }
   }
+  return true;
 }
 
 // Copies a probed word whose origin lands on device pixel (ox, oy) of image, within clip (device
@@ -1509,9 +1511,7 @@ TWordDrawn CopyWord(TDrawnWords::Word& word, QImage& image, const TRect& clip, l
       span = (n + 7) / 8 * 8;
     const TLookRows rows{reinterpret_cast<uchar*>(const_cast<QRgb*>(row(y0) + (dx + x0))), stride,
                          &look.Pixels[static_cast<size_t>(y0) * word.Span + x0], word.Span, span, y1 - y0};
-    if (LookDiffers(rows, bg)) return TWordDrawn::Draw;
-    CopyLook(rows);
-    return TWordDrawn::Copied;
+    return CopyLookOverPlain(rows, bg) ? TWordDrawn::Copied : TWordDrawn::Draw;
   }
   // No look yet: one is kept when the word lies wholly in the clip over a plain background.
   if (x0 != 0 || y0 != 0 || x1 != word.Width || y1 != word.Height || word.Looks.size() >= TDrawnWords::MaxLooks)

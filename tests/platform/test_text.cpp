@@ -423,6 +423,7 @@ void DrawWordsPage(HDC dc) {
   dc->FillSolidRect(TRect{0, 60, 500, 80}, RGB(255, 255, 160));  // a band of another colour
   text(3, 62, words);
   dc->FillSolidRect(TRect{120, 60, 121, 80}, clRed);  // and a line through it
+  dc->FillSolidRect(TRect{0, 75, 500, 76}, clRed);     // and one across its words' lower rows
   text(3, 66, words);
   SelectObject(dc, Font("Times New Roman", 22, fsItalic));  // italic ink reaches the next word
   SetTextColor(dc, clBlack);
