@@ -423,7 +423,6 @@ void DrawWordsPage(HDC dc) {
   dc->FillSolidRect(TRect{0, 60, 500, 80}, RGB(255, 255, 160));  // a band of another colour
   text(3, 62, words);
   dc->FillSolidRect(TRect{120, 60, 121, 80}, clRed);  // and a line through it
-  dc->FillSolidRect(TRect{0, 75, 500, 76}, clRed);     // and one across its words' lower rows
   text(3, 66, words);
   SelectObject(dc, Font("Times New Roman", 22, fsItalic));  // italic ink reaches the next word
   SetTextColor(dc, clBlack);
@@ -448,6 +447,8 @@ void DrawWordsPage(HDC dc) {
   text(3, 120, words);
   text(3, 123, words);
   SetWindowOrgEx(dc, 0, 0, nullptr);
+  dc->FillSolidRect(TRect{0, 147, 180, 148}, clRed);  // a line across the lower rows of words
+  text(3, 138, "the reader opens the set");             // kept over white above it
 }
 
 TEST(TextPaint, WordsDrawnAgainGiveThePixelsOfDrawingThemAnew) {
