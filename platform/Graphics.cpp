@@ -1431,14 +1431,19 @@ struct TLookRows {
 // Writes the ink pixels over the image when every image pixel under the ink holds bg, and answers
 // true; otherwise leaves the image as it was and answers false. Rows are checked and written in
 // one pass: a row that differs puts bg back under the ink of the rows written before it, which is
-// what they held. Made for the wider vector units too where the processor has them.
-__attribute__((target_clones("avx2", "default"))) bool CopyLookOverPlain(const TLookRows& r, QRgb bg) {
+// what they held. Whole: every row is a whole number of vectors of 8 pixels.
+template <bool Whole>
+[[gnu::always_inline]] inline bool CopyLookRows(const TLookRows& r, QRgb bg) {
   const int n = r.N;
+  const qsizetype stride = r.Stride;
+  const int fromStride = r.FromStride;
+  uchar* const px = r.Px;
+  const QRgb* const look = r.From;
   for (int y = 0; y < r.Rows; ++y) {
-    QRgb* __restrict to = reinterpret_cast<QRgb*>(r.Px + y * r.Stride);
-    const QRgb* __restrict from = r.From + static_cast<size_t>(y) * r.FromStride;
+    QRgb* __restrict to = reinterpret_cast<QRgb*>(px + y * stride);
+    const QRgb* __restrict from = look + static_cast<size_t>(y) * fromStride;
     uint32_t differ = 0;
-    if (n % 8 == 0) {  // whole vectors
+    if constexpr (Whole) {
       uint32_t lanes[8] = {};
       for (int k = 0; k < n; k += 8)
         for (int j = 0; j < 8; ++j) lanes[j] |= (to[k + j] ^ bg) & (from[k + j] != 0 ? ~0u : 0u);
@@ -1448,14 +1453,14 @@ __attribute__((target_clones("avx2", "default"))) bool CopyLookOverPlain(const T
     }
     if (differ) {
       for (int u = 0; u < y; ++u) {
-        QRgb* back = reinterpret_cast<QRgb*>(r.Px + u * r.Stride);
-        const QRgb* ink = r.From + static_cast<size_t>(u) * r.FromStride;
+        QRgb* back = reinterpret_cast<QRgb*>(px + u * stride);
+        const QRgb* ink = look + static_cast<size_t>(u) * fromStride;
         for (int k = 0; k < n; ++k)
           if (ink[k] != 0) back[k] = bg;
       }
       return false;
     }
-    if (n % 8 == 0) {
+    if constexpr (Whole) {
       for (int k = 0; k < n; k += 8)
         for (int j = k; j < k + 8; ++j) to[j] = from[j] != 0 ? from[j] : to[j];
     } else {
@@ -1463,6 +1468,11 @@ __attribute__((target_clones("avx2", "default"))) bool CopyLookOverPlain(const T
     }
   }
   return true;
+}
+
+// Made for the wider vector units too where the processor has them.
+__attribute__((target_clones("avx2", "default"))) bool CopyLookOverPlain(const TLookRows& r, QRgb bg) {
+  return r.N % 8 == 0 ? CopyLookRows<true>(r, bg) : CopyLookRows<false>(r, bg);
 }
 
 // Copies a probed word whose origin lands on device pixel (ox, oy) of image, within clip (device
